@@ -1,0 +1,124 @@
+// regionSplit: writes, for every segment of a segmented mesh, a text file
+// listing the distinct vertices of its faces.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ElapsedTimer.h"
+#include "Segmentation.h"
+
+namespace {
+
+const char *mesh_path = nullptr;
+const char *segment_path = nullptr;
+const char *output_directory = nullptr;
+
+void ParseArgs(int argc, char **argv)
+{
+  if (argc < 3) {
+    std::printf("Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n");
+    std::exit(0);
+  }
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (arg[0] == '-') {
+      if (std::strcmp(arg, "-v") == 0) {
+        print_verbose = 1;
+      } else if (std::strcmp(arg, "-seg") == 0) {
+        if (i + 1 < argc) segment_path = argv[++i];
+      } else {
+        std::fprintf(stderr, "Invalid program argument: %s", arg);
+        std::exit(1);
+      }
+    } else if (!mesh_path) {
+      mesh_path = arg;
+    } else if (!output_directory) {
+      output_directory = arg;
+    } else {
+      std::fprintf(stderr, "Invalid program argument: %s", arg);
+      std::exit(1);
+    }
+  }
+  // An empty directory counts as missing: the "/" rule would otherwise
+  // write into the file system's root.
+  if (!mesh_path || !output_directory || output_directory[0] == '\0') {
+    std::fprintf(stderr, "Please specify the input and output file names!\n");
+    std::exit(-1);
+  }
+}
+
+// dirOutput, "/" unless it already ends with one, the index, ".segment".
+std::string SegmentFileName(int index)
+{
+  std::string name = output_directory;
+  if (name.back() != '/') name += '/';
+  return name + std::to_string(index) + ".segment";
+}
+
+void WriteSegments(const Segmentation &segmentation)
+{
+  std::vector<R3MeshVertex *> listed;
+  for (int s = 0; s < segmentation.segments.NEntries(); s++) {
+    const Segment *segment = segmentation.segments.Kth(s);
+    const int nfaces = segment->faces.NEntries();
+    for (int f = 0; f < nfaces; f++)
+      for (R3MeshVertex *vertex : segment->faces.Kth(f)->vertex) vertex->mark = 0;
+    listed.clear();
+    for (int f = 0; f < nfaces; f++) {
+      for (R3MeshVertex *vertex : segment->faces.Kth(f)->vertex) {
+        if (vertex->mark == 0) {
+          vertex->mark = 1;
+          listed.push_back(vertex);
+        }
+      }
+    }
+
+    std::string file_name = SegmentFileName(segment->index);
+    std::ofstream out(file_name, std::ios::out | std::ios::trunc);
+    if (!out) {
+      std::fprintf(stderr, "Cannot create file %s\n", file_name.c_str());
+      std::exit(-1);
+    }
+    out << static_cast<unsigned>(listed.size()) << "\n";
+    for (const R3MeshVertex *vertex : listed)
+      out << vertex->position.x << "\t" << vertex->position.y << "\t" << vertex->position.z << "\n";
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "Cannot create file %s\n", file_name.c_str());
+      std::exit(-1);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  ParseArgs(argc, argv);
+
+  R3Mesh *mesh = segment_path ? LoadSegmentedMesh(mesh_path, segment_path) : LoadMesh(mesh_path);
+  if (!mesh) {
+    std::fprintf(stderr, "Cannot read %s\n", mesh_path);
+    std::exit(-1);
+  }
+  Segmentation *segmentation = BuildSegmentation(mesh);
+  if (!segmentation) {
+    delete mesh;
+    std::exit(-1);
+  }
+
+  ElapsedTimer timer;
+  WriteSegments(*segmentation);
+  if (print_verbose) {
+    std::printf("output segments ...\n");
+    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+    std::fflush(stdout);
+  }
+
+  delete segmentation;
+  delete mesh;
+  return 1;
+}

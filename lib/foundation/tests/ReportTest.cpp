@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "Report.h"
+
+TEST(Report, ErrorAndWarningPrintBannerErrnoTextAndMessage)
+{
+  testing::internal::CaptureStderr();
+  errno = 0;
+  ReportError("Unable to read file %s", "x.abc");
+  errno = 0;
+  ReportWarning("careful %d", 3);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "MORA ERROR: Success\nUnable to read file x.abc\n"
+                 "MORA WARNING: Success\ncareful 3\n");
+}
+
+TEST(Report, WarningsAreSuppressedAboveLevelZeroAndNullStreamSilences)
+{
+  testing::internal::CaptureStderr();
+  SetWarningLevel(1);
+  ReportWarning("hidden");
+  SetWarningLevel(0);
+  SetErrorStream(nullptr);
+  ReportError("hidden too");
+  SetErrorStream(stderr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ReportDeathTest, FatalAborts)
+{
+  EXPECT_DEATH(
+      {
+        errno = 0;
+        ReportFatal("Not implemented");
+      },
+      "MORA FATAL ERROR\\.  ABORTING:: Success\nNot implemented\n");
+}

@@ -1,0 +1,50 @@
+#include <cstdio>
+#include <cstring>
+
+#include "MeshReaders.h"
+#include "Report.h"
+
+int R3Mesh::LoadFile(const char *path)
+{
+  const char *extension = std::strrchr(path, '.');
+  if (!extension) {
+    std::printf("Filename %s has no extension (e.g., .ply)\n", path);
+    return 0;
+  }
+
+  static const struct {
+    const char *extension;
+    int (*read)(R3Mesh &, const char *);
+  } readers[] = {
+      {".obj", ReadObjFile}, {".off", ReadOffFile}, {".ray", ReadRayFile}, {".ply", ReadPlyFile},
+      {".cat", ReadCatFile}, {".ifs", ReadIfsFile}, {".stl", ReadStlFile}, {".wrl", ReadWrlFile},
+  };
+  int result = -1;
+  for (const auto &reader : readers) {
+    if (std::strncmp(extension, reader.extension, 4) == 0) {
+      result = reader.read(*this, path);
+      break;
+    }
+  }
+  if (result < 0) {
+    ReportError("Unable to read file %s (unrecognized extension: %s)\n", path, extension);
+    result = 0;
+  }
+
+  if (name[0] == '\0') {
+    std::strncpy(name, path, sizeof(name) - 1);
+    name[sizeof(name) - 1] = '\0';
+  }
+  return result;
+}
+
+R3MeshFace *AddTriangle(R3Mesh &mesh, R3MeshVertex *a, R3MeshVertex *b, R3MeshVertex *c)
+{
+  if (a == b || b == c || c == a) return nullptr;
+  R3MeshFace *face = mesh.NewFace(a, b, c);
+  if (face) return face;
+  R3MeshVertex *a2 = mesh.NewVertex(a->position);
+  R3MeshVertex *b2 = mesh.NewVertex(b->position);
+  R3MeshVertex *c2 = mesh.NewVertex(c->position);
+  return mesh.NewFace(a2, b2, c2);
+}

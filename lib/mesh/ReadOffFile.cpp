@@ -1,0 +1,139 @@
+// The OFF reader: a keyword line, a counts line, one line per vertex, one
+// polygon per face line (cut into a fan of triangles).
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "MeshReaders.h"
+#include "Report.h"
+#include "TextScan.h"
+
+namespace {
+
+bool IsTokenBreak(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Splits at blanks and tabs; the line's own line break is no token.
+void Tokenize(char *line, std::vector<const char *> &tokens)
+{
+  tokens.clear();
+  char *p = line;
+  while (*p) {
+    while (*p && IsTokenBreak(*p)) *p++ = '\0';
+    if (!*p) break;
+    tokens.push_back(p);
+    while (*p && !IsTokenBreak(*p)) p++;
+  }
+}
+
+}  // namespace
+
+int ReadOffFile(R3Mesh &mesh, const char *path)
+{
+  FILE *file = std::fopen(path, "r");
+  if (!file) {
+    std::fprintf(stderr, "Unable to open file %s\n", path);
+    return 0;
+  }
+  const long long file_size = FileSize(file);
+  LineReader reader(file);
+
+  // The shortest vertex line is "0 0 0" and the shortest face line "3 0 1 2",
+  // so a count the file cannot hold is never reserved.
+  auto bounded = [file_size](long long count, long long bytes_each) {
+    if (file_size < 0) return count < (1 << 16) ? count : (1 << 16);
+    long long most = file_size / bytes_each + 1;
+    return count < most ? count : most;
+  };
+
+  char line[1023];
+  int line_number = 0, header_lines = 0;
+  int nverts = 0, nfaces = 0, vertices_read = 0, faces_read = 0;
+  std::vector<const char *> tokens;
+  bool failed = false;
+  while (reader.Next(line, sizeof(line))) {
+    line_number++;
+    char *text = line;
+    while (std::isspace(static_cast<unsigned char>(*text))) text++;
+    if (*text == '\0' || *text == '#') continue;
+
+    if (nverts == 0) {
+      header_lines++;
+      if (std::strstr(text, "OFF")) {
+        char keyword[1024];
+        int counts[3];
+        if (std::sscanf(text, "%s%d%d%d", keyword, &counts[0], &counts[1], &counts[2]) == 4) {
+          nverts = counts[0];
+          nfaces = counts[1];
+        }
+      } else if (header_lines > 1) {
+        int counts[3];
+        if (std::sscanf(text, "%d%d%d", &counts[0], &counts[1], &counts[2]) != 3 || counts[0] == 0) {
+          ReportError("Syntax error reading header on line %d in file %s\n", line_number, path);
+          failed = true;
+          break;
+        }
+        nverts = counts[0];
+        nfaces = counts[1];
+      }
+      if (nverts != 0) {
+        if (nverts < 0 || nfaces < 0) {
+          ReportError("Syntax error reading header on line %d in file %s\n", line_number, path);
+          failed = true;
+          break;
+        }
+        long long reserve_vertices = bounded(nverts, 6);
+        long long reserve_faces = bounded(nfaces, 8);
+        mesh.vertices.Resize(static_cast<int>(reserve_vertices));
+        mesh.faces.Resize(static_cast<int>(reserve_faces));
+        mesh.edges.Resize(static_cast<int>(reserve_faces + reserve_faces / 2));
+        mesh.ReserveRecords(reserve_vertices, reserve_faces + reserve_faces / 2, reserve_faces);
+      }
+    } else if (vertices_read < nverts) {
+      const char *p = text;
+      double x, y, z;
+      if (!ScanDouble(p, x) || !ScanDouble(p, y) || !ScanDouble(p, z)) {
+        ReportError("Syntax error with vertex coordinates on line %d in file %s\n", line_number, path);
+        failed = true;
+        break;
+      }
+      mesh.NewVertex(R3Point(x, y, z));
+      vertices_read++;
+    } else if (faces_read < nfaces) {
+      Tokenize(text, tokens);
+      int n = tokens.empty() ? 0 : PrefixInt(tokens[0]);
+      if (n > 0 && static_cast<size_t>(n) > tokens.size() - 1) {
+        ReportError("Syntax error with face on line %d in file %s\n", line_number, path);
+        failed = true;
+        break;
+      }
+      R3MeshVertex *corners[3] = {nullptr, nullptr, nullptr};
+      for (int k = 0; k < n && !failed; k++) {
+        int index = PrefixInt(tokens[k + 1]);
+        if (index < 0 || index >= vertices_read) {
+          ReportError("Syntax error with face on line %d in file %s\n", line_number, path);
+          failed = true;
+          break;
+        }
+        // The fan (first, k-th, (k+1)-th corner), made as the corners arrive.
+        R3MeshVertex *vertex = mesh.vertices.Kth(index);
+        if (k == 0) corners[0] = vertex;
+        else if (k == 1) corners[2] = vertex;
+        else {
+          corners[1] = corners[2];
+          corners[2] = vertex;
+          AddTriangle(mesh, corners[0], corners[1], corners[2]);
+        }
+      }
+      if (failed) break;
+      faces_read++;
+    } else {
+      ReportError("Found extra text starting at line %d in file %s\n", line_number, path);
+      break;
+    }
+  }
+
+  std::fclose(file);
+  if (failed) return 0;
+  return mesh.faces.NEntries();
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "MeshInvariants.h"
+#include "R3Mesh.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct OffCase {
+  const char *what;
+  std::string contents;
+  int result;        // LoadFile's result
+  int vertices;      // vertex count afterwards
+  std::string err;   // standard error, with the file path written as FILE
+};
+
+std::string Replace(std::string text, const std::string &from, const std::string &to)
+{
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+const std::string square_vertices = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
+
+}  // namespace
+
+TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
+{
+  const OffCase cases[] = {
+      {"keyword and counts on one line", "OFF 4 2 0\n" + square_vertices + "3 0 1 2\n3 0 2 3\n", 2, 4, ""},
+      {"counts on the next line", "OFF\n4 2 0\n" + square_vertices + "3 0 1 2\n3 0 2 3\n", 2, 4, ""},
+      {"a quad becomes a fan", "OFF\n4 1 0\n" + square_vertices + "4 0 1 2 3\n", 2, 4, ""},
+      {"a pentagon becomes three triangles", "OFF\n5 1 0\n" + square_vertices + "0.5 2 0\n5 0 1 2 4 3\n", 3, 5, ""},
+      {"comments, blank lines and CRLF", "# c\r\nOFF\r\n\r\n4 2 0\r\n# v\r\n0 0 0\r\n1 0 0\r\n  # x\r\n1 1 0\r\n0 1 0\r\n3 0 1 2\r\n3 0 2 3",
+       2, 4, ""},
+      {"degenerate triangle still counts as a face line", "OFF\n4 3 0\n" + square_vertices + "3 0 0 1\n3 0 1 2\n3 0 2 3\n", 2, 4, ""},
+      {"a line break is no index", "OFF\n4 1 0\n" + square_vertices + "3 0 1 \n", 0, 4,
+       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+      {"ends before the announced faces", "OFF\n4 5 0\n" + square_vertices + "3 0 1 2\n", 1, 4, ""},
+      {"refused face gets three new vertices", "OFF\n4 2 0\n" + square_vertices + "3 0 1 2\n3 0 1 3\n", 2, 7, ""},
+      {"extra text", "OFF\n4 1 0\n" + square_vertices + "3 0 1 2\nmore\n", 1, 4,
+       "MORA ERROR: Success\nFound extra text starting at line 8 in file FILE\n\n"},
+      {"counts without keyword line lose their line", "4 1 0\n" + square_vertices + "3 0 1 2\n", 0, 0,
+       "MORA ERROR: Success\nSyntax error reading header on line 2 in file FILE\n\n"},
+      {"bad counts", "OFF\nfour 2 0\n", 0, 0, "MORA ERROR: Success\nSyntax error reading header on line 2 in file FILE\n\n"},
+      {"negative counts", "OFF\n-4 2 0\n", 0, 0, "MORA ERROR: Success\nSyntax error reading header on line 2 in file FILE\n\n"},
+      {"short vertex line", "OFF\n4 1 0\n0 0 0\n1 0\n", 0, 1,
+       "MORA ERROR: Success\nSyntax error with vertex coordinates on line 4 in file FILE\n\n"},
+      {"too few indices", "OFF\n4 1 0\n" + square_vertices + "4 0 1 2\n", 0, 4,
+       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+      {"index outside the vertices", "OFF\n4 1 0\n" + square_vertices + "3 0 1 4\n", 0, 4,
+       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+      {"negative index", "OFF\n4 1 0\n" + square_vertices + "3 0 -1 2\n", 0, 4,
+       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+      {"no faces is a failure", "OFF\n4 0 0\n" + square_vertices, 0, 4, ""},
+      {"two billion vertices announced", "OFF\n2000000000 1 0\n" + square_vertices + "3 0 1 2\n", 0, 5, ""},
+      {"colours after the coordinates", "COFF\n4 1 0\n0 0 0 255 0 0\n1 0 0 1 2 3\n1 1 0 4\n0 1 0\n3 0 1 2 9 9\n", 1, 4, ""},
+  };
+  ScratchDir dir;
+  for (const OffCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir / "case.off";
+    WriteFile(path, c.contents);
+    R3Mesh mesh;
+    testing::internal::CaptureStderr();
+    errno = 0;
+    int result = mesh.LoadFile(path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(mesh.vertices.NEntries(), c.vertices);
+    EXPECT_EQ(err, Replace(c.err, "FILE", path));
+    EXPECT_EQ(BrokenMeshInvariant(mesh), "");
+    EXPECT_STREQ(mesh.name, path.c_str());
+  }
+}
+
+TEST(ReadOffFile, FanTrianglesHaveTheDocumentedCorners)
+{
+  ScratchDir dir;
+  WriteFile(dir / "quad.off", "OFF\n4 1 0\n" + square_vertices + "4 0 1 2 3\n");
+  R3Mesh mesh;
+  ASSERT_EQ(mesh.LoadFile((dir / "quad.off").c_str()), 2);
+  EXPECT_EQ(mesh.faces[0]->vertex[0]->id, 0);
+  EXPECT_EQ(mesh.faces[0]->vertex[1]->id, 1);
+  EXPECT_EQ(mesh.faces[0]->vertex[2]->id, 2);
+  EXPECT_EQ(mesh.faces[1]->vertex[0]->id, 0);
+  EXPECT_EQ(mesh.faces[1]->vertex[1]->id, 2);
+  EXPECT_EQ(mesh.faces[1]->vertex[2]->id, 3);
+}
+
+TEST(ReadOffFile, LongLinesAreReadAsSeveralLines)
+{
+  // A face line of 1,000 corners is longer than the line buffer: its first
+  // piece runs out of indices.
+  ScratchDir dir;
+  std::string contents = "OFF\n1000 1 0\n";
+  for (int i = 0; i < 1000; i++) contents += std::to_string(i) + " 0 " + std::to_string(i % 7) + "\n";
+  contents += "1000";
+  for (int i = 0; i < 1000; i++) contents += " " + std::to_string(i);
+  contents += "\n";
+  WriteFile(dir / "long.off", contents);
+  R3Mesh mesh;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mesh.LoadFile((dir / "long.off").c_str()), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Syntax error with face on line 1003"), std::string::npos);
+}
+
+TEST(LoadFile, DispatchByExtension)
+{
+  ScratchDir dir;
+  R3Mesh no_extension;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(no_extension.LoadFile("mesh"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Filename mesh has no extension (e.g., .ply)\n");
+  EXPECT_STREQ(no_extension.name, "");  // the name is set only once a reader ran
+
+  R3Mesh unknown;
+  testing::internal::CaptureStderr();
+  errno = 0;
+  EXPECT_EQ(unknown.LoadFile("mesh.OFF"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MORA ERROR: Success\nUnable to read file mesh.OFF (unrecognized extension: .OFF)\n\n");
+
+  R3Mesh missing;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(missing.LoadFile((dir / "missing.off").c_str()), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to open file " + (dir / "missing.off") + "\n");
+
+  // Only the first four characters of the extension count.
+  WriteFile(dir / "m.offset", "OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+  R3Mesh offset;
+  EXPECT_EQ(offset.LoadFile((dir / "m.offset").c_str()), 1);
+}
+
+TEST(ReadOffFile, RealMeshesKeepEveryInvariant)
+{
+  const struct {
+    const char *file;
+    int vertices, faces;
+  } meshes[] = {{"spot.off", 2930, 5856}, {"hand.off", 810, 1602}, {"blub_open.off", 5857, 11648}};
+  for (const auto &m : meshes) {
+    SCOPED_TRACE(m.file);
+    R3Mesh mesh;
+    EXPECT_EQ(mesh.LoadFile(DataPath(m.file).c_str()), m.faces);
+    EXPECT_EQ(mesh.vertices.NEntries(), m.vertices);
+    EXPECT_EQ(mesh.edges.NEntries(), (3 * m.faces + [&] {
+      int border = 0;
+      for (int i = 0; i < mesh.edges.NEntries(); i++) border += !mesh.edges[i]->face[0] || !mesh.edges[i]->face[1];
+      return border;
+    }()) / 2);
+    EXPECT_EQ(BrokenMeshInvariant(mesh), "");
+  }
+}

@@ -1,0 +1,172 @@
+#include "Segmentation.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <unordered_map>
+
+#include "ElapsedTimer.h"
+#include "Report.h"
+
+int print_verbose = 0;
+
+Segmentation::~Segmentation()
+{
+  for (int i = 0; i < segments.NEntries(); i++) delete segments.Kth(i);
+}
+
+R3Mesh *LoadMesh(const char *meshPath)
+{
+  ElapsedTimer timer;
+  R3Mesh *mesh = new R3Mesh();
+  if (!mesh->LoadFile(meshPath)) {
+    delete mesh;
+    return nullptr;
+  }
+  if (print_verbose) {
+    std::printf("Read mesh from %s ...\n", meshPath);
+    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+    std::printf("  # Faces = %d\n", mesh->faces.NEntries());
+    std::printf("  # Edges = %d\n", mesh->edges.NEntries());
+    std::printf("  # Vertices = %d\n", mesh->vertices.NEntries());
+    std::fflush(stdout);
+  }
+  return mesh;
+}
+
+namespace {
+
+// Reads whitespace-separated ints the way formatted stream input of an int
+// does: optional sign and decimal digits; a value outside int is an error.
+class IdReader {
+public:
+  explicit IdReader(FILE *file) : file(file) {}
+  bool Next(int &value)
+  {
+    while (Peek() != EOF && std::isspace(Peek())) position++;
+    bool negative = false;
+    if (Peek() == '+' || Peek() == '-') {
+      negative = (Peek() == '-');
+      position++;
+    }
+    if (Peek() == EOF || !std::isdigit(Peek())) return false;
+    long long magnitude = 0;
+    for (int c = Peek(); c != EOF && std::isdigit(c); c = Peek()) {
+      if (magnitude <= static_cast<long long>(INT_MAX) + 1) magnitude = magnitude * 10 + (c - '0');
+      position++;
+    }
+    long long signed_value = negative ? -magnitude : magnitude;
+    if (signed_value > INT_MAX || signed_value < INT_MIN) return false;
+    value = static_cast<int>(signed_value);
+    return true;
+  }
+
+private:
+  int Peek()
+  {
+    if (position == end) {
+      position = 0;
+      end = std::fread(buffer, 1, sizeof(buffer), file);
+      if (end == 0) return EOF;
+    }
+    return static_cast<unsigned char>(buffer[position]);
+  }
+
+  FILE *file;
+  char buffer[1 << 16];
+  size_t position = 0, end = 0;
+};
+
+}  // namespace
+
+R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
+{
+  ElapsedTimer timer;
+  R3Mesh *mesh = new R3Mesh();
+  if (!mesh->LoadFile(meshPath)) {
+    delete mesh;
+    return nullptr;
+  }
+
+  FILE *file = std::fopen(segmentPath, "r");
+  if (!file) {
+    std::printf("Cannot read seg info from %s\n", segmentPath);
+    std::exit(1);
+  }
+  auto reader = std::make_unique<IdReader>(file);
+  for (int i = 0; i < mesh->faces.NEntries(); i++) {
+    int id;
+    if (!reader->Next(id)) {
+      std::fprintf(stderr, "Input error!\n");
+      std::fclose(file);
+      delete mesh;
+      return nullptr;
+    }
+    mesh->faces.Kth(i)->segment = id;
+  }
+
+  if (print_verbose) {
+    std::printf("Read mesh from %s and %s ...\n", meshPath, segmentPath);
+    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+    std::fflush(stdout);
+  }
+  std::fclose(file);
+  return mesh;
+}
+
+Segmentation *BuildSegmentation(R3Mesh *mesh)
+{
+  ElapsedTimer timer;
+  Segmentation *segmentation = new (std::nothrow) Segmentation();
+  if (!segmentation) {
+    std::fprintf(stderr, "Unable to allocate segmentation\n");
+    return nullptr;
+  }
+  segmentation->mesh = mesh;
+
+  // Ids 0 .. 1048575 are looked up in a direct table; each distinct negative
+  // id, which has no place there, gets a segment of its own.
+  const int table_size = MAX_SEGMENT_ID + 1;
+  Segment **table = static_cast<Segment **>(std::calloc(table_size, sizeof(Segment *)));
+  if (!table) ReportFatal("Unable to allocate segment table");
+  std::unordered_map<int, Segment *> negative_ids;
+
+  const int nfaces = mesh->faces.NEntries();
+  for (int i = 0; i < nfaces; i++) {
+    R3MeshFace *face = mesh->faces.Kth(i);
+    int k = face->segment;
+    if (k > MAX_SEGMENT_ID) k = MAX_SEGMENT_ID;
+    Segment *&slot = (k >= 0) ? table[k] : negative_ids[k];
+    if (!slot) {
+      slot = new Segment();
+      slot->index = segmentation->segments.NEntries();
+      slot->id = k;
+      segmentation->segments.Insert(slot);
+    }
+    Segment *segment = slot;
+    double area = FaceArea(face);
+    face->data = segment;
+    segment->faces.Insert(face);
+    segment->area += area;
+    segmentation->area += area;
+  }
+  std::free(table);
+
+  if (print_verbose) {
+    std::printf("Created segmentation ...\n");
+    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+    std::printf("  Area = %g\n", segmentation->area);
+    std::printf("  # Segments = %d\n", segmentation->segments.NEntries());
+    for (int i = 0; i < segmentation->segments.NEntries(); i++) {
+      Segment *segment = segmentation->segments.Kth(i);
+      double area_percent = segmentation->area > 0 ? segment->area * 100 / segmentation->area : 0;
+      std::printf("    %d : %d (%.2f%%) %g (%.2f%%)\n", i, segment->faces.NEntries(),
+                  segment->faces.NEntries() * 100.0 / nfaces, segment->area, area_percent);
+    }
+    std::fflush(stdout);
+  }
+  return segmentation;
+}

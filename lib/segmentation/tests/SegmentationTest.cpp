@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Segmentation.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Four triangles of a strip, the last of zero area when flat is false.
+std::string FourFaces(bool flat = true)
+{
+  return std::string("OFF\n6 4 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 2 0\n") + (flat ? "1 2 0\n" : "0 3 0\n") +
+         "3 0 1 2\n3 1 3 2\n3 2 3 4\n3 3 5 4\n";
+}
+
+struct SegmentFiles : testing::Test {
+  ScratchDir dir;
+  std::string mesh_path = dir / "four.off";
+  void SetUp() override { WriteFile(mesh_path, FourFaces()); }
+  R3Mesh *Load(const std::string &ids)
+  {
+    WriteFile(dir / "ids.seg", ids);
+    return LoadSegmentedMesh(mesh_path.c_str(), (dir / "ids.seg").c_str());
+  }
+};
+
+}  // namespace
+
+TEST_F(SegmentFiles, SegmentsComeInOrderOfFirstAppearance)
+{
+  R3Mesh *mesh = Load("5\n2\n5\n0\n");
+  ASSERT_TRUE(mesh);
+  print_verbose = 1;
+  testing::internal::CaptureStdout();
+  Segmentation *segmentation = BuildSegmentation(mesh);
+  std::string out = testing::internal::GetCapturedStdout();
+  print_verbose = 0;
+  ASSERT_EQ(segmentation->segments.NEntries(), 3);
+  const int ids[] = {5, 2, 0}, counts[] = {2, 1, 1};
+  for (int i = 0; i < 3; i++) {
+    Segment *segment = segmentation->segments[i];
+    EXPECT_EQ(segment->index, i);
+    EXPECT_EQ(segment->id, ids[i]);
+    EXPECT_EQ(segment->faces.NEntries(), counts[i]);
+    EXPECT_EQ(segment->parent, -1);
+    for (int f = 0; f < segment->faces.NEntries(); f++) EXPECT_EQ(segment->faces[f]->data, segment);
+  }
+  EXPECT_DOUBLE_EQ(segmentation->area, 2.0);
+  EXPECT_EQ(out.substr(out.find("  Area")), "  Area = 2\n  # Segments = 3\n"
+                                             "    0 : 2 (50.00%) 1 (50.00%)\n"
+                                             "    1 : 1 (25.00%) 0.5 (25.00%)\n"
+                                             "    2 : 1 (25.00%) 0.5 (25.00%)\n");
+  EXPECT_EQ(out.substr(0, out.find("  Time")), "Created segmentation ...\n");
+  delete segmentation;
+  delete mesh;
+}
+
+TEST_F(SegmentFiles, AcceptedAndRejectedFiles)
+{
+  const struct {
+    const char *ids;
+    bool accepted;
+  } cases[] = {
+      {"1 2 3 4", true}, {"1 2 3 4\n", true}, {"1\n2\n3\n4\n5\n6\n", true}, {"1 2 3 4 junk", true},
+      {"1 2 3\n", false}, {"1 2 3", false}, {"3 4.5 6 7", false}, {"1 2 x 4", false},
+      {"1 2 3 99999999999", false}, {"+1 -2 3 4", true}, {"", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.ids);
+    testing::internal::CaptureStderr();
+    R3Mesh *mesh = Load(c.ids);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.accepted ? "" : "Input error!\n");
+    EXPECT_EQ(mesh != nullptr, c.accepted);
+    delete mesh;
+  }
+}
+
+TEST_F(SegmentFiles, DecimalPointStopsTheThirdRead)
+{
+  // 3 then 4.5: the first face gets 3, the second 4, the third read fails.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Load("3 4.5"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Input error!\n");
+}
+
+TEST_F(SegmentFiles, LargeIdsShareTheLastTableEntryAndNegativeIdsGetTheirOwn)
+{
+  R3Mesh *mesh = Load("1048575 1048576 -3 2000000000");
+  ASSERT_TRUE(mesh);
+  Segmentation *segmentation = BuildSegmentation(mesh);
+  ASSERT_EQ(segmentation->segments.NEntries(), 2);
+  EXPECT_EQ(segmentation->segments[0]->id, 1048575);
+  EXPECT_EQ(segmentation->segments[0]->faces.NEntries(), 3);
+  EXPECT_EQ(segmentation->segments[1]->id, -3);
+  EXPECT_EQ(mesh->faces[1]->segment, 1048576);  // faces keep their own value
+  EXPECT_EQ(mesh->faces[3]->segment, 2000000000);
+  delete segmentation;
+  delete mesh;
+}
+
+TEST_F(SegmentFiles, UnopenableSegmentFileEndsTheProgram)
+{
+  EXPECT_EXIT(LoadSegmentedMesh(mesh_path.c_str(), (dir / "missing.seg").c_str()), testing::ExitedWithCode(1),
+              "");
+}
+
+TEST(BuildSegmentation, DefaultIdsGiveOneSegmentAndZeroAreaPrintsZeroPercent)
+{
+  ScratchDir dir;
+  WriteFile(dir / "flat.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n2 0 0\n3 0 0\n3 0 1 2\n3 1 3 2\n");
+  print_verbose = 1;
+  testing::internal::CaptureStdout();
+  R3Mesh *mesh = LoadMesh((dir / "flat.off").c_str());
+  ASSERT_TRUE(mesh);
+  Segmentation *segmentation = BuildSegmentation(mesh);
+  std::string out = testing::internal::GetCapturedStdout();
+  print_verbose = 0;
+  EXPECT_EQ(segmentation->segments.NEntries(), 1);
+  EXPECT_NE(out.find("Read mesh from " + (dir / "flat.off") + " ...\n"), std::string::npos);
+  EXPECT_NE(out.find("  # Faces = 2\n  # Edges = 5\n  # Vertices = 4\n"), std::string::npos);
+  EXPECT_NE(out.find("  Area = 0\n  # Segments = 1\n    0 : 2 (100.00%) 0 (0.00%)\n"), std::string::npos);
+  delete segmentation;
+  delete mesh;
+}

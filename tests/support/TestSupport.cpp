@@ -1,0 +1,86 @@
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char **environ;
+
+
+ProgramResult RunProgram(const std::string &program, const std::vector<std::string> &args,
+                         const std::string &cwd)
+{
+  // Output goes to files rather than pipes so that a large output cannot
+  // block the child while we wait for it.
+  ScratchDir capture;
+  std::string out_path = capture / "stdout", err_path = capture / "stderr";
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (auto &word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + program);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+
+  ProgramResult result;
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+  return result;
+}
+
+ScratchDir::ScratchDir()
+{
+  const char *tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mora-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
+  dir = pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+std::string DataPath(const std::string &name) { return std::string(MORA_TEST_DATA) + "/" + name; }
+
+std::string ReadFile(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string &path, const std::string &contents)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+bool FileExists(const std::string &path)
+{
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}

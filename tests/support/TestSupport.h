@@ -1,0 +1,39 @@
+// Helpers shared by the tests: running a built program and capturing what it
+// prints, scratch directories, and reading and writing small files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status = -1;  // exit status (0..255), or 128 + signal number
+};
+
+// Runs the program with the arguments, no standard input, in the given
+// working directory (the current one when empty).
+ProgramResult RunProgram(const std::string &program, const std::vector<std::string> &args,
+                         const std::string &cwd = "");
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes away.
+class ScratchDir {
+public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
+  const std::string &path() const { return dir; }
+  // path() + "/" + name
+  std::string operator/(const std::string &name) const { return dir + "/" + name; }
+
+private:
+  std::string dir;
+};
+
+// The path of a file in the shared test data folder.
+std::string DataPath(const std::string &name);
+std::string ReadFile(const std::string &path);
+void WriteFile(const std::string &path, const std::string &contents);
+bool FileExists(const std::string &path);
