@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "BlockMemory.h"
 #include "Report.h"
 
 template <class T>
@@ -21,7 +22,7 @@ public:
     count = other.count;
     return *this;
   }
-  ~PtrArray() { std::free(entries); }
+  ~PtrArray() { FreeBlock(entries, Bytes(capacity)); }
 
   int NEntries() const { return count; }
   int Capacity() const { return capacity; }
@@ -42,10 +43,9 @@ public:
       if (grown > (1 << 29)) ReportFatal("Unable to allocate array of %d entries", n);
       grown <<= 1;
     }
-    T **buffer = static_cast<T **>(std::calloc(static_cast<size_t>(grown), sizeof(T *)));
-    if (!buffer) ReportFatal("Unable to allocate array of %d entries", grown);
+    T **buffer = static_cast<T **>(AllocateBlock(Bytes(grown)));
     if (count > 0) std::memcpy(buffer, entries, static_cast<size_t>(count < grown ? count : grown) * sizeof(T *));
-    std::free(entries);
+    FreeBlock(entries, Bytes(capacity));
     entries = buffer;
     capacity = grown;
   }
@@ -92,6 +92,8 @@ public:
   void Empty() { count = 0; }
 
 private:
+  static size_t Bytes(int n) { return static_cast<size_t>(n) * sizeof(T *); }
+
   T **entries = nullptr;
   int count = 0;
   int capacity = 0;

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "BlockMemory.h"
 #include "Report.h"
 
 template <class T>
@@ -19,7 +20,7 @@ public:
   {
     while (blocks) {
       Block *next = blocks->next;
-      std::free(blocks);
+      FreeBlock(blocks, blocks->bytes);
       blocks = next;
     }
   }
@@ -62,6 +63,7 @@ private:
   // A block is this header followed by its slots.
   struct alignas(Slot) Block {
     Block *next;
+    size_t bytes;
   };
   static Slot *Slots(Block *block) { return reinterpret_cast<Slot *>(block + 1); }
   static_assert(sizeof(T) >= sizeof(void *), "records must hold a pointer");
@@ -69,8 +71,9 @@ private:
   void AddBlock()
   {
     size_t n = next_block_size;
-    Block *block = static_cast<Block *>(std::malloc(sizeof(Block) + n * sizeof(Slot)));
-    if (!block) ReportFatal("Unable to allocate %zu mesh records", n);
+    size_t bytes = sizeof(Block) + n * sizeof(Slot);
+    Block *block = static_cast<Block *>(AllocateBlock(bytes));
+    block->bytes = bytes;
     block->next = blocks;
     blocks = block;
     block_size = n;

@@ -13,17 +13,32 @@ namespace {
 
 bool IsTokenBreak(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Splits at blanks and tabs; the line's own line break is no token.
-void Tokenize(char *line, std::vector<const char *> &tokens)
+// The next token of a face line, which is split at blanks and tabs (the
+// line's own line break is no token); null when the line has no more.
+const char *NextToken(const char *&p)
 {
-  tokens.clear();
-  char *p = line;
-  while (*p) {
-    while (*p && IsTokenBreak(*p)) *p++ = '\0';
-    if (!*p) break;
-    tokens.push_back(p);
-    while (*p && !IsTokenBreak(*p)) p++;
-  }
+  while (IsTokenBreak(*p)) p++;
+  if (!*p) return nullptr;
+  const char *token = p;
+  while (*p && !IsTokenBreak(*p)) p++;
+  return token;
+}
+
+// Makes the triangles in file order. Each vertex's edge list is first given
+// room for as many edges as it has triangles, which spares the repeated
+// growing of millions of small lists; the mesh comes out the same.
+void MakeTriangles(R3Mesh &mesh, const std::vector<int> &triangles)
+{
+  const int nvertices = mesh.vertices.NEntries();
+  std::vector<int> valence(static_cast<size_t>(nvertices), 0);
+  for (int index : triangles) valence[static_cast<size_t>(index)]++;
+  for (int i = 0; i < nvertices; i++)
+    if (valence[static_cast<size_t>(i)] > 0) mesh.vertices.Kth(i)->edges.Resize(valence[static_cast<size_t>(i)]);
+  // Refused triangles add vertices (and may move the array), so the file's
+  // vertices are looked up anew each time; their indices stay valid.
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    AddTriangle(mesh, mesh.vertices.Kth(triangles[t]), mesh.vertices.Kth(triangles[t + 1]),
+                mesh.vertices.Kth(triangles[t + 2]));
 }
 
 }  // namespace
@@ -46,15 +61,16 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
     return count < most ? count : most;
   };
 
-  char line[1023];
+  char line[1023];  // as fgets with a 1023-character buffer: longer lines come in pieces
   int line_number = 0, header_lines = 0;
   int nverts = 0, nfaces = 0, vertices_read = 0, faces_read = 0;
-  std::vector<const char *> tokens;
+  std::vector<int> corner_ids;
+  std::vector<int> triangles;  // corner indices, three per triangle, in file order
   bool failed = false;
   while (reader.Next(line, sizeof(line))) {
     line_number++;
     char *text = line;
-    while (std::isspace(static_cast<unsigned char>(*text))) text++;
+    while (IsCSpace(*text)) text++;
     if (*text == '\0' || *text == '#') continue;
 
     if (nverts == 0) {
@@ -88,6 +104,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
         mesh.faces.Resize(static_cast<int>(reserve_faces));
         mesh.edges.Resize(static_cast<int>(reserve_faces + reserve_faces / 2));
         mesh.ReserveRecords(reserve_vertices, reserve_faces + reserve_faces / 2, reserve_faces);
+        triangles.reserve(static_cast<size_t>(3 * reserve_faces));
       }
     } else if (vertices_read < nverts) {
       const char *p = text;
@@ -100,32 +117,29 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
       mesh.NewVertex(R3Point(x, y, z));
       vertices_read++;
     } else if (faces_read < nfaces) {
-      Tokenize(text, tokens);
-      int n = tokens.empty() ? 0 : PrefixInt(tokens[0]);
-      if (n > 0 && static_cast<size_t>(n) > tokens.size() - 1) {
-        ReportError("Syntax error with face on line %d in file %s\n", line_number, path);
-        failed = true;
-        break;
-      }
-      R3MeshVertex *corners[3] = {nullptr, nullptr, nullptr};
-      for (int k = 0; k < n && !failed; k++) {
-        int index = PrefixInt(tokens[k + 1]);
+      const char *p = text;
+      const char *token = NextToken(p);
+      int n = token ? PrefixInt(token) : 0;
+      // The corners are checked before any triangle is made, so a line that
+      // fails leaves no part of its polygon behind.
+      corner_ids.clear();
+      for (int k = 0; k < n; k++) {
+        token = NextToken(p);
+        int index = token ? PrefixInt(token) : -1;
         if (index < 0 || index >= vertices_read) {
           ReportError("Syntax error with face on line %d in file %s\n", line_number, path);
           failed = true;
           break;
         }
-        // The fan (first, k-th, (k+1)-th corner), made as the corners arrive.
-        R3MeshVertex *vertex = mesh.vertices.Kth(index);
-        if (k == 0) corners[0] = vertex;
-        else if (k == 1) corners[2] = vertex;
-        else {
-          corners[1] = corners[2];
-          corners[2] = vertex;
-          AddTriangle(mesh, corners[0], corners[1], corners[2]);
-        }
+        corner_ids.push_back(index);
       }
       if (failed) break;
+      // The fan (first, k-th, (k+1)-th corner) for k = 2 .. n - 1.
+      for (int k = 2; k < n; k++) {
+        triangles.push_back(corner_ids[0]);
+        triangles.push_back(corner_ids[k - 1]);
+        triangles.push_back(corner_ids[k]);
+      }
       faces_read++;
     } else {
       ReportError("Found extra text starting at line %d in file %s\n", line_number, path);
@@ -135,5 +149,6 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
 
   std::fclose(file);
   if (failed) return 0;
+  MakeTriangles(mesh, triangles);
   return mesh.faces.NEntries();
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Accumulates decimal digits the way strtol does, saturating at the long
@@ -36,30 +35,67 @@ int NarrowDigits(const char *&p, bool negative)
 bool ScanDouble(const char *&text, double &value)
 {
   const char *p = text;
-  while (IsSpace(*p)) p++;
+  while (IsCSpace(*p)) p++;
   const char *start = p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = (*p++ == '-');
   const char *mantissa = p;
-  int digits = 0;
-  while (IsDigit(*p)) { p++; digits++; }
+  // The digits are gathered as an integer and a power of ten on the way.
+  unsigned long long digits_value = 0;
+  int digits = 0, significant = 0, exponent = 0;
+  while (IsDigit(*p)) {
+    if (significant < 19) {
+      digits_value = digits_value * 10 + static_cast<unsigned>(*p - '0');
+      if (digits_value) significant++;
+    } else {
+      exponent++;
+    }
+    p++;
+    digits++;
+  }
   bool hex_prefix = (digits == 1 && *mantissa == '0' && (*p == 'x' || *p == 'X'));
   if (*p == '.') {
     p++;
-    while (IsDigit(*p)) { p++; digits++; }
+    while (IsDigit(*p)) {
+      if (significant < 19) {
+        digits_value = digits_value * 10 + static_cast<unsigned>(*p - '0');
+        if (digits_value) significant++;
+        exponent--;
+      }
+      p++;
+      digits++;
+    }
   }
   bool regular = digits > 0 && !hex_prefix;
   if (regular && (*p == 'e' || *p == 'E')) {
     const char *q = p + 1;
-    if (*q == '+' || *q == '-') q++;
+    bool negative_exponent = false;
+    if (*q == '+' || *q == '-') negative_exponent = (*q++ == '-');
     if (IsDigit(*q)) {
-      while (IsDigit(*q)) q++;
+      int written = 0;
+      while (IsDigit(*q)) {
+        if (written < 100000) written = written * 10 + (*q - '0');
+        q++;
+      }
+      exponent += negative_exponent ? -written : written;
       p = q;
     } else {
       regular = false;  // a dangling exponent marker: let the C library decide
     }
   }
   if (regular) {
+    // An integer below 2^53 times an exactly representable power of ten is
+    // rounded once, so the product or quotient is the correctly rounded value
+    // that strtod gives too.
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits_value < (1ull << 53) && exponent >= -22 && exponent <= 22) {
+      double parsed = static_cast<double>(digits_value);
+      parsed = exponent >= 0 ? parsed * powers[exponent] : parsed / powers[-exponent];
+      value = negative ? -parsed : parsed;
+      text = p;
+      return true;
+    }
     double parsed;
     auto result = std::from_chars(mantissa, p, parsed);
     if (result.ec == std::errc() && result.ptr == p) {
@@ -79,7 +115,7 @@ bool ScanDouble(const char *&text, double &value)
 bool ScanInt(const char *&text, int &value)
 {
   const char *p = text;
-  while (IsSpace(*p)) p++;
+  while (IsCSpace(*p)) p++;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = (*p++ == '-');
   if (!IsDigit(*p)) return false;
@@ -91,7 +127,7 @@ bool ScanInt(const char *&text, int &value)
 int PrefixInt(const char *token)
 {
   const char *p = token;
-  while (IsSpace(*p)) p++;
+  while (IsCSpace(*p)) p++;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = (*p++ == '-');
   if (!IsDigit(*p)) return 0;

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <string>
 
+// White space as the C locale's isspace has it.
+inline bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Skips white space, converts one number and advances text past it; false
 // (text unchanged) when sscanf would convert nothing.
 bool ScanDouble(const char *&text, double &value);
