@@ -155,3 +155,48 @@ TEST(ReadOffFile, RealMeshesKeepEveryInvariant)
     EXPECT_EQ(BrokenMeshInvariant(mesh), "");
   }
 }
+
+TEST(ReadOffFile, RealMeshWithRepeatedFacesKeepsThemOnNewVertices)
+{
+  // spot.off with its first two face lines repeated at the end: each repeat
+  // runs along edges that already hold a face on that side, so both are
+  // refused and re-created on three new vertices of their own.
+  std::string text = ReadFile(DataPath("spot.off"));
+  size_t counts = text.find("2930 5856 0\n");
+  ASSERT_NE(counts, std::string::npos);
+  text.replace(counts, 11, "2930 5858 0");
+  size_t first_face = text.find("\n3 ") + 1;
+  size_t third_face = text.find('\n', text.find('\n', first_face) + 1) + 1;
+  text += text.substr(first_face, third_face - first_face);
+  ScratchDir dir;
+  WriteFile(dir / "repeated.off", text);
+  R3Mesh mesh;
+  ASSERT_EQ(mesh.LoadFile((dir / "repeated.off").c_str()), 5858);
+  EXPECT_EQ(mesh.vertices.NEntries(), 2930 + 6);
+  EXPECT_EQ(BrokenMeshInvariant(mesh), "");
+  for (int f : {5856, 5857}) {
+    const R3MeshFace *copy = mesh.faces[f];
+    const R3MeshFace *original = mesh.faces[f - 5856];
+    for (int k = 0; k < 3; k++) {
+      EXPECT_GE(copy->vertex[k]->id, 2930);
+      EXPECT_EQ(copy->vertex[k]->position.x, original->vertex[k]->position.x);
+      EXPECT_EQ(copy->edge[k]->face[0] == nullptr || copy->edge[k]->face[1] == nullptr, true);
+    }
+  }
+}
+
+TEST(ReadOffFile, BinaryDataNamedOffFailsCleanly)
+{
+  ScratchDir dir;
+  std::string junk = "OFF BINARY\n";
+  unsigned state = 7;
+  for (int i = 0; i < 20000; i++) {
+    state = state * 1103515245u + 12345u;
+    junk += static_cast<char>(state >> 24);
+  }
+  WriteFile(dir / "binary.off", junk);
+  R3Mesh mesh;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mesh.LoadFile((dir / "binary.off").c_str()), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Syntax error"), std::string::npos);
+}
