@@ -37,3 +37,18 @@ TEST(ReportDeathTest, FatalAborts)
       },
       "MORA FATAL ERROR\\.  ABORTING:: Success\nNot implemented\n");
 }
+
+TEST(ReportDeathTest, MemoryThatCannotBeObtainedEndsThroughTheFatalReport)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reports impossible allocations itself";
+#else
+  volatile size_t huge = size_t(1) << 62;
+  EXPECT_DEATH(
+      {
+        char *p = new char[huge];
+        p[0] = 1;
+      },
+      "MORA FATAL ERROR.*\nUnable to allocate memory\n");
+#endif
+}
