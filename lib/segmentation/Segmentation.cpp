@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "ElapsedTimer.h"
 #include "Report.h"
@@ -134,7 +135,10 @@ Segmentation *BuildSegmentation(R3Mesh *mesh)
   if (!table) ReportFatal("Unable to allocate segment table");
   std::unordered_map<int, Segment *> negative_ids;
 
+  // The first pass finds every face's segment and counts the faces of each,
+  // so that each face list is made its final size once instead of growing.
   const int nfaces = mesh->faces.NEntries();
+  std::vector<int> counts;
   for (int i = 0; i < nfaces; i++) {
     R3MeshFace *face = mesh->faces.Kth(i);
     int k = face->segment;
@@ -145,10 +149,17 @@ Segmentation *BuildSegmentation(R3Mesh *mesh)
       slot->index = segmentation->segments.NEntries();
       slot->id = k;
       segmentation->segments.Insert(slot);
+      counts.push_back(0);
     }
-    Segment *segment = slot;
+    face->data = slot;
+    counts[static_cast<size_t>(slot->index)]++;
+  }
+  for (int s = 0; s < segmentation->segments.NEntries(); s++)
+    segmentation->segments.Kth(s)->faces.Resize(counts[static_cast<size_t>(s)]);
+  for (int i = 0; i < nfaces; i++) {
+    R3MeshFace *face = mesh->faces.Kth(i);
+    Segment *segment = static_cast<Segment *>(face->data);
     double area = FaceArea(face);
-    face->data = segment;
     segment->faces.Insert(face);
     segment->area += area;
     segmentation->area += area;
