@@ -23,7 +23,14 @@ public:
   void Normalize()
   {
     double length = Length();
-    if (length != 0) { x /= length; y /= length; }
+    if (length == 0) {
+      // The squares of a tiny but non-zero vector underflow: scale it up first.
+      double m = std::fmax(std::fabs(x), std::fabs(y));
+      if (m == 0) return;
+      x /= m; y /= m;
+      length = Length();
+    }
+    x /= length; y /= length;
   }
 
   R2Vector operator-() const { return R2Vector(-x, -y); }

@@ -122,20 +122,24 @@ int ClipTriangleToBox(const R3Point &p0, const R3Point &p1, const R3Point &p2, c
     int axis = face % 3;
     bool minFace = face < 3;
     double bound = minFace ? box.min[axis] : box.max[axis];
-    auto inside = [&](const R3Point &p) { return minFace ? p[axis] >= bound : p[axis] <= bound; };
+    // How far inside the face a point lies.
+    auto depth = [&](const R3Point &p) { return minFace ? p[axis] - bound : bound - p[axis]; };
     int kept = 0;
     for (int i = 0; i < count; i++) {
       const R3Point &from = polygon[(i + count - 1) % count];
       const R3Point &to = polygon[i];
-      bool fromInside = inside(from), toInside = inside(to);
-      if (fromInside != toInside) {
+      double fromDepth = depth(from), toDepth = depth(to);
+      // Only an edge with its ends strictly on both sides crosses the face; a
+      // point on the face stays as itself, so a triangle touching the box in
+      // one point or along a piece of edge leaves one or two points.
+      if ((fromDepth < 0 && toDepth > 0) || (fromDepth > 0 && toDepth < 0)) {
         double s = (bound - from[axis]) / (to[axis] - from[axis]);
         R3Point crossing = from + (to - from) * s;
         crossing[axis] = bound;
         // A convex polygon gains at most one point per clip.
         if (kept < 9) clipped[kept++] = crossing;
       }
-      if (toInside && kept < 9) clipped[kept++] = to;
+      if (toDepth >= 0 && kept < 9) clipped[kept++] = to;
     }
     std::swap(polygon, clipped);
     count = kept;

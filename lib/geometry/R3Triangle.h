@@ -122,7 +122,7 @@ public:
 
 // Clips the triangle p0, p1, p2 as a polygon to the box: the min faces x, y,
 // z (keeping coordinates >= min), then the max faces (keeping <= max), each
-// clip inserting the crossings of the polygon's edges; no tolerance, points
-// exactly on a face stay. Writes the polygon left (at most 9 points) and
-// returns its size, 0 when nothing is left.
+// clip inserting the crossings of the edges whose ends lie strictly on both
+// sides; no tolerance, points exactly on a face stay. Writes the polygon left
+// (at most 9 points) and returns its size, 0 when nothing is left.
 int ClipTriangleToBox(const R3Point &p0, const R3Point &p1, const R3Point &p2, const R3Box &box, R3Point out[9]);

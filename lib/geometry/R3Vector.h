@@ -27,7 +27,14 @@ public:
   void Normalize()
   {
     double length = Length();
-    if (length != 0) { x /= length; y /= length; z /= length; }
+    if (length == 0) {
+      // The squares of a tiny but non-zero vector underflow: scale it up first.
+      double m = std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z)));
+      if (m == 0) return;
+      x /= m; y /= m; z /= m;
+      length = Length();
+    }
+    x /= length; y /= length; z /= length;
   }
   // Rotates about the unit vector axis by angle radians, counter-clockwise
   // when looking against the axis: v' = c v + (1 - c)(k.v) k + s (k x v).
