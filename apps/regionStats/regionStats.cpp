@@ -1,0 +1,169 @@
+// regionStats: reads N segmentations of one mesh and writes statistics about
+// them, one file per measured quantity.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ElapsedTimer.h"
+#include "StatsCommon.h"
+
+namespace {
+
+// Leading decimal digits (with optional blanks and sign) as an int, 0 when
+// there are none; values beyond int are clamped.
+int LeadingInt(const char *text)
+{
+  long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+bool Missing(const char *text) { return !text || text[0] == '\0'; }
+
+}  // namespace
+
+int ParseStatsArgs(int argc, char **argv)
+{
+  if (argc < 2) {
+    std::printf("Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n");
+    return 0;
+  }
+  StatsOptions &options = stats_options;
+  const struct {
+    const char *word;
+    bool StatsOptions::*flag;
+  } flags[] = {
+      {"-v", &StatsOptions::verbose},          {"-area", &StatsOptions::doArea},
+      {"-numSegments", &StatsOptions::doSegmentCount}, {"-length", &StatsOptions::doLength},
+      {"-angle", &StatsOptions::doAngle},
+  };
+  const struct {
+    const char *word;
+    const char *StatsOptions::*value;
+  } values[] = {
+      {"-curv", &StatsOptions::curvaturePath}, {"-convexity", &StatsOptions::hullDir},
+      {"-dirIn", &StatsOptions::dirIn},        {"-dirStat", &StatsOptions::dirStat},
+      {"-id", &StatsOptions::modelId},
+  };
+
+  for (int i = 1; i < argc; i++) {
+    const char *word = argv[i];
+    if (word[0] != '-') {
+      if (options.meshPath) {
+        std::fprintf(stderr, "Invalid program argument: %s\n", word);
+        return 0;
+      }
+      options.meshPath = word;
+      continue;
+    }
+    // A value option as the last word has no value: it clears what an
+    // earlier one gave, so the checks below name what is missing.
+    const char *value = (i + 1 < argc) ? argv[i + 1] : nullptr;
+    bool known = false;
+    for (const auto &flag : flags) {
+      if (std::strcmp(word, flag.word) == 0) {
+        options.*flag.flag = true;
+        known = true;
+      }
+    }
+    for (const auto &option : values) {
+      if (std::strcmp(word, option.word) == 0) {
+        options.*option.value = value;
+        known = true;
+        i++;
+      }
+    }
+    if (std::strcmp(word, "-nFilesIn") == 0) {
+      options.fileCount = value ? LeadingInt(value) : 0;
+      known = true;
+      i++;
+    }
+    if (!known) {
+      std::fprintf(stderr, "Invalid program argument: %s", word);
+      return 0;
+    }
+    if (std::strcmp(word, "-curv") == 0) options.doCurvature = true;
+    if (std::strcmp(word, "-convexity") == 0) options.doConvexity = true;
+  }
+  if (options.verbose) print_verbose = 1;
+
+  const struct {
+    bool failed;
+    const char *message;
+  } checks[] = {
+      {options.fileCount <= 0, "Not enough files to analyze!\n"},
+      {options.doCurvature && !options.curvaturePath, "Please give curvature info!\n"},
+      {options.doConvexity && !options.hullDir, "Please give convexity hull info!\n"},
+      {!options.meshPath, "Please give the mesh file!\n"},
+      {!options.modelId, "Please give the model id (-id)!\n"},
+      // An empty directory would put the files in the file system's root.
+      {Missing(options.dirIn), "Please give the directory of the segment files (-dirIn)!\n"},
+      {Missing(options.dirStat), "Please give the directory of the statistics files (-dirStat)!\n"},
+  };
+  for (const auto &check : checks) {
+    if (check.failed) {
+      std::fprintf(stderr, "%s", check.message);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int main(int argc, char **argv)
+{
+  ElapsedTimer timer;
+  if (!ParseStatsArgs(argc, argv)) return 1;
+  const StatsOptions &options = stats_options;
+
+  std::vector<R3Mesh *> meshes;
+  std::vector<Segmentation *> segmentations;
+  auto destroy = [&]() {
+    for (Segmentation *segmentation : segmentations) delete segmentation;
+    for (R3Mesh *mesh : meshes) delete mesh;
+  };
+  for (int i = 0; i < options.fileCount; i++) {
+    std::string name = std::string(options.modelId) + "_" + std::to_string(i);
+    std::printf("%s\n", name.c_str());
+    std::fflush(stdout);
+    std::string segment_path = BuildStatPath(options.dirIn, name, ".seg");
+    R3Mesh *mesh = LoadSegmentedMesh(options.meshPath, segment_path.c_str());
+    Segmentation *segmentation = mesh ? BuildSegmentation(mesh) : nullptr;
+    if (!segmentation) {
+      // The reader has said why, except for a mesh without faces.
+      std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", options.meshPath, segment_path.c_str());
+      delete mesh;
+      destroy();
+      return 1;
+    }
+    meshes.push_back(mesh);
+    segmentations.push_back(segmentation);
+  }
+
+  if (options.verbose) {
+    std::printf("Spend %.2f seconds to read in all %2d segmentations\n", timer.Elapsed(), options.fileCount);
+    std::printf("There are %d input files from directory %s:\n", options.fileCount, options.dirIn);
+    std::printf("Stat files will be put in %s\n", options.dirStat);
+    std::printf("Stat items: %s%s%s%s%s%s\n", options.doArea ? "area " : "", options.doAngle ? "angle " : "",
+                options.doCurvature ? "curvature " : "", options.doConvexity ? "convexity " : "",
+                options.doLength ? "length " : "", options.doSegmentCount ? "numSegments  " : "");
+    std::fflush(stdout);
+  }
+
+  // A failed statistic has said why; the others still run.
+  if (options.doArea) AreaStats(segmentations);
+  if (options.doAngle) AngleStats(segmentations);
+  if (options.doCurvature) CurvatureStats(segmentations);
+  if (options.doConvexity) ConvexityStats(segmentations);
+  if (options.doLength) LengthStats(segmentations);
+  if (options.doSegmentCount) SegmentCountStats(segmentations);
+
+  destroy();
+  std::printf("%s\n", std::string(69, '*').c_str());
+  std::printf("Statistics for model %s is acquired!\n", options.modelId);
+  std::printf("Total time = %g\n", timer.Elapsed());
+  return 1;
+}
