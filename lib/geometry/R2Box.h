@@ -1,0 +1,24 @@
+// An axis-aligned 2-D box. The empty box has min (1e6, 1e6) and max
+// (-1e6, -1e6).
+#pragma once
+
+#include "R2Shape.h"
+
+class R2Box : public R2Solid {
+public:
+  R2Point min{R3_RANGE_LIMIT, R3_RANGE_LIMIT};
+  R2Point max{-R3_RANGE_LIMIT, -R3_RANGE_LIMIT};
+
+  R2Box() = default;  // the empty box
+  R2Box(const R2Point &min, const R2Point &max) : min(min), max(max) {}
+
+  bool IsEmpty() const { return min.x > max.x || min.y > max.y; }
+  // x from max when q has bit 2, y when bit 1; any q outside 0..3 is fatal
+  // "Invalid quadrant for box corner".
+  R2Point CornerByQuadrant(int quadrant) const;
+  void GrowToPoint(const R2Point &p);
+
+  // The box of the four transformed corners.
+  void ApplyTransformation(const R3Transformation &t) override;
+  void Render(unsigned int flags) const override;
+};
