@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ElapsedTimer.h"
+#include "R3Triangle.h"
 #include "Segmentation.h"
 
 namespace {
@@ -13,9 +14,6 @@ const double LARGE_FACE_RATIO = 0.1;
 const int DEPTH_LIMIT = 64;
 const double TRANSFER_MAX_DISTANCE = 1000000;
 
-inline double Coord(const R3Point &p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
-inline double &Coord(R3Point &p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
-
 inline double Square(double x) { return x * x; }
 
 // Sum over the axes of the squared amount by which p lies outside the box.
@@ -23,9 +21,9 @@ inline double SquaredDistanceToBox(const R3Point &p, const R3Box &box)
 {
   double sum = 0;
   for (int axis = 0; axis < 3; axis++) {
-    double v = Coord(p, axis);
-    if (v < Coord(box.min, axis)) sum += Square(Coord(box.min, axis) - v);
-    else if (v > Coord(box.max, axis)) sum += Square(v - Coord(box.max, axis));
+    double v = p[axis];
+    if (v < box.min[axis]) sum += Square(box.min[axis] - v);
+    else if (v > box.max[axis]) sum += Square(v - box.max[axis]);
   }
   return sum;
 }
@@ -33,14 +31,14 @@ inline double SquaredDistanceToBox(const R3Point &p, const R3Box &box)
 inline R3Box LeftBox(const R3Box &box, int axis, double value)
 {
   R3Box child = box;
-  Coord(child.max, axis) = value;
+  child.max[axis] = value;
   return child;
 }
 
 inline R3Box RightBox(const R3Box &box, int axis, double value)
 {
   R3Box child = box;
-  Coord(child.min, axis) = value;
+  child.min[axis] = value;
   return child;
 }
 
@@ -137,8 +135,8 @@ void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const 
     const int axis = node->splitAxis;
     const double value = node->splitValue;
     // A face that straddles the plane goes to both children.
-    if (value >= Coord(face->bbox.min, axis)) InsertFace(entry, node->left, LeftBox(box, axis, value), depth + 1);
-    if (value <= Coord(face->bbox.max, axis)) InsertFace(entry, node->right, RightBox(box, axis, value), depth + 1);
+    if (value >= face->bbox.min[axis]) InsertFace(entry, node->left, LeftBox(box, axis, value), depth + 1);
+    if (value <= face->bbox.max[axis]) InsertFace(entry, node->right, RightBox(box, axis, value), depth + 1);
     return;
   }
 
@@ -154,7 +152,7 @@ void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const 
     node->left->parent = node;
     node->right->parent = node;
     node->splitAxis = LongestAxis(box);
-    node->splitValue = (Coord(box.min, node->splitAxis) + Coord(box.max, node->splitAxis)) * 0.5;
+    node->splitValue = (box.min[node->splitAxis] + box.max[node->splitAxis]) * 0.5;
     nodeCount += 2;
     InsertFace(entry, node, box, depth + 1);
     for (int i = 0; i < node->leafFaces.NEntries(); i++) InsertFace(node->leafFaces.Kth(i), node, box, depth + 1);
@@ -206,7 +204,7 @@ void FaceSearchTree::SearchNode(FaceTreeNode *node, const R3Box &box)
 
   if (node->left) {
     const int axis = node->splitAxis;
-    const double delta = Coord(queryPoint, axis) - node->splitValue;
+    const double delta = queryPoint[axis] - node->splitValue;
     if (delta <= 0) {
       SearchNode(node->left, LeftBox(box, axis, node->splitValue));
       if (delta * delta < bestSquared) SearchNode(node->right, RightBox(box, axis, node->splitValue));
