@@ -121,7 +121,9 @@ int SeparateParts(R3Mesh *mesh)
     int cursor = 0;
     while (placed < n) {
       split = true;
-      CollectPart(FirstUnvisitedFace(segment, cursor), piece, stack);
+      R3MeshFace *start = FirstUnvisitedFace(segment, cursor);
+      if (!start) break;
+      CollectPart(start, piece, stack);
       for (R3MeshFace *face : piece) face->segment = next_id;
       next_id++;
       placed += static_cast<int>(piece.size());
