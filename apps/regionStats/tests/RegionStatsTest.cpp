@@ -209,7 +209,7 @@ TEST(RegionStats, UnwritableFilesAndConvexityGoOnWithTheOtherStatistics)
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "Cannot dump area info, exit!\n"
-            "Convexity/compactness statistics are not available yet: no .convexity file is written\n");
+            "  Cannot locate hull's area & volume info!\n");
   EXPECT_EQ(ReadFile(dir / "stats/oct.area"), "0.5\n0.5\n");
   EXPECT_EQ(ReadFile(dir / "stats/oct.nseg"), "2\t2\n");
   EXPECT_FALSE(FileExists(dir / "stats/oct.convexity"));

@@ -1,0 +1,189 @@
+// regionTidy: carries the segmentation of a source mesh over to a target
+// mesh by closest faces, splits every segment into its edge-connected pieces,
+// numbers the segments densely 0 .. k-1 and writes the target's segment file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ElapsedTimer.h"
+#include "FaceSearchTree.h"
+#include "Segmentation.h"
+
+namespace {
+
+const char *fnMeshIn = nullptr;   // source mesh
+const char *fnSegIn = nullptr;    // source segment file
+const char *fnSegOut = nullptr;   // segment file to write
+const char *fnMeshOut = nullptr;  // target mesh (read)
+
+bool ParseArgs(int argc, char **argv)
+{
+  if (argc == 1) {
+    std::printf("Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n");
+    std::exit(0);
+  }
+  const char **positional[] = {&fnMeshIn, &fnSegIn, &fnSegOut, &fnMeshOut};
+  int filled = 0;
+  for (int i = 1; i < argc; i++) {
+    const char *word = argv[i];
+    if (word[0] == '-') {
+      // "-debug" and every other option word are accepted and do nothing.
+      if (std::strcmp(word, "-v") == 0) print_verbose = 1;
+    } else if (filled < 4) {
+      *positional[filled++] = word;
+    } else {
+      std::fprintf(stderr, "Invalid program argument: %s", word);
+      std::exit(1);
+    }
+  }
+  if (filled < 4) {
+    std::fprintf(stderr, "missing input!\n");
+    return false;
+  }
+  return true;
+}
+
+// The first face of the segment not yet placed in a piece, or null.
+// Marks only go from 0 to 1, so the search resumes where the last one
+// stopped: the same answer as a scan from the start, without rescanning
+// the placed faces of a segment that falls into many pieces.
+R3MeshFace *FirstUnvisitedFace(const Segment *segment, int &cursor)
+{
+  while (cursor < segment->faces.NEntries()) {
+    R3MeshFace *face = segment->faces.Kth(cursor);
+    if (face->mark == 0) return face;
+    cursor++;
+  }
+  return nullptr;
+}
+
+// The edge-connected piece of the start face's segment that holds it, among
+// the faces not yet placed; every face of the piece is marked placed.
+void CollectPart(R3MeshFace *start, std::vector<R3MeshFace *> &piece, std::vector<R3MeshFace *> &stack)
+{
+  const int id = start->segment;
+  piece.clear();
+  stack.clear();
+  stack.push_back(start);
+  while (!stack.empty()) {
+    R3MeshFace *face = stack.back();
+    stack.pop_back();
+    // A face can be pushed several times; it is placed when first popped.
+    if (face->mark != 0) continue;
+    piece.push_back(face);
+    for (R3MeshEdge *edge : face->edge) {
+      R3MeshFace *neighbour = (edge->face[0] == face) ? edge->face[1] : edge->face[0];
+      if (neighbour && neighbour->segment == id) stack.push_back(neighbour);
+    }
+    face->mark = 1;
+  }
+}
+
+void PrintSegmentTable(const Segmentation &segmentation, int nfaces)
+{
+  for (int i = 0; i < segmentation.segments.NEntries(); i++) {
+    const Segment *segment = segmentation.segments.Kth(i);
+    const int count = segment->faces.NEntries();
+    const double area_percent = segmentation.area > 0 ? segment->area * 100 / segmentation.area : 0;
+    std::printf("    %3d : %5d (%.2f%%) %g (%.2f%%)\n", i, count, count * 100.0 / nfaces, segment->area,
+                area_percent);
+  }
+}
+
+// Renumbers the segments in order of first appearance and gives every
+// edge-connected piece but the first of a segment a new id; 2 when some
+// segment was split, else 1.
+int SeparateParts(R3Mesh *mesh)
+{
+  ElapsedTimer timer;
+  Segmentation *segmentation = BuildSegmentation(mesh);
+  if (!segmentation) std::exit(-1);
+
+  const int nsegments = segmentation->segments.NEntries();
+  for (int i = 0; i < nsegments; i++) {
+    const Segment *segment = segmentation->segments.Kth(i);
+    for (int f = 0; f < segment->faces.NEntries(); f++) {
+      R3MeshFace *face = segment->faces.Kth(f);
+      face->segment = i;
+      face->mark = 0;
+    }
+  }
+
+  int next_id = nsegments;
+  bool split = false;
+  std::vector<R3MeshFace *> piece, stack;
+  for (int i = 0; i < nsegments; i++) {
+    const Segment *segment = segmentation->segments.Kth(i);
+    const int n = segment->faces.NEntries();
+    CollectPart(segment->faces.Kth(0), piece, stack);
+    int placed = static_cast<int>(piece.size());
+    int cursor = 0;
+    while (placed < n) {
+      split = true;
+      R3MeshFace *start = FirstUnvisitedFace(segment, cursor);
+      if (!start) break;
+      CollectPart(start, piece, stack);
+      for (R3MeshFace *face : piece) face->segment = next_id;
+      next_id++;
+      placed += static_cast<int>(piece.size());
+    }
+  }
+
+  if (print_verbose) {
+    const int nfaces = mesh->faces.NEntries();
+    std::printf("Separate parts ...\n");
+    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+    std::printf("  # Segments old = %d\n", nsegments);
+    PrintSegmentTable(*segmentation, nfaces);
+    Segmentation *separated = BuildSegmentation(mesh);
+    if (!separated) std::exit(-1);
+    std::printf("  # Segments new = %d\n", separated->segments.NEntries());
+    PrintSegmentTable(*separated, nfaces);
+    std::fflush(stdout);
+    delete separated;
+  }
+
+  delete segmentation;
+  return split ? 2 : 1;
+}
+
+// One segment id per line in face order; 0 when the file cannot be opened
+// or written.
+int WriteSegmentFile(const R3Mesh *mesh)
+{
+  FILE *file = std::fopen(fnSegOut, "w");
+  if (!file) return 0;
+  bool ok = true;
+  for (int i = 0; i < mesh->faces.NEntries() && ok; i++)
+    ok = std::fprintf(file, "%d\n", mesh->faces.Kth(i)->segment) > 0;
+  if (std::fclose(file) != 0) ok = false;
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  if (!ParseArgs(argc, argv)) std::exit(1);
+
+  R3Mesh *source = LoadSegmentedMesh(fnMeshIn, fnSegIn);
+  if (!source) std::exit(-1);
+  R3Mesh *target = LoadMesh(fnMeshOut);
+  if (!target) {
+    delete source;
+    std::exit(-1);
+  }
+
+  TransferSegmentation(target, source);
+  SeparateParts(target);
+  if (!WriteSegmentFile(target)) {
+    delete target;
+    delete source;
+    std::exit(-1);
+  }
+
+  delete target;
+  delete source;
+  return 0;
+}

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Segmentation.h"
+#include "TestSupport.h"
+
+namespace {
+
+ProgramResult Tidy(const std::vector<std::string> &args, const std::string &cwd = "")
+{
+  return RunProgram(REGIONTIDY, args, cwd);
+}
+
+// A strip of four triangles in the plane z = 0, each of area 0.5; face k
+// shares an edge with faces k - 1 and k + 1 only.
+const char *strip_off =
+    "OFF\n6 4 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n2 0 0\n2 1 0\n3 0 1 2\n3 1 3 2\n3 1 4 3\n3 4 5 3\n";
+
+// Six faces: 0-2 form a strip, 3-4 a pair apart from it, 5 lies alone.
+const char *six_face_off =
+    "OFF\n12 6 0\n"
+    "0 0 0\n1 0 0\n0 1 0\n1 1 0\n2 0 0\n"
+    "5 0 0\n6 0 0\n5 1 0\n6 1 0\n"
+    "9 0 0\n10 0 0\n9 1 0\n"
+    "3 0 1 2\n3 1 3 2\n3 1 4 3\n3 5 6 7\n3 6 8 7\n3 9 10 11\n";
+
+// Two triangles sharing only vertex 2.
+const char *bow_tie_off = "OFF\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n2 1 0\n2 2 0\n3 0 1 2\n3 2 3 4\n";
+
+std::string Ids(const std::vector<int> &ids)
+{
+  std::string text;
+  for (int id : ids) text += std::to_string(id) + "\n";
+  return text;
+}
+
+std::vector<int> ReadIds(const std::string &path)
+{
+  std::istringstream in(ReadFile(path));
+  std::vector<int> ids;
+  for (int id; in >> id;) ids.push_back(id);
+  return ids;
+}
+
+std::string BlankTimes(std::string out)
+{
+  for (size_t at = out.find("Time = "); at != std::string::npos; at = out.find("Time = ", at + 1))
+    out.replace(at + 7, out.find(' ', at + 7) - (at + 7), "T");
+  return out;
+}
+
+// Writes the mesh with every face split into four at its edge midpoints:
+// face f becomes faces 4f (at vertex 0), 4f + 1 (vertex 1), 4f + 2
+// (vertex 2) and 4f + 3 (the middle one, with f's own centroid).
+void WriteSubdividedOff(const R3Mesh &mesh, const std::string &path)
+{
+  std::vector<R3Point> points;
+  for (int i = 0; i < mesh.vertices.NEntries(); i++) points.push_back(mesh.vertices[i]->position);
+  std::map<std::pair<int, int>, int> midpoints;
+  auto midpoint = [&](const R3MeshVertex *u, const R3MeshVertex *v) {
+    std::pair<int, int> key(std::min(u->id, v->id), std::max(u->id, v->id));
+    auto found = midpoints.find(key);
+    if (found != midpoints.end()) return found->second;
+    const R3Point &p = u->position, &q = v->position;
+    points.push_back(R3Point((p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2));
+    return midpoints[key] = static_cast<int>(points.size()) - 1;
+  };
+  std::string faces;
+  for (int f = 0; f < mesh.faces.NEntries(); f++) {
+    R3MeshVertex *const *v = mesh.faces[f]->vertex;
+    int a = v[0]->id, b = v[1]->id, c = v[2]->id;
+    int ab = midpoint(v[0], v[1]), bc = midpoint(v[1], v[2]), ca = midpoint(v[2], v[0]);
+    const int children[4][3] = {{a, ab, ca}, {ab, b, bc}, {ca, bc, c}, {ab, bc, ca}};
+    for (const auto &child : children)
+      faces += "3 " + std::to_string(child[0]) + " " + std::to_string(child[1]) + " " + std::to_string(child[2]) + "\n";
+  }
+  std::string text = "OFF\n" + std::to_string(points.size()) + " " + std::to_string(mesh.faces.NEntries() * 4) + " 0\n";
+  char line[128];
+  for (const R3Point &p : points) {
+    std::snprintf(line, sizeof(line), "%.17g %.17g %.17g\n", p.x, p.y, p.z);
+    text += line;
+  }
+  WriteFile(path, text + faces);
+}
+
+}  // namespace
+
+TEST(RegionTidy, UsageAndArgumentErrors)
+{
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{}, 0, "Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n", ""},
+      {{"a.off", "a.seg", "b.seg", "b.off", "extra"}, 1, "", "Invalid program argument: extra"},
+      {{"a.off", "-v", "a.seg", "b.seg", "-x", "b.off", "-debug", "extra"}, 1, "", "Invalid program argument: extra"},
+      {{"a.off", "a.seg", "b.seg"}, 1, "", "missing input!\n"},
+      {{"-v"}, 1, "", "missing input!\n"},
+  };
+  for (const auto &c : cases) {
+    ProgramResult result = Tidy(c.args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST(RegionTidy, FailuresOfTheInputsAndTheOutput)
+{
+  ScratchDir dir;
+  WriteFile(dir / "strip.off", strip_off);
+  WriteFile(dir / "strip.seg", Ids({1, 1, 1, 1}));
+  WriteFile(dir / "short.seg", Ids({1, 1, 1}));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"strip.off", "none.seg", "out.seg", "strip.off"}, 1, "Cannot read seg info from none.seg\n", ""},
+      {{"none.off", "strip.seg", "out.seg", "strip.off"}, 255, "", "Unable to open file none.off\n"},
+      {{"strip.off", "strip.seg", "out.seg", "none.off"}, 255, "", "Unable to open file none.off\n"},
+      {{"strip.off", "short.seg", "out.seg", "strip.off"}, 255, "", "Input error!\n"},
+      {{"strip.off", "strip.seg", "no/such/dir/out.seg", "strip.off"}, 255, "", ""},
+  };
+  for (const auto &c : cases) {
+    ProgramResult result = Tidy(c.args, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.args[1] << " " << result.err;
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(FileExists(dir / "out.seg"));
+  }
+}
+
+TEST(RegionTidy, RenumbersInOrderOfFirstAppearanceAndSplitsPieces)
+{
+  ScratchDir dir;
+  WriteFile(dir / "strip.off", strip_off);
+  WriteFile(dir / "six.off", six_face_off);
+  WriteFile(dir / "bow.off", bow_tie_off);
+  const struct {
+    const char *mesh;
+    std::vector<int> in, out;
+  } cases[] = {
+      {"strip.off", {5, 5, 2, 0}, {0, 0, 1, 2}},
+      {"strip.off", {7, 7, 7, 7}, {0, 0, 0, 0}},
+      // Faces 0 and 2 share no edge: the piece of face 2 gets the next free id.
+      {"strip.off", {5, 2, 5, 0}, {0, 1, 3, 2}},
+      {"strip.off", {-4, 3, -4, -2}, {0, 1, 3, 2}},
+      {"six.off", {3, 3, 3, 3, 3, 3}, {0, 0, 0, 1, 1, 2}},
+      {"six.off", {8, 9, 8, 8, 8, 9}, {0, 1, 2, 3, 3, 4}},
+      {"bow.off", {2, 2}, {0, 1}},
+  };
+  for (const auto &c : cases) {
+    WriteFile(dir / "in.seg", Ids(c.in));
+    ProgramResult result = Tidy({c.mesh, "in.seg", "out.seg", c.mesh}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(dir / "out.seg"), Ids(c.out)) << c.mesh << " " << Ids(c.in);
+  }
+}
+
+TEST(RegionTidy, VerboseReportsShowTheSegmentsBeforeAndAfterSplitting)
+{
+  ScratchDir dir;
+  WriteFile(dir / "strip.off", strip_off);
+  WriteFile(dir / "in.seg", Ids({5, 2, 5, 0}));
+  ProgramResult result = Tidy({"-v", "strip.off", "in.seg", "out.seg", "strip.off"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(BlankTimes(result.out),
+            "Read mesh from strip.off and in.seg ...\n  Time = T seconds\n"
+            "Read mesh from strip.off ...\n  Time = T seconds\n  # Faces = 4\n  # Edges = 9\n  # Vertices = 6\n"
+            "Transfered segmentation ...\n  Time = T seconds\n  # Tree Nodes = 1\n"
+            "Created segmentation ...\n  Time = T seconds\n  Area = 2\n  # Segments = 3\n"
+            "    0 : 2 (50.00%) 1 (50.00%)\n    1 : 1 (25.00%) 0.5 (25.00%)\n    2 : 1 (25.00%) 0.5 (25.00%)\n"
+            "Separate parts ...\n  Time = T seconds\n  # Segments old = 3\n"
+            "      0 :     2 (50.00%) 1 (50.00%)\n"
+            "      1 :     1 (25.00%) 0.5 (25.00%)\n"
+            "      2 :     1 (25.00%) 0.5 (25.00%)\n"
+            "Created segmentation ...\n  Time = T seconds\n  Area = 2\n  # Segments = 4\n"
+            "    0 : 1 (25.00%) 0.5 (25.00%)\n    1 : 1 (25.00%) 0.5 (25.00%)\n"
+            "    2 : 1 (25.00%) 0.5 (25.00%)\n    3 : 1 (25.00%) 0.5 (25.00%)\n"
+            "  # Segments new = 4\n"
+            "      0 :     1 (25.00%) 0.5 (25.00%)\n"
+            "      1 :     1 (25.00%) 0.5 (25.00%)\n"
+            "      2 :     1 (25.00%) 0.5 (25.00%)\n"
+            "      3 :     1 (25.00%) 0.5 (25.00%)\n");
+  EXPECT_EQ(ReadFile(dir / "out.seg"), Ids({0, 1, 3, 2}));
+}
+
+TEST(RegionTidy, TransfersOntoItselfAFinerAndACoarserVersionOfARealMesh)
+{
+  ScratchDir dir;
+  R3Mesh *spot = LoadMesh(DataPath("spot.off").c_str());
+  ASSERT_TRUE(spot);
+  const int nfaces = spot->faces.NEntries();
+  WriteSubdividedOff(*spot, dir / "fine.off");
+  delete spot;
+
+  // Onto itself: the source ids, renumbered and split into pieces. Folding
+  // the 29 segments into 5 ids makes segments of several pieces.
+  std::vector<int> source = ReadIds(DataPath("spot_1.seg"));
+  for (int &id : source) id = 10 + id % 5;
+  WriteFile(dir / "source.seg", Ids(source));
+  const std::string spot_off = DataPath("spot.off");
+  ProgramResult result = Tidy({spot_off, dir / "source.seg", dir / "self.seg", spot_off});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<int> self = ReadIds(dir / "self.seg");
+  ASSERT_EQ(static_cast<int>(self.size()), nfaces);
+  // Every new id stands for one source id; the first face of each source id
+  // (in face order) carries the source id's rank, later pieces ids above.
+  std::map<int, int> source_of, rank;
+  int max_id = -1;
+  for (int f = 0; f < nfaces; f++) {
+    if (!source_of.count(self[f])) source_of[self[f]] = source[f];
+    EXPECT_EQ(source_of[self[f]], source[f]) << f;
+    if (!rank.count(source[f])) {
+      int next = static_cast<int>(rank.size());
+      rank[source[f]] = next;
+      EXPECT_EQ(self[f], next) << f;
+    }
+    max_id = std::max(max_id, self[f]);
+  }
+  EXPECT_EQ(static_cast<int>(source_of.size()), max_id + 1);  // dense
+  EXPECT_GT(source_of.size(), rank.size());                   // some segment fell apart
+
+  // Onto the finer mesh: every child takes its parent's id.
+  result = Tidy({spot_off, dir / "source.seg", dir / "fine.seg", dir / "fine.off"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<int> fine = ReadIds(dir / "fine.seg");
+  ASSERT_EQ(static_cast<int>(fine.size()), 4 * nfaces);
+  for (int f = 0; f < 4 * nfaces; f++) ASSERT_EQ(fine[f], self[f / 4]) << f;
+
+  // And back onto the coarser one: each face's centroid lies on its middle
+  // child, so the result is that of tidying the self-transfer's file again
+  // (which renumbers its split-off pieces in order of first appearance).
+  result = Tidy({dir / "fine.off", dir / "fine.seg", dir / "coarse.seg", spot_off});
+  ASSERT_EQ(result.status, 0) << result.err;
+  result = Tidy({spot_off, dir / "self.seg", dir / "again.seg", spot_off});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(ReadIds(dir / "again.seg"), self);
+  EXPECT_EQ(ReadIds(dir / "coarse.seg"), ReadIds(dir / "again.seg"));
+}
+
+TEST(RegionTidy, FacesFarFromTheSourceGetASegmentOfTheirOwn)
+{
+  ScratchDir dir;
+  WriteFile(dir / "strip.off", strip_off);
+  WriteFile(dir / "in.seg", Ids({4, 4, 6, 6}));
+  // The same strip, then a pair of triangles two million units away.
+  WriteFile(dir / "target.off",
+            "OFF\n10 6 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n2 0 0\n2 1 0\n"
+            "2e6 0 0\n2000001 0 0\n2e6 1 0\n2000001 1 0\n"
+            "3 0 1 2\n3 6 7 8\n3 1 3 2\n3 7 9 8\n3 1 4 3\n3 4 5 3\n");
+  ProgramResult result = Tidy({"strip.off", "in.seg", "out.seg", "target.off"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "2 target faces lie 1000000 or more from every source face: they get segment id -1\n");
+  EXPECT_EQ(ReadFile(dir / "out.seg"), Ids({0, 1, 0, 1, 2, 2}));
+}

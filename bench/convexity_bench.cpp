@@ -1,0 +1,65 @@
+// Times ConvexityStats on real segmentations with prepared hulls and counts
+// the rays it casts (one per face of every measured segment) and the
+// ray-triangle tests behind them.
+//   convexity_bench <mesh.off> <segDir> <model> <N> <hullDir> <statDir> [runs]
+// Prints: seconds rays tests
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ElapsedTimer.h"
+#include "StatsCommon.h"
+
+int main(int argc, char **argv)
+{
+  if (argc < 7) {
+    std::fprintf(stderr, "Usage: convexity_bench <mesh.off> <segDir> <model> <N> <hullDir> <statDir> [runs]\n");
+    return 1;
+  }
+  const int n = std::atoi(argv[4]);
+  const int runs = argc > 7 ? std::atoi(argv[7]) : 3;
+  stats_options.modelId = argv[3];
+  stats_options.hullDir = argv[5];
+  stats_options.dirStat = argv[6];
+  std::vector<Segmentation *> segmentations;
+  long rays = 0, tests = 0;
+  for (int g = 0; g < n; g++) {
+    const std::string name = std::string(argv[3]) + "_" + std::to_string(g);
+    R3Mesh *mesh = LoadSegmentedMesh(argv[1], BuildStatPath(argv[2], name, ".seg").c_str());
+    if (!mesh) return 1;
+    Segmentation *segmentation = BuildSegmentation(mesh);
+    segmentations.push_back(segmentation);
+    std::vector<unsigned char> trivial = MarkTrivialSegments(*segmentation);
+    const std::string hulls = BuildStatPath(argv[5], name, "");
+    std::ifstream in(BuildStatPath(hulls, "AreaVol", ".txt"));
+    for (int k = 0; k < segmentation->segments.NEntries(); k++) {
+      int index;
+      double area, volume;
+      in >> index >> area >> volume;
+      if (trivial[k] || area <= 0 || volume <= 0) continue;
+      std::ifstream hull(BuildStatPath(hulls, std::to_string(k), ".off"));
+      std::string header;
+      int nv, nf;
+      hull >> header >> nv >> nf;
+      const int faces = segmentation->segments.Kth(k)->faces.NEntries();
+      rays += faces;
+      tests += static_cast<long>(faces) * nf;
+    }
+  }
+  double best = 1e300;
+  for (int run = 0; run < runs; run++) {
+    ElapsedTimer timer;
+    if (!ConvexityStats(segmentations)) return 1;
+    best = std::min(best, timer.Elapsed());
+  }
+  std::printf("%.6f %ld %ld\n", best, rays, tests);
+  for (Segmentation *segmentation : segmentations) {
+    R3Mesh *mesh = segmentation->mesh;
+    delete segmentation;
+    delete mesh;
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Segmentation transfer from the 327,680-face icosphere onto the
+# 1,310,720-face one: our face search tree (build + one closest-face query
+# per target centroid) against CGAL's AABB_tree doing the same queries over
+# the same triangles, best of three runs each, alternating.
+set -euo pipefail
+bench="$MORA_BENCH_BUILD/bench/tidy_bench"
+read -r ours cgal queries ties mismatches nodes < <("$bench" "$ICOSPHERE7" "$ICOSPHERE8" 3 || true)
+awk -v o="$ours" -v c="$cgal" -v q="$queries" -v t="$ties" -v m="$mismatches" -v n="$nodes" 'BEGIN {
+  printf "transfer onto %d faces: ours %.3f s (%.2f us a query, %d tree nodes), CGAL %.3f s (%.2f us a query)\n",
+         q, o, o * 1e6 / q, n, c, c * 1e6 / q
+  printf "ratio ours / CGAL = %.2f (target <= 2)\n", o / c
+  printf "segments agree on every query but %d ties; %d mismatches\n", t, m
+}'
+[ "$mismatches" = 0 ]
