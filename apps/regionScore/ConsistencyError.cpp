@@ -14,7 +14,7 @@ double Outside(double part, double whole) { return whole > 0 ? 1 - part / whole 
 
 }  // namespace
 
-ConsistencyError *ComputeConsistencyError(const Segmentation &A, const Segmentation &B)
+ConsistencyError *ComputeConsistencyError(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
 {
   ElapsedTimer timer;
   ConsistencyError *result = new ConsistencyError();
@@ -25,7 +25,8 @@ ConsistencyError *ComputeConsistencyError(const Segmentation &A, const Segmentat
   // local errors is 0 for every face, and so are all four results.
   if (na != 1 && nb != 1 && na != nfaces && nb != nfaces) {
     double sa = 0, sb = 0, sl = 0, ta = 0, tb = 0, tl = 0;
-    for (const ContingencyCell &cell : ContingencyCells(A, B, true)) {
+    CacheInUse memo(cache);
+    for (const ContingencyCell &cell : memo->Cells(A, B)) {
       const Segment *a = A.segments.Kth(cell.a), *b = B.segments.Kth(cell.b);
       double y = cell.count;
       double ea = 1 - cell.count / static_cast<double>(a->faces.NEntries());

@@ -15,8 +15,8 @@ namespace {
 // The distance of a vertex that no source reaches.
 constexpr double UNREACHED = 3.4028234663852886e38;
 
+// One per vertex, in vertex order.
 struct SearchRecord {
-  R3MeshVertex *vertex;
   double distance;
   SearchRecord **position;
 };
@@ -63,11 +63,11 @@ std::vector<R3MeshVertex *> CutVertices(const Segmentation &segmentation)
 
 // Leaves in every vertex of Y's mesh its distance to X's cut; false when the
 // search ran out of memory.
-bool DistancesToCut(const Segmentation &X, const Segmentation &Y, CutDistanceCache *cache)
+bool DistancesToCut(const Segmentation &X, const Segmentation &Y, ScoreCache *cache)
 {
   R3Mesh *mesh = Y.mesh;
   const int nvertices = mesh->vertices.NEntries();
-  if (std::vector<double> *known = cache ? cache->Find(&X) : nullptr) {
+  if (const std::vector<double> *known = cache ? cache->CutDistances(X) : nullptr) {
     for (int v = 0; v < nvertices; v++) mesh->vertices.Kth(v)->value = (*known)[v];
     if (print_verbose) ReportDistances(*mesh);
     return true;
@@ -78,7 +78,7 @@ bool DistancesToCut(const Segmentation &X, const Segmentation &Y, CutDistanceCac
   if (cache) {
     std::vector<double> values(nvertices);
     for (int v = 0; v < nvertices; v++) values[v] = mesh->vertices.Kth(v)->value;
-    cache->Store(&X, std::move(values));
+    cache->StoreCutDistances(X, std::move(values));
   }
   return true;
 }
@@ -88,12 +88,37 @@ bool DistancesToCut(const Segmentation &X, const Segmentation &Y, CutDistanceCac
 int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh)
 {
   const int nvertices = mesh->vertices.NEntries();
-  SearchRecord *records = static_cast<SearchRecord *>(std::malloc(sizeof(SearchRecord) * (nvertices > 0 ? nvertices : 1)));
-  if (!records) {
+  const int nedges = mesh->edges.NEntries();
+  // The records, and the edges of every vertex in its edge-list order as
+  // compact (neighbour, length) arrays: the search then walks memory in
+  // order instead of chasing edge and vertex records, and relaxes the same
+  // edges in the same order.
+  SearchRecord *records = static_cast<SearchRecord *>(std::malloc(sizeof(SearchRecord) * (nvertices + 1)));
+  int *first = static_cast<int *>(std::malloc(sizeof(int) * (nvertices + 1)));
+  int *neighbour = static_cast<int *>(std::malloc(sizeof(int) * (2 * static_cast<size_t>(nedges) + 1)));
+  double *length = static_cast<double *>(std::malloc(sizeof(double) * (2 * static_cast<size_t>(nedges) + 1)));
+  if (!records || !first || !neighbour || !length) {
+    std::free(records);
+    std::free(first);
+    std::free(neighbour);
+    std::free(length);
     std::fprintf(stderr, "Unable to allocate vertex data\n");
     return 0;
   }
-  for (int v = 0; v < nvertices; v++) records[v] = {mesh->vertices.Kth(v), UNREACHED, nullptr};
+  int at = 0;
+  for (int v = 0; v < nvertices; v++) {
+    records[v] = {UNREACHED, nullptr};
+    R3MeshVertex *vertex = mesh->vertices.Kth(v);
+    first[v] = at;
+    const PtrArray<R3MeshEdge> &edges = vertex->edges;
+    for (int e = 0; e < edges.NEntries(); e++) {
+      R3MeshEdge *edge = edges.Kth(e);
+      if (!(edge->flags & R3MeshEdge::LengthValidFlag)) mesh->RefreshEdgeLength(edge);
+      neighbour[at] = (edge->vertex[0] == vertex ? edge->vertex[1] : edge->vertex[0])->id;
+      length[at++] = edge->length;
+    }
+  }
+  first[nvertices] = at;
 
   ValueHeap<SearchRecord> heap(offsetof(SearchRecord, distance), offsetof(SearchRecord, position));
   for (R3MeshVertex *source : sources) {
@@ -104,13 +129,10 @@ int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh
   }
   while (heap.Count() > 0) {
     SearchRecord *r = heap.Pop();
-    const PtrArray<R3MeshEdge> &edges = r->vertex->edges;
-    for (int e = 0; e < edges.NEntries(); e++) {
-      R3MeshEdge *edge = edges.Kth(e);
-      R3MeshVertex *w = edge->vertex[0] == r->vertex ? edge->vertex[1] : edge->vertex[0];
-      if (!(edge->flags & R3MeshEdge::LengthValidFlag)) mesh->RefreshEdgeLength(edge);
-      double candidate = r->distance + edge->length;
-      SearchRecord &record = records[w->id];
+    const int v = static_cast<int>(r - records);
+    for (int k = first[v]; k < first[v + 1]; k++) {
+      double candidate = r->distance + length[k];
+      SearchRecord &record = records[neighbour[k]];
       if (candidate < record.distance) {
         double old = record.distance;
         record.distance = candidate;
@@ -120,13 +142,16 @@ int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh
     }
   }
 
-  for (int v = 0; v < nvertices; v++) records[v].vertex->value = records[v].distance;
+  for (int v = 0; v < nvertices; v++) mesh->vertices.Kth(v)->value = records[v].distance;
   std::free(records);
+  std::free(first);
+  std::free(neighbour);
+  std::free(length);
   if (print_verbose) ReportDistances(*mesh);
   return 1;
 }
 
-CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation &B, CutDistanceCache *cache)
+CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
 {
   ElapsedTimer timer;
   const Segmentation *passes[2][2] = {{&A, &B}, {&B, &A}};
@@ -163,7 +188,7 @@ CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation 
 
   CutDiscrepancy *result = new CutDiscrepancy();
   // A mesh without area has no size to measure the distances against.
-  const double size = A.mesh->MeanCentroidDistance();
+  const double size = cache ? cache->MeanCentroidDistance(A) : A.mesh->MeanCentroidDistance();
   if (count > 0 && smallest < UNREACHED && size > 0) {
     result->value = (sum / count) / size;
     if (print_verbose) std::printf("  The score (average distance between vertices on a cut) is %f\n", result->value);

@@ -6,7 +6,7 @@
 #include "Measures.h"
 #include "ScoreHelpers.h"
 
-HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentation &B)
+HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
 {
   ElapsedTimer timer;
   HammingDistance *result = new HammingDistance();
@@ -15,7 +15,8 @@ HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentatio
   // The largest overlap of every row and every column. Every segment has a
   // cell, and the cells left out hold 0, which is never larger.
   std::vector<double> row_best(A.segments.NEntries(), -10000.0), column_best(B.segments.NEntries(), -10000.0);
-  for (const ContingencyCell &cell : ContingencyCells(A, B, true)) {
+  CacheInUse memo(cache);
+  for (const ContingencyCell &cell : memo->Cells(A, B)) {
     if (cell.area > row_best[cell.a]) row_best[cell.a] = cell.area;
     if (cell.area > column_best[cell.b]) column_best[cell.b] = cell.area;
   }

@@ -4,7 +4,6 @@
 // print_verbose is set, and returns a new record owned by the caller.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "Segmentation.h"
@@ -25,28 +24,19 @@ struct CutDiscrepancy {
   double value = 0;
 };
 
-ConsistencyError *ComputeConsistencyError(const Segmentation &A, const Segmentation &B);
-HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentation &B);
-RandIndex *ComputeRandIndex(const Segmentation &A, const Segmentation &B);
+// Keeps, for one run, what the measures derive from a single segmentation
+// or from the pair being scored (ScoreHelpers.h). Passing it changes no
+// number; without it every call derives everything afresh.
+class ScoreCache;
 
-// The distances of every vertex to a segmentation's cut depend on that
-// segmentation alone (all copies of the mesh are identical), so one run keeps
-// them per segmentation instead of searching again for every pair.
-class CutDistanceCache {
-public:
-  std::vector<double> *Find(const Segmentation *cut) { auto at = distances.find(cut); return at == distances.end() ? nullptr : &at->second; }
-  void Store(const Segmentation *cut, std::vector<double> values) { distances[cut] = std::move(values); }
-
-private:
-  std::unordered_map<const Segmentation *, std::vector<double>> distances;
-};
+ConsistencyError *ComputeConsistencyError(const Segmentation &A, const Segmentation &B, ScoreCache *cache = nullptr);
+HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentation &B, ScoreCache *cache = nullptr);
+RandIndex *ComputeRandIndex(const Segmentation &A, const Segmentation &B, ScoreCache *cache = nullptr);
 
 // Writes into every vertex's value its distance along mesh edges to the
 // nearest of the sources (distinct vertices of mesh). 1, or 0 when the search
 // records cannot be allocated (the vertex values are then left alone).
 int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh);
 
-// Null when the distance search runs out of memory. The cache, when given,
-// must only ever see segmentations of identical meshes.
-CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation &B,
-                                      CutDistanceCache *cache = nullptr);
+// Null when the distance search runs out of memory.
+CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation &B, ScoreCache *cache = nullptr);

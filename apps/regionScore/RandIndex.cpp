@@ -18,7 +18,7 @@ void AddSegmentPairs(const Segmentation &segmentation, int nfaces, double &sum)
 
 }  // namespace
 
-RandIndex *ComputeRandIndex(const Segmentation &A, const Segmentation &B)
+RandIndex *ComputeRandIndex(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
 {
   ElapsedTimer timer;
   const int nfaces = A.mesh->faces.NEntries();
@@ -32,7 +32,8 @@ RandIndex *ComputeRandIndex(const Segmentation &A, const Segmentation &B)
   } else {
     AddSegmentPairs(A, nfaces, d);
     AddSegmentPairs(B, nfaces, d);
-    for (const ContingencyCell &cell : ContingencyCells(A, B, false)) d -= PairsOver(cell.count, nfaces) * 2;
+    CacheInUse memo(cache);
+    for (const ContingencyCell &cell : memo->Cells(A, B)) d -= PairsOver(cell.count, nfaces) * 2;
   }
 
   RandIndex *result = new RandIndex();

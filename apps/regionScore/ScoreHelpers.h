@@ -1,8 +1,10 @@
-// Helpers shared by the measures.
+// Helpers shared by the measures, and the memo that lets one run of the
+// program compute what depends on a single segmentation only once.
 #pragma once
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "ElapsedTimer.h"
@@ -21,23 +23,48 @@ struct ContingencyCell {
   double area;
 };
 
-// The cells that hold faces, row by row and by ascending column within a row;
-// within a cell the face areas are added in face order. Cells without faces
-// add nothing to any sum or maximum of the measures, so keeping only these
-// gives the numbers of the full nA x nB table in at most F cells.
-inline std::vector<ContingencyCell> ContingencyCells(const Segmentation &A, const Segmentation &B, bool withAreas)
+// A segmentation's faces as flat arrays: the segment position and the area
+// of every face, and the face indices of every segment in face order.
+struct FaceTable {
+  std::vector<int> index;
+  std::vector<double> area;
+  std::vector<int> by_segment, segment_start;
+};
+
+inline FaceTable MakeFaceTable(const Segmentation &segmentation)
 {
-  const int nb = B.segments.NEntries();
-  const PtrArray<R3MeshFace> &faces_b = B.mesh->faces;
+  FaceTable table;
+  const PtrArray<R3MeshFace> &faces = segmentation.mesh->faces;
+  table.index.resize(faces.NEntries());
+  table.area.resize(faces.NEntries());
+  for (int f = 0; f < faces.NEntries(); f++) {
+    table.index[f] = SegmentIndex(faces.Kth(f));
+    table.area[f] = FaceArea(faces.Kth(f));
+  }
+  table.by_segment.reserve(faces.NEntries());
+  for (int s = 0; s < segmentation.segments.NEntries(); s++) {
+    table.segment_start.push_back(static_cast<int>(table.by_segment.size()));
+    const PtrArray<R3MeshFace> &members = segmentation.segments.Kth(s)->faces;
+    for (int k = 0; k < members.NEntries(); k++) table.by_segment.push_back(members.Kth(k)->id);
+  }
+  table.segment_start.push_back(static_cast<int>(table.by_segment.size()));
+  return table;
+}
+
+// The cells that hold faces, row by row and by ascending column within a row;
+// within a cell the face areas are added in face order, as a full table
+// filled in face order would add them. Cells without faces add nothing to
+// any sum or maximum of the measures, so keeping only these gives the
+// numbers of the full nA x nB table in at most F cells.
+inline std::vector<ContingencyCell> ContingencyCells(const FaceTable &A, const FaceTable &B, int nb)
+{
   std::vector<int> row_of(nb, -1), cell_of(nb);
   std::vector<ContingencyCell> cells;
-  for (int a = 0; a < A.segments.NEntries(); a++) {
-    // A segment lists its faces in face order.
-    const PtrArray<R3MeshFace> &faces = A.segments.Kth(a)->faces;
+  const int na = static_cast<int>(A.segment_start.size()) - 1;
+  for (int a = 0; a < na; a++) {
     size_t row_start = cells.size();
-    for (int k = 0; k < faces.NEntries(); k++) {
-      const R3MeshFace *face = faces.Kth(k);
-      int b = SegmentIndex(faces_b.Kth(face->id));
+    for (int k = A.segment_start[a]; k < A.segment_start[a + 1]; k++) {
+      const int f = A.by_segment[k], b = B.index[f];
       if (row_of[b] != a) {
         row_of[b] = a;
         cell_of[b] = static_cast<int>(cells.size() - row_start);
@@ -45,14 +72,71 @@ inline std::vector<ContingencyCell> ContingencyCells(const Segmentation &A, cons
       }
       ContingencyCell &cell = cells[row_start + cell_of[b]];
       cell.count++;
-      if (withAreas) cell.area += FaceArea(face);
+      cell.area += A.area[f];
     }
-    // Put the row's cells in column order.
     std::sort(cells.begin() + row_start, cells.end(),
               [](const ContingencyCell &x, const ContingencyCell &y) { return x.b < y.b; });
   }
   return cells;
 }
+
+// What the measures derive from one segmentation, or from the pair being
+// scored, kept for the run. Segmentations are known by address, so a memo
+// must not outlive the segmentations it has seen, and must only see
+// segmentations of identical meshes (as the program's are).
+class ScoreCache {
+public:
+  const FaceTable &Faces(const Segmentation &segmentation)
+  {
+    auto at = faces.find(&segmentation);
+    if (at == faces.end()) at = faces.emplace(&segmentation, MakeFaceTable(segmentation)).first;
+    return at->second;
+  }
+
+  // The contingency cells of A (rows) and B (columns).
+  const std::vector<ContingencyCell> &Cells(const Segmentation &A, const Segmentation &B)
+  {
+    if (&A != cells_a || &B != cells_b) {
+      cells = ContingencyCells(Faces(A), Faces(B), B.segments.NEntries());
+      cells_a = &A;
+      cells_b = &B;
+    }
+    return cells;
+  }
+
+  // The distance of every vertex to a segmentation's cut; null until stored.
+  const std::vector<double> *CutDistances(const Segmentation &cut) const
+  {
+    auto at = cut_distances.find(&cut);
+    return at == cut_distances.end() ? nullptr : &at->second;
+  }
+  void StoreCutDistances(const Segmentation &cut, std::vector<double> values) { cut_distances[&cut] = std::move(values); }
+
+  double MeanCentroidDistance(const Segmentation &segmentation)
+  {
+    auto at = sizes.find(&segmentation);
+    if (at == sizes.end()) at = sizes.emplace(&segmentation, segmentation.mesh->MeanCentroidDistance()).first;
+    return at->second;
+  }
+
+private:
+  std::unordered_map<const Segmentation *, FaceTable> faces;
+  std::unordered_map<const Segmentation *, std::vector<double>> cut_distances;
+  std::unordered_map<const Segmentation *, double> sizes;
+  const Segmentation *cells_a = nullptr, *cells_b = nullptr;
+  std::vector<ContingencyCell> cells;
+};
+
+// The cache a measure works with: the caller's, or one for this call alone.
+class CacheInUse {
+public:
+  explicit CacheInUse(ScoreCache *given) : cache(given ? given : &local) {}
+  ScoreCache *operator->() { return cache; }
+
+private:
+  ScoreCache local;
+  ScoreCache *cache;
+};
 
 inline void PrintTime(const ElapsedTimer &timer)
 {

@@ -13,6 +13,7 @@
 
 #include "ElapsedTimer.h"
 #include "Measures.h"
+#include "ScoreHelpers.h"
 #include "Segmentation.h"
 
 namespace {
@@ -181,7 +182,8 @@ void EvaluateGroup()
   }
 
   PairTable pairs(n);
-  CutDistanceCache cut_distances;
+  // Per-segmentation work done once for the run; no number changes.
+  ScoreCache memo;
   for (int i = 0; i < n; i++) {
     const Segmentation &a = *entries[i].segmentation;
     for (int j = i + 1; j < n; j++) {
@@ -189,19 +191,19 @@ void EvaluateGroup()
       PairScores &scores = pairs.Slot(i, j);
       if (run_ce) {
         if (print_verbose) std::printf("comparing %d with %d in CE...\n", i, j);
-        scores.ce.reset(ComputeConsistencyError(a, b));
+        scores.ce.reset(ComputeConsistencyError(a, b, &memo));
       }
       if (run_hd) {
         if (print_verbose) std::printf("comparing %d with %d in HD...\n", i, j);
-        scores.hd.reset(ComputeHammingDistance(a, b));
+        scores.hd.reset(ComputeHammingDistance(a, b, &memo));
       }
       if (run_ri) {
         if (print_verbose) std::printf("comparing %d with %d in RI...\n", i, j);
-        scores.ri.reset(ComputeRandIndex(a, b));
+        scores.ri.reset(ComputeRandIndex(a, b, &memo));
       }
       if (run_cd) {
         if (print_verbose) std::printf("comparing %d with %d in CD...\n", i, j);
-        scores.cd.reset(ComputeCutDiscrepancy(a, b, &cut_distances));
+        scores.cd.reset(ComputeCutDiscrepancy(a, b, &memo));
         if (!scores.cd) {
           // No stale distances may reach the result file.
           std::fprintf(stderr, "Cannot compute the cut discrepancy of %s and %s\n", paths[i].c_str(),

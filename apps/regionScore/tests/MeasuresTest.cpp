@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Measures.h"
+#include "ScoreHelpers.h"
 #include "TestSupport.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(CutDistances, NearestSourceAlongEdgesAndUnreachedVertices)
 TEST(CutDistances, KeptDistancesGiveTheScoresOfFreshSearches)
 {
   Loaded segs[] = {Load("spot_0.seg"), Load("spot_1.seg"), Load("spot_2.seg")};
-  CutDistanceCache cache;
+  ScoreCache cache;
   for (int round = 0; round < 2; round++) {
     for (int i = 0; i < 3; i++) {
       for (int j = i + 1; j < 3; j++) {
