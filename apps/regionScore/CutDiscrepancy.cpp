@@ -61,6 +61,43 @@ std::vector<R3MeshVertex *> CutVertices(const Segmentation &segmentation)
   return cut;
 }
 
+// Writes into every vertex of mesh its distance along the graph's edges to
+// the nearest source; false when the records cannot be allocated.
+bool SearchDistances(const SearchGraph &graph, const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh)
+{
+  const int nvertices = graph.nvertices;
+  SearchRecord *records = static_cast<SearchRecord *>(std::malloc(sizeof(SearchRecord) * (nvertices + 1)));
+  if (!records) return false;
+  for (int v = 0; v < nvertices; v++) records[v] = {UNREACHED, nullptr};
+
+  ValueHeap<SearchRecord> heap(offsetof(SearchRecord, distance), offsetof(SearchRecord, position));
+  for (R3MeshVertex *source : sources) {
+    SearchRecord &record = records[source->id];
+    if (record.position) continue;  // listed twice
+    record.distance = 0;
+    heap.Push(&record);
+  }
+  while (heap.Count() > 0) {
+    SearchRecord *r = heap.Pop();
+    const int v = static_cast<int>(r - records);
+    for (int k = graph.first[v]; k < graph.first[v + 1]; k++) {
+      double candidate = r->distance + graph.length[k];
+      SearchRecord &record = records[graph.neighbour[k]];
+      if (candidate < record.distance) {
+        double old = record.distance;
+        record.distance = candidate;
+        if (old == UNREACHED) heap.Push(&record);
+        else heap.Update(&record);
+      }
+    }
+  }
+
+  for (int v = 0; v < nvertices; v++) mesh->vertices.Kth(v)->value = records[v].distance;
+  std::free(records);
+  if (print_verbose) ReportDistances(*mesh);
+  return true;
+}
+
 // Leaves in every vertex of Y's mesh its distance to X's cut; false when the
 // search ran out of memory.
 bool DistancesToCut(const Segmentation &X, const Segmentation &Y, ScoreCache *cache)
@@ -74,7 +111,15 @@ bool DistancesToCut(const Segmentation &X, const Segmentation &Y, ScoreCache *ca
   }
   std::vector<R3MeshVertex *> sources = CutVertices(X);
   for (R3MeshVertex *&vertex : sources) vertex = mesh->vertices.Kth(vertex->id);
-  if (!ComputeCutDistances(sources, mesh)) return false;
+  if (!cache) {
+    if (!ComputeCutDistances(sources, mesh)) return false;
+  } else {
+    const SearchGraph *graph = cache->Graph(mesh);
+    if (!graph || !SearchDistances(*graph, sources, mesh)) {
+      std::fprintf(stderr, "Unable to allocate vertex data\n");
+      return false;
+    }
+  }
   if (cache) {
     std::vector<double> values(nvertices);
     for (int v = 0; v < nvertices; v++) values[v] = mesh->vertices.Kth(v)->value;
@@ -87,68 +132,10 @@ bool DistancesToCut(const Segmentation &X, const Segmentation &Y, ScoreCache *ca
 
 int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh)
 {
-  const int nvertices = mesh->vertices.NEntries();
-  const int nedges = mesh->edges.NEntries();
-  // The records, and the edges of every vertex in its edge-list order as
-  // compact (neighbour, length) arrays: the search then walks memory in
-  // order instead of chasing edge and vertex records, and relaxes the same
-  // edges in the same order.
-  SearchRecord *records = static_cast<SearchRecord *>(std::malloc(sizeof(SearchRecord) * (nvertices + 1)));
-  int *first = static_cast<int *>(std::malloc(sizeof(int) * (nvertices + 1)));
-  int *neighbour = static_cast<int *>(std::malloc(sizeof(int) * (2 * static_cast<size_t>(nedges) + 1)));
-  double *length = static_cast<double *>(std::malloc(sizeof(double) * (2 * static_cast<size_t>(nedges) + 1)));
-  if (!records || !first || !neighbour || !length) {
-    std::free(records);
-    std::free(first);
-    std::free(neighbour);
-    std::free(length);
-    std::fprintf(stderr, "Unable to allocate vertex data\n");
-    return 0;
-  }
-  int at = 0;
-  for (int v = 0; v < nvertices; v++) {
-    records[v] = {UNREACHED, nullptr};
-    R3MeshVertex *vertex = mesh->vertices.Kth(v);
-    first[v] = at;
-    const PtrArray<R3MeshEdge> &edges = vertex->edges;
-    for (int e = 0; e < edges.NEntries(); e++) {
-      R3MeshEdge *edge = edges.Kth(e);
-      if (!(edge->flags & R3MeshEdge::LengthValidFlag)) mesh->RefreshEdgeLength(edge);
-      neighbour[at] = (edge->vertex[0] == vertex ? edge->vertex[1] : edge->vertex[0])->id;
-      length[at++] = edge->length;
-    }
-  }
-  first[nvertices] = at;
-
-  ValueHeap<SearchRecord> heap(offsetof(SearchRecord, distance), offsetof(SearchRecord, position));
-  for (R3MeshVertex *source : sources) {
-    SearchRecord &record = records[source->id];
-    if (record.position) continue;  // listed twice
-    record.distance = 0;
-    heap.Push(&record);
-  }
-  while (heap.Count() > 0) {
-    SearchRecord *r = heap.Pop();
-    const int v = static_cast<int>(r - records);
-    for (int k = first[v]; k < first[v + 1]; k++) {
-      double candidate = r->distance + length[k];
-      SearchRecord &record = records[neighbour[k]];
-      if (candidate < record.distance) {
-        double old = record.distance;
-        record.distance = candidate;
-        if (old == UNREACHED) heap.Push(&record);
-        else heap.Update(&record);
-      }
-    }
-  }
-
-  for (int v = 0; v < nvertices; v++) mesh->vertices.Kth(v)->value = records[v].distance;
-  std::free(records);
-  std::free(first);
-  std::free(neighbour);
-  std::free(length);
-  if (print_verbose) ReportDistances(*mesh);
-  return 1;
+  SearchGraph graph;
+  if (graph.Build(mesh) && SearchDistances(graph, sources, mesh)) return 1;
+  std::fprintf(stderr, "Unable to allocate vertex data\n");
+  return 0;
 }
 
 CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation &B, ScoreCache *cache)

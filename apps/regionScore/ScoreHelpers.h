@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +82,51 @@ inline std::vector<ContingencyCell> ContingencyCells(const FaceTable &A, const F
   return cells;
 }
 
+// The edges of every vertex in its edge-list order as compact (neighbour,
+// length) arrays, so that a distance search walks memory in order instead of
+// chasing edge and vertex records, and relaxes the same edges in the same
+// order. Arrays are taken with malloc so that running out of memory can be
+// reported instead of ending the program.
+struct SearchGraph {
+  SearchGraph() = default;
+  SearchGraph(const SearchGraph &) = delete;
+  SearchGraph &operator=(const SearchGraph &) = delete;
+  ~SearchGraph()
+  {
+    std::free(first);
+    std::free(neighbour);
+    std::free(length);
+  }
+  // False when the arrays cannot be allocated. Refreshes stale edge lengths.
+  bool Build(R3Mesh *mesh)
+  {
+    nvertices = mesh->vertices.NEntries();
+    const size_t nends = 2 * static_cast<size_t>(mesh->edges.NEntries()) + 1;
+    first = static_cast<int *>(std::malloc(sizeof(int) * (nvertices + 1)));
+    neighbour = static_cast<int *>(std::malloc(sizeof(int) * nends));
+    length = static_cast<double *>(std::malloc(sizeof(double) * nends));
+    if (!first || !neighbour || !length) return false;
+    int at = 0;
+    for (int v = 0; v < nvertices; v++) {
+      R3MeshVertex *vertex = mesh->vertices.Kth(v);
+      first[v] = at;
+      const PtrArray<R3MeshEdge> &edges = vertex->edges;
+      for (int e = 0; e < edges.NEntries(); e++) {
+        R3MeshEdge *edge = edges.Kth(e);
+        if (!(edge->flags & R3MeshEdge::LengthValidFlag)) mesh->RefreshEdgeLength(edge);
+        neighbour[at] = (edge->vertex[0] == vertex ? edge->vertex[1] : edge->vertex[0])->id;
+        length[at++] = edge->length;
+      }
+    }
+    first[nvertices] = at;
+    return true;
+  }
+
+  int nvertices = 0;
+  int *first = nullptr, *neighbour = nullptr;
+  double *length = nullptr;
+};
+
 // What the measures derive from one segmentation, or from the pair being
 // scored, kept for the run. Segmentations are known by address, so a memo
 // must not outlive the segmentations it has seen, and must only see
@@ -119,7 +166,20 @@ public:
     return at->second;
   }
 
+  // The search graph of the run's meshes, all identical: built from the
+  // first mesh asked for; null when it cannot be allocated.
+  const SearchGraph *Graph(R3Mesh *mesh)
+  {
+    if (!graph) {
+      graph = std::make_unique<SearchGraph>();
+      graph_built = graph->Build(mesh);
+    }
+    return graph_built ? graph.get() : nullptr;
+  }
+
 private:
+  std::unique_ptr<SearchGraph> graph;
+  bool graph_built = false;
   std::unordered_map<const Segmentation *, FaceTable> faces;
   std::unordered_map<const Segmentation *, std::vector<double>> cut_distances;
   std::unordered_map<const Segmentation *, double> sizes;
