@@ -1,0 +1,42 @@
+// Hamming distance: the area that the best-matching segments leave uncovered,
+// in both directions.
+#include <cstdio>
+#include <vector>
+
+#include "Measures.h"
+#include "ScoreHelpers.h"
+
+HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
+{
+  ElapsedTimer timer;
+  HammingDistance *result = new HammingDistance();
+  const double total = A.area;
+
+  // The largest overlap of every row and every column. Every segment has a
+  // cell, and the cells left out hold 0, which is never larger.
+  std::vector<double> row_best(A.segments.NEntries(), -10000.0), column_best(B.segments.NEntries(), -10000.0);
+  CacheInUse memo(cache);
+  for (const ContingencyCell &cell : memo->Cells(A, B)) {
+    if (cell.area > row_best[cell.a]) row_best[cell.a] = cell.area;
+    if (cell.area > column_best[cell.b]) column_best[cell.b] = cell.area;
+  }
+  double missing = total, false_alarm = total;
+  for (double best : column_best) missing -= best;
+  for (double best : row_best) false_alarm -= best;
+
+  // A mesh without area has nothing to miss.
+  if (total > 0) {
+    result->HammingDistance = (false_alarm + missing) / (2 * total);
+    result->MissingRate = missing / total;
+    result->FalseAlarmRate = false_alarm / total;
+  }
+
+  if (print_verbose) {
+    std::printf("Evaluation of Hamming Distance ...\n");
+    std::printf("  HammingDistance  = %.2f \n", result->HammingDistance);
+    std::printf("  MissingRate  = %.2f \n", result->MissingRate);
+    std::printf("  FalseAlarmRate = %.2f \n", result->FalseAlarmRate);
+    PrintTime(timer);
+  }
+  return result;
+}

@@ -1,0 +1,239 @@
+// regionScore: compares N segmentations of one mesh pairwise and writes the
+// consistency error, Hamming distance, Rand index and cut discrepancy of
+// every pair into one result file per measure.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ElapsedTimer.h"
+#include "Measures.h"
+#include "ScoreHelpers.h"
+#include "Segmentation.h"
+
+namespace {
+
+bool all_measures = true;
+bool run_ce = false, run_hd = false, run_ri = false, run_cd = false;
+const char *fnMesh = nullptr;
+const char *dirIn = nullptr;
+const char *dirOut = nullptr;
+const char *modelId = nullptr;
+int nSegs = 0;
+
+[[noreturn]] void InvalidArgument(const char *arg)
+{
+  std::fprintf(stderr, "Invalid program argument: %s", arg);
+  std::exit(1);
+}
+
+// Leading decimal digits as atoi reads them, held to the range of int.
+int ToInt(const char *text)
+{
+  long value = std::strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+bool ParseArgs(int argc, char **argv)
+{
+  if (argc < 2) {
+    std::printf("Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n");
+    std::exit(0);
+  }
+  const char **positional[] = {&fnMesh, &dirIn, &dirOut, &modelId};
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (arg[0] == '-') {
+      if (!std::strcmp(arg, "-v")) print_verbose = 1;
+      else if (!std::strcmp(arg, "-all")) all_measures = true;
+      else if (!std::strcmp(arg, "-CE")) run_ce = true, all_measures = false;
+      else if (!std::strcmp(arg, "-HD")) run_hd = true, all_measures = false;
+      else if (!std::strcmp(arg, "-RI")) run_ri = true, all_measures = false;
+      else if (!std::strcmp(arg, "-CD")) run_cd = true, all_measures = false;
+      else InvalidArgument(arg);
+      continue;
+    }
+    bool placed = false;
+    for (const char **setting : positional) {
+      if (!*setting) {
+        *setting = arg;
+        placed = true;
+        break;
+      }
+    }
+    if (placed) continue;
+    if (nSegs != 0) InvalidArgument(arg);
+    nSegs = ToInt(arg);
+  }
+  if (!fnMesh || !dirIn || !dirOut) {
+    std::fprintf(stderr, "Please specify the input, ref, and stat files!\n");
+    return false;
+  }
+  if (nSegs < 2) {
+    std::fprintf(stderr, "No enough files to evaluate!\n");
+    std::exit(5);
+  }
+  if (all_measures) run_ce = run_hd = run_ri = run_cd = true;
+  return true;
+}
+
+}  // namespace
+
+// dir, "/" unless dir already ends with one, name, extension. An empty dir
+// is the current directory, so no path starts at the file system's root.
+std::string BuildPath(const std::string &dir, const std::string &name, const std::string &extension)
+{
+  std::string path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name + extension;
+}
+
+namespace {
+
+// The results of one pair; a result is present exactly when its measure ran.
+struct PairScores {
+  std::unique_ptr<ConsistencyError> ce;
+  std::unique_ptr<HammingDistance> hd;
+  std::unique_ptr<RandIndex> ri;
+  std::unique_ptr<CutDiscrepancy> cd;
+};
+
+// The pairs i < j of N segmentations in pair order (i ascending, then j):
+// only the upper triangle of the N x N table is kept.
+class PairTable {
+public:
+  explicit PairTable(int n) : n(n), slots(static_cast<size_t>(n) * (n - 1) / 2) {}
+  PairScores &Slot(int i, int j) { return slots[static_cast<size_t>(i) * (2 * n - i - 1) / 2 + (j - i - 1)]; }
+  const std::vector<PairScores> &InPairOrder() const { return slots; }
+
+private:
+  int n;
+  std::vector<PairScores> slots;
+};
+
+struct Entry {
+  std::unique_ptr<R3Mesh> mesh;
+  std::unique_ptr<Segmentation> segmentation;
+};
+
+void Write(std::ostream &out, const ConsistencyError &r) { out << r.GCE << "\t" << r.LCE << "\t" << r.GCEa << "\t" << r.LCEa << "\n"; }
+void Write(std::ostream &out, const HammingDistance &r)
+{
+  out << r.HammingDistance << "\t" << r.MissingRate << "\t" << r.FalseAlarmRate << "\n";
+  // The same pair seen from the second segmentation's side.
+  out << r.HammingDistance << "\t" << r.FalseAlarmRate << "\t" << r.MissingRate << "\n";
+}
+void Write(std::ostream &out, const RandIndex &r) { out << r.value << "\n"; }
+void Write(std::ostream &out, const CutDiscrepancy &r) { out << r.value << "\n"; }
+
+template <class Result>
+void DumpResults(const PairTable &pairs, std::unique_ptr<Result> PairScores::*result, const char *name,
+                 const char *dumped)
+{
+  std::ofstream out(BuildPath(dirOut, modelId, std::string(".") + name), std::ios::out | std::ios::trunc);
+  if (out) {
+    for (const PairScores &scores : pairs.InPairOrder()) Write(out, *(scores.*result));
+    out.close();
+  }
+  // A file that cannot be written counts like one that cannot be opened.
+  if (!out) std::fprintf(stderr, "Cannot dump the %s results\n", name);
+  if (print_verbose) std::printf("%s\n", dumped);
+}
+
+void EvaluateGroup()
+{
+  ElapsedTimer timer;
+  const int n = nSegs;
+  if (print_verbose) std::cout << "Reading in " << n << " meshs from " << dirIn << "...\n";
+
+  // Entries grow while loading, so a far too large count fails at its first
+  // missing file instead of at an allocation.
+  std::vector<Entry> entries;
+  std::vector<std::string> paths;
+  for (int i = 0; i < n; i++) {
+    paths.push_back(BuildPath(dirIn, std::string(modelId) + "_" + std::to_string(i), ".seg"));
+    const std::string &path = paths.back();
+    Entry entry;
+    entry.mesh.reset(LoadSegmentedMesh(fnMesh, path.c_str()));
+    if (!entry.mesh) {
+      std::fprintf(stderr, "Cannot read mesh %s\n", path.c_str());
+      std::exit(1);
+    }
+    entry.segmentation.reset(BuildSegmentation(entry.mesh.get()));
+    if (!entry.segmentation) {
+      std::fprintf(stderr, "Cannot create segmentation for %s\n", path.c_str());
+      std::exit(1);
+    }
+    entries.push_back(std::move(entry));
+  }
+
+  if (print_verbose) {
+    std::printf("All meshes read in!\n");
+    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+    std::fflush(stdout);
+    std::printf("Group evaluation begins...\n");
+  }
+
+  PairTable pairs(n);
+  // Per-segmentation work done once for the run; no number changes.
+  ScoreCache memo;
+  for (int i = 0; i < n; i++) {
+    const Segmentation &a = *entries[i].segmentation;
+    for (int j = i + 1; j < n; j++) {
+      const Segmentation &b = *entries[j].segmentation;
+      PairScores &scores = pairs.Slot(i, j);
+      if (run_ce) {
+        if (print_verbose) std::printf("comparing %d with %d in CE...\n", i, j);
+        scores.ce.reset(ComputeConsistencyError(a, b, &memo));
+      }
+      if (run_hd) {
+        if (print_verbose) std::printf("comparing %d with %d in HD...\n", i, j);
+        scores.hd.reset(ComputeHammingDistance(a, b, &memo));
+      }
+      if (run_ri) {
+        if (print_verbose) std::printf("comparing %d with %d in RI...\n", i, j);
+        scores.ri.reset(ComputeRandIndex(a, b, &memo));
+      }
+      if (run_cd) {
+        if (print_verbose) std::printf("comparing %d with %d in CD...\n", i, j);
+        scores.cd.reset(ComputeCutDiscrepancy(a, b, &memo));
+        if (!scores.cd) {
+          // No stale distances may reach the result file.
+          std::fprintf(stderr, "Cannot compute the cut discrepancy of %s and %s\n", paths[i].c_str(),
+                       paths[j].c_str());
+          std::exit(1);
+        }
+      }
+    }
+  }
+
+  if (print_verbose) {
+    std::printf("All evaluations finished!\n");
+    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+    std::fflush(stdout);
+  }
+
+  if (run_ce) DumpResults(pairs, &PairScores::ce, "CE", "CE results dumped!");
+  if (run_hd) DumpResults(pairs, &PairScores::hd, "HD", "HD results dumped");
+  if (run_ri) DumpResults(pairs, &PairScores::ri, "RI", "RI results dumped");
+  if (run_cd) DumpResults(pairs, &PairScores::cd, "CD", "CD results dumped");
+  std::fflush(stdout);
+
+  // Every segmentation goes before its mesh (Entry's member order).
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  if (!ParseArgs(argc, argv)) return 1;
+  EvaluateGroup();
+  return 0;
+}

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+const char *const kExtensions[] = {".CE", ".HD", ".RI", ".CD"};
+
+ProgramResult Score(const std::vector<std::string> &args, const std::string &cwd = "")
+{
+  return RunProgram(PROGRAM, args, cwd);
+}
+
+// A strip of rows x 1 rectangles of 2 x 1, each split into two faces of area
+// 1, scaled; with columns = 2 a second strip stands apart, unconnected.
+std::string Strip(int rows, int parts = 1, double scale = 1)
+{
+  std::ostringstream off;
+  const int nvertices = 2 * (rows + 1), nfaces = 2 * rows;
+  off << "OFF\n" << parts * nvertices << " " << parts * nfaces << " 0\n";
+  for (int part = 0; part < parts; part++)
+    for (int y = 0; y <= rows; y++)
+      for (int x = 0; x < 2; x++) off << scale * (2 * x + 10 * part) << " " << scale * y << " 0\n";
+  for (int part = 0; part < parts; part++) {
+    for (int y = 0; y < rows; y++) {
+      int v = part * nvertices + 2 * y;
+      off << "3 " << v << " " << v + 1 << " " << v + 3 << "\n";
+      off << "3 " << v << " " << v + 3 << " " << v + 2 << "\n";
+    }
+  }
+  return off.str();
+}
+
+std::string Ids(const std::vector<int> &ids)
+{
+  std::string text;
+  for (int id : ids) text += std::to_string(id) + "\n";
+  return text;
+}
+
+// Writes the mesh and the segment files dir/m_0.seg ... and returns the
+// mesh path.
+std::string WriteGroup(const ScratchDir &dir, const std::string &mesh, const std::vector<std::vector<int>> &segs)
+{
+  WriteFile(dir / "m.off", mesh);
+  for (size_t i = 0; i < segs.size(); i++) WriteFile(dir / ("m_" + std::to_string(i) + ".seg"), Ids(segs[i]));
+  return dir / "m.off";
+}
+
+std::map<std::string, std::string> Results(const std::string &base)
+{
+  std::map<std::string, std::string> files;
+  for (const char *extension : kExtensions)
+    if (FileExists(base + extension)) files[extension] = ReadFile(base + extension);
+  return files;
+}
+
+std::string Number(double value)
+{
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+std::string BlankTimes(std::string out)
+{
+  for (size_t at = out.find("Time = "); at != std::string::npos; at = out.find("Time = ", at + 1))
+    out.replace(at + 7, out.find(' ', at + 7) - (at + 7), "T");
+  return out;
+}
+
+const char *const kSpotCE =
+    "0.0263751\t0.0139359\t0.0321437\t0.01019\n0.0203814\t0.0179484\t0.0154765\t0.0134493\n"
+    "0.0766622\t0.0288584\t0.0713548\t0.0271233\n";
+const char *const kSpotHD =
+    "0.195729\t0.00817847\t0.38328\n0.195729\t0.38328\t0.00817847\n0.193893\t0.00595713\t0.381828\n"
+    "0.193893\t0.381828\t0.00595713\n0.0338733\t0.0342435\t0.033503\n0.0338733\t0.033503\t0.0342435\n";
+const char *const kSpotRI = "0.324618\n0.314456\n0.020373\n";
+const char *const kSpotCD = "0.108524\n0.0986485\n0.0119753\n";
+
+}  // namespace
+
+TEST(RegionScore, UsageAndArgumentErrors)
+{
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{}, 0, "Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n", ""},
+      {{"m.off", "-x"}, 1, "", "Invalid program argument: -x"},
+      {{"m.off", "-"}, 1, "", "Invalid program argument: -"},
+      {{"m.off", "-ce"}, 1, "", "Invalid program argument: -ce"},
+      {{"m.off", "in", "out", "m", "3", "extra"}, 1, "", "Invalid program argument: extra"},
+      {{"-v"}, 1, "", "Please specify the input, ref, and stat files!\n"},
+      {{"m.off", "in"}, 1, "", "Please specify the input, ref, and stat files!\n"},
+      {{"m.off", "in", "out"}, 5, "", "No enough files to evaluate!\n"},
+      {{"m.off", "in", "out", "m"}, 5, "", "No enough files to evaluate!\n"},
+      {{"m.off", "in", "out", "m", "1"}, 5, "", "No enough files to evaluate!\n"},
+      {{"m.off", "in", "out", "m", "two"}, 5, "", "No enough files to evaluate!\n"},
+      {{"m.off", "in", "out", "m", "99999999999999999999", "-x"}, 1, "", "Invalid program argument: -x"},
+  };
+  for (const auto &c : cases) {
+    ProgramResult result = Score(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args.size();
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST(RegionScore, SpotGroupWritesEveryPairInPairOrder)
+{
+  ScratchDir out;
+  ProgramResult result = Score({DataPath("spot.off"), MORA_TEST_DATA, out.path(), "spot", "3"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  std::map<std::string, std::string> expected = {
+      {".CE", kSpotCE}, {".HD", kSpotHD}, {".RI", kSpotRI}, {".CD", kSpotCD}};
+  EXPECT_EQ(Results(out / "spot"), expected);
+
+  // Only the first two files: one record each.
+  ScratchDir two;
+  EXPECT_EQ(Score({DataPath("spot.off"), MORA_TEST_DATA, two.path(), "spot", "2", "-RI", "-CD"}).status, 0);
+  EXPECT_EQ(Results(two / "spot"), (std::map<std::string, std::string>{{".RI", "0.324618\n"}, {".CD", "0.108524\n"}}));
+}
+
+TEST(RegionScore, OptionsSelectTheMeasuresAnywhereOnTheLine)
+{
+  ScratchDir dir;
+  std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}});
+  const struct {
+    std::vector<std::string> args;
+    std::set<std::string> files;
+  } cases[] = {
+      {{mesh, dir.path(), "OUT", "m", "2"}, {".CE", ".HD", ".RI", ".CD"}},
+      {{"-CE", mesh, dir.path(), "OUT", "m", "2", "-all"}, {".CE", ".HD", ".RI", ".CD"}},
+      {{mesh, "-all", dir.path(), "OUT", "-CE", "m", "2"}, {".CE"}},
+      {{mesh, dir.path(), "-RI", "OUT", "m", "-CE", "2"}, {".CE", ".RI"}},
+      {{mesh, dir.path(), "OUT", "m", "2", "-HD", "-CD"}, {".HD", ".CD"}},
+  };
+  for (const auto &c : cases) {
+    ScratchDir out;
+    std::vector<std::string> args = c.args;
+    for (std::string &arg : args)
+      if (arg == "OUT") arg = out.path();
+    ProgramResult result = Score(args);
+    EXPECT_EQ(result.status, 0);
+    std::set<std::string> files;
+    for (const auto &file : Results(out / "m")) files.insert(file.first);
+    EXPECT_EQ(files, c.files);
+  }
+}
+
+TEST(RegionScore, WorkedExamplesOfFourUnitFaces)
+{
+  // A = {0,1 | 2,3} against B = {0,1,2 | 3}, against one segment, and
+  // against itself.
+  ScratchDir dir;
+  std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}, {4, 4, 4, 4}, {1, 1, 0, 0}});
+  ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "4"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  // Pairs: 01 02 03 12 13 23. The cut distance of 01: the cut vertices 2, 5
+  // and 2, 3 lie at 0 and 1 from the other cut; the mean 0.5 divided by the
+  // mean centroid distance (sqrt 5 + sqrt 2) / 6.
+  std::map<std::string, std::string> expected = {
+      {".CE", "0.25\t0.125\t0.25\t0.125\n0\t0\t0\t0\n0\t0\t0\t0\n0\t0\t0\t0\n"
+              "0.25\t0.125\t0.25\t0.125\n0\t0\t0\t0\n"},
+      {".HD", "0.25\t0.25\t0.25\n0.25\t0.25\t0.25\n0.25\t0.5\t0\n0.25\t0\t0.5\n0\t0\t0\n0\t0\t0\n"
+              "0.125\t0.25\t0\n0.125\t0\t0.25\n0.25\t0.25\t0.25\n0.25\t0.25\t0.25\n0.25\t0\t0.5\n0.25\t0.5\t0\n"},
+      {".RI", "0.5\n0.666667\n0\n0.5\n0.5\n0.666667\n"},
+      {".CD", Number(0.5 / ((std::sqrt(5.0) + std::sqrt(2.0)) / 6)) + "\n0\n0\n0\n" +
+                  Number(0.5 / ((std::sqrt(5.0) + std::sqrt(2.0)) / 6)) + "\n0\n"},
+  };
+  EXPECT_EQ(Results(dir / "m"), expected);
+}
+
+TEST(RegionScore, VerboseReportsEveryStepInOrder)
+{
+  ScratchDir dir;
+  std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}});
+  ProgramResult result = Score({"-v", mesh, dir.path(), dir.path(), "m", "2"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  std::string loaded = "  Time = T seconds\nCreated segmentation ...\n  Time = T seconds\n  Area = 4\n"
+                       "  # Segments = 2\n";
+  std::string cd = Number(0.5 / ((std::sqrt(5.0) + std::sqrt(2.0)) / 6));
+  char score[64];
+  std::snprintf(score, sizeof(score), "%f", 0.5 / ((std::sqrt(5.0) + std::sqrt(2.0)) / 6));
+  EXPECT_EQ(BlankTimes(result.out),
+            "Reading in 2 meshs from " + dir.path() + "...\n"
+            "Read mesh from " + mesh + " and " + (dir / "m_0.seg") + " ...\n" + loaded +
+            "    0 : 2 (50.00%) 2 (50.00%)\n    1 : 2 (50.00%) 2 (50.00%)\n"
+            "Read mesh from " + mesh + " and " + (dir / "m_1.seg") + " ...\n" + loaded +
+            "    0 : 3 (75.00%) 3 (75.00%)\n    1 : 1 (25.00%) 1 (25.00%)\n"
+            "All meshes read in!\n  Time = T seconds\nGroup evaluation begins...\n"
+            "comparing 0 with 1 in CE...\nEvaluation of Consistency Error ...\n"
+            "  GCE  = 0.25 \n  LCE  = 0.12 \n  GCEa = 0.25 \n  LCEa = 0.12 \n  Time = T seconds\n"
+            "comparing 0 with 1 in HD...\nEvaluation of Hamming Distance ...\n"
+            "  HammingDistance  = 0.25 \n  MissingRate  = 0.25 \n  FalseAlarmRate = 0.25 \n  Time = T seconds\n"
+            "comparing 0 with 1 in RI...\nEvaluating Rand Index ...\n  RI = 0.50 \n  Time = T seconds\n"
+            "comparing 0 with 1 in CD...\n"
+            "Evaluating, using the cuts of segmentation 1 and the vertices of 2 ...\n"
+            "  Maximum distance of a vertex from a cut = 1.000000\n"
+            "  Minimum distance of a vertex from a cut = 0.000000\n"
+            "  Total distance of vertices from cuts = 4.000000\n"
+            "  Average distance of a vertex from a cut = 0.666667\n"
+            "Evaluating, using the cuts of segmentation 2 and the vertices of 1 ...\n"
+            "  Maximum distance of a vertex from a cut = 2.000000\n"
+            "  Minimum distance of a vertex from a cut = 0.000000\n"
+            "  Total distance of vertices from cuts = 5.000000\n"
+            "  Average distance of a vertex from a cut = 0.833333\n"
+            "Evaluation of Cut Discrepancy...\n  Time = T seconds\n"
+            "  Maximum distance between vertices on cuts in different meshes = 1.000000\n"
+            "  Minimum distance between vertices on cuts in different meshes = 0.000000\n"
+            "  The score (average distance between vertices on a cut) is " + std::string(score) + "\n"
+            "All evaluations finished!\n  Time = T seconds\n"
+            "CE results dumped!\nHD results dumped\nRI results dumped\nCD results dumped\n");
+  EXPECT_EQ(ReadFile(dir / "m.CD"), cd + "\n");
+
+  // Without a cut on one side the score is 0, with its own report.
+  WriteFile(dir / "m_1.seg", Ids({3, 3, 3, 3}));
+  result = Score({mesh, dir.path(), dir.path(), "m", "2", "-CD", "-v"});
+  EXPECT_NE(result.out.find("  Minimum distance between vertices on cuts in different meshes = 340282346638528859811704183484516925440.000000\n"
+                            "  Neither of the meshes has been segmented, hence the score is 0\n"
+                            "All evaluations finished!\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(ReadFile(dir / "m.CD"), "0\n");
+}
+
+TEST(RegionScore, SegmentPathsFromDirectoryModelAndIndex)
+{
+  // Eleven files: the last is m_10.seg. The directory gets one slash whether
+  // or not it ends in one; empty directories are the current one.
+  ScratchDir dir;
+  std::vector<std::vector<int>> segs(11, {0, 0, 1, 1});
+  std::string mesh = WriteGroup(dir, Strip(2), segs);
+  for (const std::string &in : {dir.path(), dir.path() + "/", std::string("")}) {
+    ScratchDir out;
+    std::string out_dir = in.empty() ? "" : out.path() + "/";
+    ProgramResult result = Score({mesh, in, out_dir, "m", "11", "-RI"}, in.empty() ? dir.path() : "");
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string expected;
+    for (int i = 0; i < 55; i++) expected += "0\n";
+    EXPECT_EQ(ReadFile((in.empty() ? dir : out) / "m.RI"), expected);
+  }
+  std::remove((dir / "m_10.seg").c_str());
+  ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "11", "-RI"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Cannot read seg info from " + (dir / "m_10.seg") + "\n");
+}
+
+TEST(RegionScore, LoadingFailuresEndTheRunBeforeAnyResult)
+{
+  ScratchDir dir;
+  std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 1}});
+  const struct {
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {{mesh, dir.path(), dir.path(), "m", "2"}, "", "Input error!\nCannot read mesh " + (dir / "m_1.seg") + "\n"},
+      {{mesh, dir.path(), dir.path(), "x", "2"}, "Cannot read seg info from " + (dir / "x_0.seg") + "\n", ""},
+      {{dir / "none.off", dir.path(), dir.path(), "m", "2"}, "",
+       "Unable to open file " + (dir / "none.off") + "\nCannot read mesh " + (dir / "m_0.seg") + "\n"},
+  };
+  for (const auto &c : cases) {
+    ProgramResult result = Score(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_TRUE(Results(dir / "m").empty());
+  }
+}
+
+TEST(RegionScore, UnwritableResultFilesAreReportedAndTheRunGoesOn)
+{
+  ScratchDir dir;
+  std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}});
+  ProgramResult result = Score({mesh, dir.path(), dir / "missing", "m", "2", "-v"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "Cannot dump the CE results\nCannot dump the HD results\nCannot dump the RI results\n"
+                        "Cannot dump the CD results\n");
+  EXPECT_NE(result.out.find("CE results dumped!\nHD results dumped\nRI results dumped\nCD results dumped\n"),
+            std::string::npos);
+
+  // A file that opens but cannot take the data is no success either.
+  ASSERT_EQ(symlink("/dev/full", (dir / "m.HD").c_str()), 0);
+  result = Score({mesh, dir.path(), dir.path(), "m", "2"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "Cannot dump the HD results\n");
+  EXPECT_EQ(ReadFile(dir / "m.RI"), "0.5\n");
+}
+
+TEST(RegionScore, RenumberedAndNonDenseFilesScoreLikeDenseOnes)
+{
+  // Ids 1 to k, gaps, negative ids and one id beyond the table all give the
+  // same groups, so every result file must be identical.
+  ScratchDir dense, sparse;
+  for (int i = 0; i < 3; i++) {
+    std::string name = "spot_" + std::to_string(i) + ".seg";
+    std::istringstream in(ReadFile(DataPath(name)));
+    std::vector<int> ids;
+    for (int id; in >> id;) ids.push_back(id);
+    WriteFile(dense / name, Ids(ids));
+    for (int &id : ids) id = id == 3 ? 2000000 : id % 2 ? -(7 * id + 1) : 1000 + 13 * id;
+    WriteFile(sparse / name, Ids(ids));
+  }
+  for (const ScratchDir *dir : {&dense, &sparse})
+    ASSERT_EQ(Score({DataPath("spot.off"), dir->path(), dir->path(), "spot", "3"}).status, 0);
+  EXPECT_EQ(Results(sparse / "spot"), Results(dense / "spot"));
+  EXPECT_EQ(ReadFile(dense / "spot.CD"), kSpotCD);
+
+  // The same groups under other ids score 0 on every measure.
+  WriteFile(dense / "spot_1.seg", ReadFile(sparse / "spot_0.seg"));
+  ASSERT_EQ(Score({DataPath("spot.off"), dense.path(), dense.path(), "spot", "2"}).status, 0);
+  EXPECT_EQ(ReadFile(dense / "spot.CD"), "0\n");
+  EXPECT_EQ(ReadFile(dense / "spot.CE").substr(0, 4), "0\t0\t");
+  // The rest is 0 up to rounding: the same terms summed in other orders.
+  for (const char *extension : {".CE", ".HD", ".RI"}) {
+    std::istringstream values(ReadFile(dense / ("spot" + std::string(extension))));
+    for (double value; values >> value;) EXPECT_LT(std::fabs(value), 1e-12) << extension;
+  }
+}
+
+TEST(RegionScore, ScalingTheMeshKeepsTheCutDiscrepancy)
+{
+  ScratchDir dir, scaled;
+  std::vector<std::vector<int>> segs = {{0, 0, 1, 1, 1, 2}, {0, 1, 1, 1, 2, 2}};
+  std::string mesh = WriteGroup(dir, Strip(3), segs);
+  std::string big = WriteGroup(scaled, Strip(3, 1, 8), segs);
+  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2"}).status, 0);
+  ASSERT_EQ(Score({big, scaled.path(), scaled.path(), "m", "2"}).status, 0);
+  EXPECT_EQ(ReadFile(scaled / "m.CD"), ReadFile(dir / "m.CD"));
+  EXPECT_NE(ReadFile(dir / "m.CD"), "0\n");
+}
+
+TEST(RegionScore, DegenerateMeshesGiveFiniteScores)
+{
+  ScratchDir dir;
+  // One face: no pair of faces for the Rand index.
+  std::string mesh = WriteGroup(dir, "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", {{0}, {5}});
+  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2"}).status, 0);
+  EXPECT_EQ(Results(dir / "m"), (std::map<std::string, std::string>{
+                                    {".CE", "0\t0\t0\t0\n"}, {".HD", "0\t0\t0\n0\t0\t0\n"}, {".RI", "0\n"}, {".CD", "0\n"}}));
+
+  // Faces without area: the area-based numbers are 0, the counts still count.
+  std::string flat = "OFF\n6 4 0\n0 0 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n5 0 0\n"
+                     "3 0 1 2\n3 2 1 3\n3 2 3 4\n3 4 3 5\n";
+  mesh = WriteGroup(dir, flat, {{0, 0, 1, 1}, {0, 0, 0, 1}});
+  ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "2"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Results(dir / "m"), (std::map<std::string, std::string>{{".CE", "0.25\t0.125\t0\t0\n"},
+                                                                    {".HD", "0\t0\t0\n0\t0\t0\n"},
+                                                                    {".RI", "0.5\n"},
+                                                                    {".CD", "0\n"}}));
+}
+
+TEST(RegionScore, UnreachableCutVerticesMakeTheCutDiscrepancyHuge)
+{
+  // The first segmentation cuts only the first of two separate strips.
+  ScratchDir dir;
+  std::string mesh = WriteGroup(dir, Strip(2, 2), {{0, 0, 1, 1, 2, 2, 2, 2}, {0, 0, 1, 1, 2, 2, 3, 3}});
+  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2", "-CD"}).status, 0);
+  EXPECT_GT(std::stod(ReadFile(dir / "m.CD")), 1e37);
+}
+
+TEST(RegionScore, HundredThousandSegmentsOfTwoFacesNeedNoDenseTable)
+{
+  // Segmentation 0 pairs faces 2q and 2q+1, segmentation 1 faces 2q+1 and
+  // 2q+2: every cell of the table holds one face.
+  const int rows = 100000, nfaces = 2 * rows;
+  ScratchDir dir;
+  std::vector<int> a(nfaces), b(nfaces);
+  for (int f = 0; f < nfaces; f++) {
+    a[f] = f / 2;
+    b[f] = (f + 1) / 2;
+  }
+  std::string mesh = WriteGroup(dir, Strip(rows), {a, b});
+  ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "2", "-CE", "-HD", "-RI"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const double f = nfaces, q = rows;
+  std::string ce = Number((f - 2) / (2 * f));
+  EXPECT_EQ(ReadFile(dir / "m.CE"), ce + "\t" + ce + "\t" + ce + "\t" + ce + "\n");
+  EXPECT_EQ(ReadFile(dir / "m.HD"), Number((2 * q - 1) / (4 * q)) + "\t" + Number((q - 1) / (2 * q)) + "\t0.5\n" +
+                                        Number((2 * q - 1) / (4 * q)) + "\t0.5\t" + Number((q - 1) / (2 * q)) + "\n");
+  EXPECT_EQ(ReadFile(dir / "m.RI"), Number(2 / f) + "\n");
+}
