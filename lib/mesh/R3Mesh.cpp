@@ -9,6 +9,15 @@ R3Mesh::R3Mesh() = default;
 
 R3Mesh::~R3Mesh()
 {
+  if (!linkedCallerRecords) {
+    // Every record is the mesh's own and goes with it, so unlinking them one
+    // by one would change nothing anyone can see: release them together.
+    for (int i = 0; i < vertices.NEntries(); i++) vertices.Kth(i)->~R3MeshVertex();
+    delete[] vertexBlock;
+    delete[] edgeBlock;
+    delete[] faceBlock;
+    return;
+  }
   while (faces.NEntries() > 0) EraseFace(faces.Kth(0));
   while (edges.NEntries() > 0) EraseEdge(edges.Kth(0));
   while (vertices.NEntries() > 0) EraseVertex(vertices.Kth(0));
@@ -38,6 +47,8 @@ R3MeshVertex *R3Mesh::NewVertex(const R3Point &position, R3MeshVertex *record)
   if (!vertex) {
     vertex = vertexPool.New();
     vertex->flags = R3MeshVertex::OwnedFlag;
+  } else {
+    linkedCallerRecords = true;
   }
   MoveVertex(vertex, position);
   vertex->id = vertices.NEntries();
@@ -51,6 +62,8 @@ R3MeshEdge *R3Mesh::NewEdge(R3MeshVertex *a, R3MeshVertex *b, R3MeshEdge *record
   if (!edge) {
     edge = edgePool.New();
     edge->flags = R3MeshEdge::OwnedFlag;
+  } else {
+    linkedCallerRecords = true;
   }
   edge->vertex[0] = a;
   edge->vertex[1] = b;
@@ -76,6 +89,8 @@ R3MeshFace *R3Mesh::NewFace(R3MeshVertex *a, R3MeshVertex *b, R3MeshVertex *c,
   if (!face) {
     face = facePool.New();
     face->flags = R3MeshFace::OwnedFlag;
+  } else {
+    linkedCallerRecords = true;
   }
   BindFace(face, a, b, c, ab, bc, ca);
   face->id = faces.NEntries();

@@ -117,6 +117,8 @@ public:
   R3Box bbox;
 
 private:
+  // Whether a record that the mesh did not allocate was ever linked in.
+  bool linkedCallerRecords = false;
   RecordPool<R3MeshVertex> vertexPool;
   RecordPool<R3MeshEdge> edgePool;
   RecordPool<R3MeshFace> facePool;

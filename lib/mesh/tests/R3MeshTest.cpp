@@ -141,3 +141,18 @@ TEST(R3MeshDeathTest, FusingCoincidentVerticesIsNotImplemented)
   mesh.NewVertex(R3Point(5e-7, 0, 0));
   EXPECT_DEATH(mesh.FuseCoincidentVertices(), "MORA FATAL ERROR.*\nNot implemented");
 }
+
+TEST(R3Mesh, DestroyingTheMeshUnlinksCallerRecords)
+{
+  R3MeshVertex record;
+  {
+    R3Mesh mesh;
+    R3MeshVertex *a = mesh.NewVertex(R3Point(0, 0, 0), &record);
+    R3MeshVertex *b = mesh.NewVertex(R3Point(1, 0, 0));
+    R3MeshVertex *c = mesh.NewVertex(R3Point(0, 1, 0));
+    ASSERT_TRUE(mesh.NewFace(a, b, c));
+    EXPECT_EQ(record.edges.NEntries(), 2);
+  }
+  EXPECT_EQ(record.id, -1);
+  EXPECT_EQ(record.edges.NEntries(), 0);
+}
