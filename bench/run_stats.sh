@@ -6,12 +6,13 @@
 set -euo pipefail
 : "${MORA_BENCH_BUILD:?run through bench/run}" "${MORA_BENCH_DATA:?}" "${ICOSPHERE7:?}" "${ICOSPHERE8:?}"
 program="$MORA_BENCH_BUILD/apps/regionStats/regionStats"
-generator="$MORA_BENCH_BUILD/bench/stats_segmentations"
+bench="$MORA_BENCH_BUILD/bench"
 
 prepare() {  # name mesh
   local dir="$MORA_BENCH_DATA/stats_$1"
   mkdir -p "$dir/segs" "$dir/out"
-  [ -s "$dir/segs/$1_9.seg" ] && [ -s "$dir/curv.txt" ] || "$generator" "$2" "$dir/segs" "$1" 10 20 "$dir/curv.txt"
+  [ -s "$dir/segs/$1_9.seg" ] || "$bench/make_segmentations" "$2" "$dir/segs" "$1" 10
+  [ -s "$dir/curv.txt" ] || "$bench/make_curvature" "$2" "$dir/curv.txt"
 }
 
 # The best of three runs, in seconds.

@@ -1,0 +1,26 @@
+// Writes a curvature file for a mesh: six seeded random numbers per vertex,
+// one vertex per line, the same file on every run.
+//   make_curvature <mesh> <output>
+#include <cstdio>
+#include <random>
+
+#include "Segmentation.h"
+
+int main(int argc, char **argv)
+{
+  if (argc != 3) {
+    std::fprintf(stderr, "Usage: make_curvature mesh output\n");
+    return 1;
+  }
+  R3Mesh *mesh = LoadMesh(argv[1]);
+  if (!mesh) return 1;
+  FILE *out = std::fopen(argv[2], "w");
+  if (!out) return 1;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> number(-2, 2);
+  for (int v = 0; v < mesh->vertices.NEntries(); v++)
+    std::fprintf(out, "%.6g %.6g %.6g %.6g %.6g %.6g\n", number(random), number(random), number(random),
+                 number(random), number(random), number(random));
+  delete mesh;
+  return std::fclose(out) == 0 ? 0 : 1;
+}
