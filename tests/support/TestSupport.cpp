@@ -63,6 +63,18 @@ ScratchDir::~ScratchDir()
   std::filesystem::remove_all(dir, ignored);
 }
 
+std::string BlankTimes(std::string text)
+{
+  for (const char *marker : {"Time = ", "Spend ", "Total time = "}) {
+    const size_t skip = std::string(marker).size();
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+      size_t end = text.find_first_of(" \n", at + skip);
+      text.replace(at + skip, end == std::string::npos ? std::string::npos : end - (at + skip), "T");
+    }
+  }
+  return text;
+}
+
 std::string DataPath(const std::string &name) { return std::string(MORA_TEST_DATA) + "/" + name; }
 
 std::string ReadFile(const std::string &path)

@@ -32,6 +32,10 @@ private:
   std::string dir;
 };
 
+// The text with every time that a verbose report prints (after "Time = ",
+// "Spend " or "Total time = ") replaced by "T", so reports compare exactly.
+std::string BlankTimes(std::string text);
+
 // The path of a file in the shared test data folder.
 std::string DataPath(const std::string &name);
 std::string ReadFile(const std::string &path);

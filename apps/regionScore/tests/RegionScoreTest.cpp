@@ -72,13 +72,6 @@ std::string Number(double value)
   return out.str();
 }
 
-std::string BlankTimes(std::string out)
-{
-  for (size_t at = out.find("Time = "); at != std::string::npos; at = out.find("Time = ", at + 1))
-    out.replace(at + 7, out.find(' ', at + 7) - (at + 7), "T");
-  return out;
-}
-
 const char *const kSpotCE =
     "0.0263751\t0.0139359\t0.0321437\t0.01019\n0.0203814\t0.0179484\t0.0154765\t0.0134493\n"
     "0.0766622\t0.0288584\t0.0713548\t0.0271233\n";

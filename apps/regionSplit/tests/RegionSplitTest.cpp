@@ -64,11 +64,7 @@ TEST(RegionSplit, TrailingSlashAndNoSegmentFileAndVerbose)
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ReadFile(dir / "0.segment"),
             "5\n0\t0\t0\n1\t0\t0\n0\t1\t0\n1.5\t1.25\t0\n2\t0\t-0.000123457\n");
-  // The reports, with their times blanked.
-  std::string out = result.out;
-  for (size_t at = out.find("Time = "); at != std::string::npos; at = out.find("Time = ", at + 1))
-    out.replace(at + 7, out.find(' ', at + 7) - (at + 7), "T");
-  EXPECT_EQ(out, "Read mesh from " + (dir / "m.off") +
+  EXPECT_EQ(BlankTimes(result.out), "Read mesh from " + (dir / "m.off") +
                      " ...\n  Time = T seconds\n  # Faces = 3\n  # Edges = 7\n  # Vertices = 6\n"
                      "Created segmentation ...\n  Time = T seconds\n  Area = 2\n  # Segments = 1\n"
                      "    0 : 3 (100.00%) 2 (100.00%)\n"

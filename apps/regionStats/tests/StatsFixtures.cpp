@@ -56,18 +56,6 @@ void WriteSegmentations(const ScratchDir &dir, const std::string &id, const std:
   for (size_t i = 0; i < ids.size(); i++) WriteFile(dir / ("segs/" + id + "_" + std::to_string(i) + ".seg"), SegFile(ids[i]));
 }
 
-std::string BlankTimes(std::string out)
-{
-  for (const char *marker : {"Time = ", "Spend ", "Total time = "}) {
-    const size_t skip = std::string(marker).size();
-    for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
-      size_t end = out.find_first_of(" \n", at + skip);
-      out.replace(at + skip, end - (at + skip), "T");
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> Lines(const std::string &text)
 {
   std::vector<std::string> lines;

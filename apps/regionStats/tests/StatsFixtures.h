@@ -26,7 +26,5 @@ ProgramResult RunStats(const ScratchDir &dir, const std::string &mesh, const std
 // Writes the segment files <id>_0.seg, <id>_1.seg, ... into dir/segs.
 void WriteSegmentations(const ScratchDir &dir, const std::string &id, const std::vector<std::vector<int>> &ids);
 
-// Verbose output with every time replaced by T.
-std::string BlankTimes(std::string out);
 
 std::vector<std::string> Lines(const std::string &text);

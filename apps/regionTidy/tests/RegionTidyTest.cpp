@@ -48,13 +48,6 @@ std::vector<int> ReadIds(const std::string &path)
   return ids;
 }
 
-std::string BlankTimes(std::string out)
-{
-  for (size_t at = out.find("Time = "); at != std::string::npos; at = out.find("Time = ", at + 1))
-    out.replace(at + 7, out.find(' ', at + 7) - (at + 7), "T");
-  return out;
-}
-
 // Writes the mesh with every face split into four at its edge midpoints:
 // face f becomes faces 4f (at vertex 0), 4f + 1 (vertex 1), 4f + 2
 // (vertex 2) and 4f + 3 (the middle one, with f's own centroid).
