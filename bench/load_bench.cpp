@@ -1,6 +1,6 @@
 // Times one way of loading a mesh file, in its own process so that peak
 // memory can be read:  load_bench ours|openmesh|floor FILE
-// Prints "<seconds> <faces> <peak resident bytes>".
+// Prints "<seconds> <faces> <peak resident bytes> <user seconds> <system seconds>".
 #include <sys/resource.h>
 
 #include <charconv>
@@ -16,6 +16,16 @@
 #include "Segmentation.h"
 
 namespace {
+
+void Report(double seconds, long faces)
+{
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  auto to_seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec * 1e-6; };
+  std::printf("%.6f %ld %ld %.6f %.6f\n", seconds, faces, usage.ru_maxrss * 1024L, to_seconds(usage.ru_utime),
+              to_seconds(usage.ru_stime));
+  std::fflush(stdout);
+}
 
 // The floor: read the whole file and convert every number on it.
 long FloorLoad(const char *path)
@@ -64,11 +74,7 @@ int main(int argc, char **argv)
     if (!mesh) return 1;
     Segmentation *segmentation = BuildSegmentation(mesh);
     faces = mesh->faces.NEntries();
-    double seconds = timer.Elapsed();
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.6f %ld %ld\n", seconds, faces, usage.ru_maxrss * 1024L);
-    std::fflush(stdout);
+    Report(timer.Elapsed(), faces);
     std::_Exit(segmentation ? 0 : 1);  // tearing down is not part of loading
   } else if (mode == "openmesh") {
     OpenMesh::TriMesh_ArrayKernelT<> mesh;
@@ -80,10 +86,6 @@ int main(int argc, char **argv)
   } else {
     return 1;
   }
-  double seconds = timer.Elapsed();
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.6f %ld %ld\n", seconds, faces, usage.ru_maxrss * 1024L);
-  std::fflush(stdout);
+  Report(timer.Elapsed(), faces);
   std::_Exit(0);
 }
