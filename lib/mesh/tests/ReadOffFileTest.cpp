@@ -153,6 +153,23 @@ TEST(ReadOffFile, RealMeshesKeepEveryInvariant)
       return border;
     }()) / 2);
     EXPECT_EQ(BrokenMeshInvariant(mesh), "");
+    // The reader lets the mesh allocate every record, and no cache is
+    // trusted before it is refreshed.
+    bool owned = true, caches_clear = true;
+    for (int i = 0; i < mesh.vertices.NEntries(); i++) {
+      owned &= (mesh.vertices[i]->flags & R3MeshVertex::OwnedFlag) != 0;
+      caches_clear &= !(mesh.vertices[i]->flags & R3MeshVertex::NormalValidFlag);
+    }
+    for (int i = 0; i < mesh.edges.NEntries(); i++) {
+      owned &= (mesh.edges[i]->flags & R3MeshEdge::OwnedFlag) != 0;
+      caches_clear &= !(mesh.edges[i]->flags & R3MeshEdge::LengthValidFlag);
+    }
+    for (int i = 0; i < mesh.faces.NEntries(); i++) {
+      owned &= (mesh.faces[i]->flags & R3MeshFace::OwnedFlag) != 0;
+      caches_clear &= !(mesh.faces[i]->flags & (R3MeshFace::PlaneValidFlag | R3MeshFace::BoxValidFlag));
+    }
+    EXPECT_TRUE(owned);
+    EXPECT_TRUE(caches_clear);
   }
 }
 
