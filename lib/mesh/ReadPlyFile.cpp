@@ -46,12 +46,12 @@ bool ReadVertices(R3Mesh &mesh, PlyReadState *state)
 {
   int n = 0;
   std::vector<PlyPropertyInfo> props = *ply_element_info(state, "vertex", &n, nullptr);
+  if (!ply_select_element(state, "vertex")) return false;
   static const char *const names[] = {"x", "y", "z", "nx", "ny", "nz"};
   for (int k = 0; k < 6; k++)
     if (HasProperty(props, names[k]))
       ply_request_property(state, "vertex", Scalar(names[k], PLY_FLOAT, static_cast<int>(k * sizeof(float))));
   const bool normals = HasProperty(props, "nx");
-  if (!ply_element_fits(state)) return false;
 
   mesh.vertexBlock = new R3MeshVertex[n];
   mesh.vertices.Resize(n);
@@ -69,6 +69,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
 {
   int n = 0;
   std::vector<PlyPropertyInfo> props = *ply_element_info(state, "face", &n, nullptr);
+  if (!ply_select_element(state, "face")) return false;
   // The published format's own example names the list "vertex_index".
   const char *list_name = (!HasProperty(props, "vertex_indices") && HasProperty(props, "vertex_index")) ? "vertex_index" : "vertex_indices";
   PlyPropertyInfo corners = Scalar(list_name, PLY_INT, offsetof(PlyFace, verts));
@@ -78,7 +79,6 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   ply_request_property(state, "face", corners);
   if (HasProperty(props, "material_id")) ply_request_property(state, "face", Scalar("material_id", PLY_INT, offsetof(PlyFace, material)));
   if (HasProperty(props, "segment_id")) ply_request_property(state, "face", Scalar("segment_id", PLY_INT, offsetof(PlyFace, segment)));
-  if (!ply_element_fits(state)) return false;
 
   mesh.faces.Resize(mesh.faces.NEntries() + n);
   // Indices name the vertex element's records, which come first in the

@@ -369,10 +369,14 @@ void ply_request_property(PlyReadState *state, const char *elem_name, const PlyP
   std::fprintf(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
 }
 
-bool ply_element_fits(PlyReadState *state)
+bool ply_select_element(PlyReadState *state, const char *elem_name)
 {
-  const PlyElementInfo *elem = state->which_elem;
-  if (!elem) return true;
+  PlyElementInfo *elem = FindElement(state, elem_name);
+  if (!elem) {
+    std::fprintf(stderr, "ply_select_element: can't find element '%s'\n", elem_name);
+    return false;
+  }
+  state->which_elem = elem;
   long long remaining = state->RemainingBytes();
   if (remaining < 0 || static_cast<long long>(elem->num) * MinimumRecordBytes(state, *elem) <= remaining) return true;
   std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
@@ -429,9 +433,14 @@ bool ply_get_element(PlyReadState *state, void *record)
     // type cannot hold, is never allocated.
     long long most = ascii ? static_cast<long long>(words.Left()) : state->RemainingBytes();
     if (!ascii && most >= 0 && ValidType(prop.external_type)) most /= type_sizes[prop.external_type];
-    if (count < 0 || (most >= 0 && count > most) || (store && count > MaxCount(prop.count_internal))) {
+    if (count < 0 || (store && count > MaxCount(prop.count_internal))) {
       std::fprintf(stderr, "ply_get_element: bad list count %lld for property '%s' of element '%s'\n", count,
                    prop.name.c_str(), elem->name.c_str());
+      return false;
+    }
+    if (most >= 0 && count > most) {
+      if (ascii) std::fprintf(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem->name.c_str());
+      else std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
       return false;
     }
     const int item_type = store ? prop.internal_type : prop.external_type;
@@ -513,7 +522,7 @@ bool ply_get_other_element(PlyReadState *state, const char *elem_name, int elem_
     return Fatal(-1);
   }
   PlyOtherProperties *props = ply_get_other_properties(state, elem_name, 0);
-  if (!ply_element_fits(state)) return false;
+  if (!ply_select_element(state, elem_name)) return false;
   state->other_elems.emplace_back();
   PlyOtherElement &other = state->other_elems.back();
   other.name = elem->name;

@@ -121,11 +121,13 @@ std::optional<std::vector<PlyPropertyInfo>> ply_element_info(PlyReadState *state
 // under the caller's types and offsets.
 void ply_request_property(PlyReadState *state, const char *elem_name, const PlyPropertyInfo &wanted);
 
-// Whether the rest of the file can hold the current element's records (each
-// takes at least one byte, a binary one at least its scalars and list
-// counts). When it cannot, reading would end inside the element: the module
-// says so, as ply_get_element would, before the caller allocates anything.
-bool ply_element_fits(PlyReadState *state);
+// Makes the element current, so that its records can be read whether or
+// not any property was asked for, and checks that the rest of the file can
+// hold them (each takes at least one byte, a binary one at least its
+// scalars and list counts). When it cannot, reading would end inside the
+// element: the module says so, as ply_get_element would, and the caller
+// allocates nothing for the records.
+bool ply_select_element(PlyReadState *state, const char *elem_name);
 
 // Reads the next record of the current element into the caller's record.
 // Lists get an array from malloc (null for a count of 0) that the caller
