@@ -80,7 +80,10 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   if (HasProperty(props, "material_id")) ply_request_property(state, "face", Scalar("material_id", PLY_INT, offsetof(PlyFace, material)));
   if (HasProperty(props, "segment_id")) ply_request_property(state, "face", Scalar("segment_id", PLY_INT, offsetof(PlyFace, segment)));
 
+  // A closed triangle mesh has one and a half edges per face.
   mesh.faces.Resize(mesh.faces.NEntries() + n);
+  mesh.edges.Resize(mesh.edges.NEntries() + n + n / 2);
+  mesh.ReserveRecords(0, static_cast<size_t>(n) + n / 2, static_cast<size_t>(n));
   // Indices name the vertex element's records, which come first in the
   // mesh's vertices; vertices re-created for refused faces come after them.
   int nvertices = 0;

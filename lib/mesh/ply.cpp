@@ -226,7 +226,7 @@ bool PlyReadState::Fill()
   return end > 0;
 }
 
-bool PlyReadState::ReadBytes(void *to, size_t n)
+bool PlyReadState::ReadBytesAcrossBuffers(void *to, size_t n)
 {
   unsigned char *out = static_cast<unsigned char *>(to);
   while (n > 0) {

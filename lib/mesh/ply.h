@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,12 +88,22 @@ struct PlyReadState {
   std::vector<std::unique_ptr<PlyOtherProperties>> other_props;  // handed out by ply_get_other_properties
 
   // Buffered input shared by the header, ASCII lines and binary values.
-  bool ReadBytes(void *to, size_t n);
+  bool ReadBytes(void *to, size_t n)
+  {
+    if (end - position >= n) {
+      std::memcpy(to, buffer.data() + position, n);
+      position += n;
+      consumed += static_cast<long long>(n);
+      return true;
+    }
+    return ReadBytesAcrossBuffers(to, n);
+  }
   bool ReadLine(char *line, size_t size);
   long long RemainingBytes() const;  // -1 when the file's size is unknown
 
 private:
   bool Fill();
+  bool ReadBytesAcrossBuffers(void *to, size_t n);
   std::vector<unsigned char> buffer;
   size_t position = 0, end = 0;
   long long file_size = -1, consumed = 0;
