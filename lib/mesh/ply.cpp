@@ -408,7 +408,7 @@ bool ply_get_element(PlyReadState *state, void *record)
   if (elem->other_offset >= 0) {
     other = static_cast<unsigned char *>(std::calloc(1, elem->other_size > 0 ? elem->other_size : 1));
     if (!other) {
-      std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, __FILE__);
+      std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
       return false;
     }
     std::memcpy(out + elem->other_offset, &other, sizeof(other));
@@ -452,7 +452,7 @@ bool ply_get_element(PlyReadState *state, void *record)
       }
       items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(count) * type_sizes[item_type]));
       if (!items) {
-        std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, __FILE__);
+        std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
         return false;
       }
     }
