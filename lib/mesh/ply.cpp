@@ -145,7 +145,15 @@ bool BinaryItem(PlyReadState *state, int type, Item &item)
   }
   unsigned char bytes[8];
   int size = type_sizes[type];
-  if (!state->ReadBytes(bytes, static_cast<size_t>(size))) {
+  // Constant sizes let the copy out of the buffer be inlined.
+  bool read;
+  switch (size) {
+    case 1: read = state->ReadBytes(bytes, 1); break;
+    case 2: read = state->ReadBytes(bytes, 2); break;
+    case 4: read = state->ReadBytes(bytes, 4); break;
+    default: read = state->ReadBytes(bytes, 8); break;
+  }
+  if (!read) {
     std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
     return false;
   }
