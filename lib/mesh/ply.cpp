@@ -367,6 +367,13 @@ void ply_request_property(PlyReadState *state, const char *elem_name, const PlyP
   for (size_t k = 0; k < elem->props.size(); k++) {
     PlyPropertyInfo &prop = elem->props[k];
     if (prop.name != wanted.name) continue;
+    // A list read into a scalar's place, or a scalar into a list's, would
+    // corrupt the caller's record.
+    if (prop.is_list != wanted.is_list) {
+      std::fprintf(stderr, "Warning:  Property '%s' in element '%s' is %s list\n", wanted.name.c_str(), elem_name,
+                   prop.is_list ? "a" : "not a");
+      return;
+    }
     prop.internal_type = wanted.internal_type;
     prop.offset = wanted.offset;
     prop.count_internal = wanted.count_internal;
