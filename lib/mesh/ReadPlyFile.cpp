@@ -1,0 +1,147 @@
+// The PLY mesh reader: the "vertex" element gives the vertices (with normals
+// when it has "nx"), the "face" element polygons with per-face material and
+// segment ids; other elements are read past.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "MeshReaders.h"
+#include "ReaderSupport.h"
+#include "Report.h"
+#include "ply.h"
+
+namespace {
+
+struct PlyVertex {
+  float x, y, z, nx, ny, nz;
+};
+
+struct PlyFace {
+  unsigned char nverts;
+  int *verts;
+  int material;
+  int segment;
+};
+
+bool HasProperty(const std::vector<PlyPropertyInfo> &props, const char *name)
+{
+  for (const PlyPropertyInfo &prop : props)
+    if (prop.name == name) return true;
+  return false;
+}
+
+PlyPropertyInfo Scalar(const char *name, int type, int offset)
+{
+  PlyPropertyInfo prop;
+  prop.name = name;
+  prop.external_type = prop.internal_type = type;
+  prop.offset = offset;
+  return prop;
+}
+
+bool ReadVertices(R3Mesh &mesh, PlyReadState *state)
+{
+  int n = 0;
+  std::vector<PlyPropertyInfo> props = *ply_element_info(state, "vertex", &n, nullptr);
+  if (!ply_select_element(state, "vertex")) return false;
+  static const char *const names[] = {"x", "y", "z", "nx", "ny", "nz"};
+  for (int k = 0; k < 6; k++)
+    if (HasProperty(props, names[k]))
+      ply_request_property(state, "vertex", Scalar(names[k], PLY_FLOAT, static_cast<int>(k * sizeof(float))));
+  const bool normals = HasProperty(props, "nx");
+
+  mesh.vertexBlock = new R3MeshVertex[n];
+  mesh.vertices.Resize(n);
+  for (int i = 0; i < n; i++) {
+    PlyVertex v = {0, 0, 0, 0, 0, 0};
+    if (!ply_get_element(state, &v)) return false;
+    R3Point position(v.x, v.y, v.z);
+    if (normals) mesh.NewVertex(position, R3Vector(v.nx, v.ny, v.nz), &mesh.vertexBlock[i]);
+    else mesh.NewVertex(position, &mesh.vertexBlock[i]);
+  }
+  return true;
+}
+
+bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
+{
+  int n = 0;
+  std::vector<PlyPropertyInfo> props = *ply_element_info(state, "face", &n, nullptr);
+  if (!ply_select_element(state, "face")) return false;
+  // The published format's own example names the list "vertex_index".
+  const char *list_name = (!HasProperty(props, "vertex_indices") && HasProperty(props, "vertex_index")) ? "vertex_index" : "vertex_indices";
+  PlyPropertyInfo corners = Scalar(list_name, PLY_INT, offsetof(PlyFace, verts));
+  corners.is_list = true;
+  corners.count_external = corners.count_internal = PLY_UCHAR;
+  corners.count_offset = offsetof(PlyFace, nverts);
+  ply_request_property(state, "face", corners);
+  if (HasProperty(props, "material_id")) ply_request_property(state, "face", Scalar("material_id", PLY_INT, offsetof(PlyFace, material)));
+  if (HasProperty(props, "segment_id")) ply_request_property(state, "face", Scalar("segment_id", PLY_INT, offsetof(PlyFace, segment)));
+
+  // A closed triangle mesh has one and a half edges per face.
+  mesh.faces.Resize(mesh.faces.NEntries() + n);
+  mesh.edges.Resize(mesh.edges.NEntries() + n + n / 2);
+  mesh.ReserveRecords(0, static_cast<size_t>(n) + n / 2, static_cast<size_t>(n));
+  // Indices name the vertex element's records, which come first in the
+  // mesh's vertices; vertices re-created for refused faces come after them.
+  int nvertices = 0;
+  if (mesh.vertexBlock) ply_element_info(state, "vertex", &nvertices, nullptr);
+  std::vector<R3MeshVertex *> polygon;
+  for (int i = 0; i < n; i++) {
+    PlyFace face = {0, nullptr, -1, 0};
+    bool read = ply_get_element(state, &face);
+    polygon.clear();
+    for (int k = 0; read && k < face.nverts; k++) {
+      int index = face.verts[k];
+      if (index < 0 || index >= nvertices) {
+        std::fprintf(stderr, "Bad vertex index %d in face %d\n", index, i);
+        read = false;
+      } else {
+        polygon.push_back(mesh.vertices.Kth(index));
+      }
+    }
+    std::free(face.verts);
+    if (!read) return false;
+    int first = mesh.faces.NEntries();
+    AddFan(mesh, polygon.data(), polygon.size());
+    for (int f = first; f < mesh.faces.NEntries(); f++) {
+      mesh.faces[f]->material = face.material;
+      mesh.faces[f]->segment = face.segment;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int ReadPlyFile(R3Mesh &mesh, const char *path)
+{
+  FILE *file = std::fopen(path, "rb");
+  if (!file) {
+    ReportError("Unable to open file: %s", path);
+    return 0;
+  }
+  std::vector<std::string> names;
+  PlyReadState *state = ply_begin_reading(file, &names);
+  if (!state) {
+    ReportError("Unable to read ply file: %s", path);
+    std::fclose(file);
+    return 0;
+  }
+  bool ok = true;
+  for (size_t e = 0; ok && e < names.size(); e++) {
+    const char *name = names[e].c_str();
+    if (names[e] == "vertex") ok = ReadVertices(mesh, state);
+    else if (names[e] == "face") ok = ReadFaces(mesh, state);
+    else ok = ply_get_other_element(state, name, state->elements[e].num);
+  }
+  std::fclose(file);
+  ply_end_reading(state);
+  if (!ok) {
+    ReportError("Unable to read ply file: %s", path);
+    return 0;
+  }
+  return mesh.faces.NEntries();
+}

@@ -1,0 +1,553 @@
+#include "ply.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "TextScan.h"
+
+void (*ply_exit_handler)(int status) = std::exit;
+
+namespace {
+
+const char *const type_names[] = {"invalid", "char", "short", "int", "uchar", "ushort", "uint", "float", "double"};
+const int type_sizes[] = {0, 1, 2, 4, 1, 2, 4, 4, 8};
+
+bool ValidType(int code) { return code > PLY_INVALID && code <= PLY_DOUBLE; }
+bool FloatType(int code) { return code == PLY_FLOAT || code == PLY_DOUBLE; }
+
+int TypeCode(const std::string &name)
+{
+  for (int code = 1; code <= PLY_DOUBLE; code++)
+    if (name == type_names[code]) return code;
+  return PLY_INVALID;
+}
+
+void CheckTypeSizes()
+{
+  static bool checked = false;
+  if (checked) return;
+  checked = true;
+  if (sizeof(char) != 1 || sizeof(short) != 2 || sizeof(int) != 4 || sizeof(unsigned char) != 1 ||
+      sizeof(unsigned short) != 2 || sizeof(unsigned int) != 4 || sizeof(float) != 4 || sizeof(double) != 8) {
+    std::fprintf(stderr, "ply: Type sizes do not match built-in types\n");
+    std::fprintf(stderr, "ply: Exiting...\n");
+    std::exit(1);
+  }
+}
+
+// A value on its way from the file to a record: integer types travel as a
+// 32-bit integer, floating types as a double.
+struct Item {
+  bool is_float = false;
+  int i = 0;
+  double d = 0;
+};
+
+int SaturatedInt(double d)
+{
+  if (!(d == d)) return 0;
+  if (d >= 2147483647.0) return INT_MAX;
+  if (d <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(d);
+}
+
+int AsInt(const Item &item) { return item.is_float ? SaturatedInt(item.d) : item.i; }
+double AsDouble(const Item &item) { return item.is_float ? item.d : item.i; }
+
+// The range a list count may take in a record of the given type.
+long long MaxCount(int code)
+{
+  switch (code) {
+    case PLY_CHAR: return SCHAR_MAX;
+    case PLY_SHORT: return SHRT_MAX;
+    case PLY_UCHAR: return UCHAR_MAX;
+    case PLY_USHORT: return USHRT_MAX;
+    default: return INT_MAX;
+  }
+}
+
+// Ends the program through the handler; false when the handler returns.
+bool Fatal(int status)
+{
+  std::fflush(stderr);
+  ply_exit_handler(status);
+  return false;
+}
+
+bool StoreItem(unsigned char *to, int type, const Item &item)
+{
+  switch (type) {
+    case PLY_CHAR: { signed char v = static_cast<signed char>(AsInt(item)); std::memcpy(to, &v, 1); return true; }
+    case PLY_UCHAR: { unsigned char v = static_cast<unsigned char>(AsInt(item)); std::memcpy(to, &v, 1); return true; }
+    case PLY_SHORT: { short v = static_cast<short>(AsInt(item)); std::memcpy(to, &v, 2); return true; }
+    case PLY_USHORT: { unsigned short v = static_cast<unsigned short>(AsInt(item)); std::memcpy(to, &v, 2); return true; }
+    case PLY_INT: { int v = AsInt(item); std::memcpy(to, &v, 4); return true; }
+    case PLY_UINT: { unsigned v = static_cast<unsigned>(AsInt(item)); std::memcpy(to, &v, 4); return true; }
+    case PLY_FLOAT: { float v = static_cast<float>(AsDouble(item)); std::memcpy(to, &v, 4); return true; }
+    case PLY_DOUBLE: { double v = AsDouble(item); std::memcpy(to, &v, 8); return true; }
+    default:
+      std::fprintf(stderr, "store_item: bad type = %d\n", type);
+      return Fatal(-1);
+  }
+}
+
+Item ConvertBinary(const unsigned char *bytes, int type)
+{
+  Item item;
+  switch (type) {
+    case PLY_CHAR: { signed char v; std::memcpy(&v, bytes, 1); item.i = v; break; }
+    case PLY_UCHAR: item.i = bytes[0]; break;
+    case PLY_SHORT: { short v; std::memcpy(&v, bytes, 2); item.i = v; break; }
+    case PLY_USHORT: { unsigned short v; std::memcpy(&v, bytes, 2); item.i = v; break; }
+    case PLY_INT: { int v; std::memcpy(&v, bytes, 4); item.i = v; break; }
+    case PLY_UINT: { uint32_t v; std::memcpy(&v, bytes, 4); item.i = static_cast<int>(v); break; }
+    case PLY_FLOAT: { float v; std::memcpy(&v, bytes, 4); item.is_float = true; item.d = v; break; }
+    case PLY_DOUBLE: { double v; std::memcpy(&v, bytes, 8); item.is_float = true; item.d = v; break; }
+  }
+  return item;
+}
+
+// Which of the words of a header line or an ASCII record come next.
+struct Words {
+  std::vector<char *> list;
+  size_t next = 0;
+  const char *Next() { return next < list.size() ? list[next++] : nullptr; }
+  size_t Left() const { return list.size() - next; }
+};
+
+// A line's text ends at a carriage return; tabs count as blanks.
+void SplitLine(char *line, Words &words)
+{
+  words.list.clear();
+  words.next = 0;
+  char *p = line;
+  for (char *q = line; *q; q++) {
+    if (*q == '\r' || *q == '\n') { *q = '\0'; break; }
+    if (*q == '\t') *q = ' ';
+  }
+  while (*p) {
+    while (*p == ' ') *p++ = '\0';
+    if (!*p) break;
+    words.list.push_back(p);
+    while (*p && *p != ' ') p++;
+  }
+}
+
+bool BinaryItem(PlyReadState *state, int type, Item &item)
+{
+  if (!ValidType(type)) {
+    std::fprintf(stderr, "get_binary_item: bad type = %d\n", type);
+    return Fatal(-1);
+  }
+  unsigned char bytes[8];
+  int size = type_sizes[type];
+  // Constant sizes let the copy out of the buffer be inlined.
+  bool read;
+  switch (size) {
+    case 1: read = state->ReadBytes(bytes, 1); break;
+    case 2: read = state->ReadBytes(bytes, 2); break;
+    case 4: read = state->ReadBytes(bytes, 4); break;
+    default: read = state->ReadBytes(bytes, 8); break;
+  }
+  if (!read) {
+    std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+    return false;
+  }
+  // The machine is little-endian.
+  if (state->file_type == PLY_BINARY_BE)
+    for (int i = 0; i < size / 2; i++) std::swap(bytes[i], bytes[size - 1 - i]);
+  item = ConvertBinary(bytes, type);
+  return true;
+}
+
+bool AsciiItem(const PlyElementInfo &elem, Words &words, int type, Item &item)
+{
+  if (!ValidType(type)) {
+    std::fprintf(stderr, "get_ascii_item: bad type = %d\n", type);
+    return Fatal(-1);
+  }
+  const char *word = words.Next();
+  if (!word) {
+    std::fprintf(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem.name.c_str());
+    return false;
+  }
+  if (FloatType(type)) {
+    item.is_float = true;
+    if (!ScanDouble(word, item.d)) item.d = 0;
+  } else {
+    item.i = PrefixInt(word);
+  }
+  return true;
+}
+
+PlyElementInfo *FindElement(PlyReadState *state, const char *name)
+{
+  for (PlyElementInfo &elem : state->elements)
+    if (elem.name == name) return &elem;
+  return nullptr;
+}
+
+// The fewest bytes a record of the element can take in the file.
+long long MinimumRecordBytes(const PlyReadState *state, const PlyElementInfo &elem)
+{
+  if (state->file_type == PLY_ASCII) return elem.props.empty() ? 1 : static_cast<long long>(elem.props.size());
+  long long bytes = 0;
+  for (const PlyPropertyInfo &prop : elem.props) {
+    int type = prop.is_list ? prop.count_external : prop.external_type;
+    bytes += ValidType(type) ? type_sizes[type] : 0;
+  }
+  return bytes > 0 ? bytes : 1;
+}
+
+constexpr int other_slot = 16;
+
+void FreeOtherArea(const std::vector<PlyPropertyInfo> &props, void *data)
+{
+  if (!data) return;
+  unsigned char *area = static_cast<unsigned char *>(data);
+  for (size_t k = 0; k < props.size(); k++) {
+    if (!props[k].is_list) continue;
+    void *items;
+    std::memcpy(&items, area + k * other_slot + 8, sizeof(items));
+    std::free(items);
+  }
+  std::free(data);
+}
+
+}  // namespace
+
+PlyReadState::~PlyReadState()
+{
+  for (PlyOtherElement &other : other_elems)
+    for (void *record : other.records) FreeOtherArea(other.props.props, record);
+}
+
+bool PlyReadState::Fill()
+{
+  if (buffer.empty()) buffer.resize(1 << 16);
+  position = 0;
+  end = std::fread(buffer.data(), 1, buffer.size(), file);
+  return end > 0;
+}
+
+bool PlyReadState::ReadBytesAcrossBuffers(void *to, size_t n)
+{
+  unsigned char *out = static_cast<unsigned char *>(to);
+  while (n > 0) {
+    if (position == end && !Fill()) return false;
+    size_t take = end - position < n ? end - position : n;
+    std::memcpy(out, buffer.data() + position, take);
+    position += take;
+    consumed += static_cast<long long>(take);
+    out += take;
+    n -= take;
+  }
+  return true;
+}
+
+bool PlyReadState::ReadLine(char *line, size_t size)
+{
+  size_t length = 0;
+  while (length + 1 < size) {
+    if (position == end && !Fill()) break;
+    char c = static_cast<char>(buffer[position++]);
+    consumed++;
+    line[length++] = c;
+    if (c == '\n') break;
+  }
+  line[length] = '\0';
+  return length > 0;
+}
+
+long long PlyReadState::RemainingBytes() const { return file_size < 0 ? -1 : file_size - consumed; }
+
+PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_names)
+{
+  CheckTypeSizes();
+  PlyReadState *state = new PlyReadState;
+  state->file = file;
+  state->file_size = FileSize(file);
+  auto bad = [state](const char *message) {
+    if (message) std::fprintf(stderr, "ply: %s\n", message);
+    delete state;
+    return nullptr;
+  };
+
+  char line[4096];
+  Words words;
+  if (!state->ReadLine(line, sizeof(line))) return bad(nullptr);
+  SplitLine(line, words);
+  if (words.list.empty() || std::strcmp(words.list[0], "ply") != 0) return bad(nullptr);
+
+  bool complete = false;
+  while (!complete && state->ReadLine(line, sizeof(line))) {
+    // The text of comment lines is kept as written after the keyword.
+    std::string raw = line;
+    raw = raw.substr(0, raw.find_first_of("\r\n"));
+    SplitLine(line, words);
+    if (words.list.empty()) continue;
+    const std::string keyword = words.list[0];
+    const size_t n = words.list.size();
+    if (keyword == "format") {
+      if (n != 3) return bad(nullptr);
+      std::string form = words.list[1];
+      if (form == "ascii") state->file_type = PLY_ASCII;
+      else if (form == "binary_big_endian") state->file_type = PLY_BINARY_BE;
+      else if (form == "binary_little_endian") state->file_type = PLY_BINARY_LE;
+      else return bad(nullptr);
+      double version;
+      const char *text = words.list[2];
+      state->version = ScanDouble(text, version) ? static_cast<float>(version) : 0;
+    } else if (keyword == "element") {
+      if (n < 3) return bad("an element line needs a name and a count");
+      PlyElementInfo elem;
+      elem.name = words.list[1];
+      elem.num = PrefixInt(words.list[2]);
+      if (elem.num < 0) return bad("an element cannot have a negative count");
+      // Elements are found by name, so a name can stand for one element only.
+      if (FindElement(state, elem.name.c_str())) return bad("two elements have the same name");
+      state->elements.push_back(elem);
+    } else if (keyword == "property") {
+      if (state->elements.empty()) return bad("a property line comes before any element line");
+      PlyPropertyInfo prop;
+      if (n >= 2 && std::strcmp(words.list[1], "list") == 0) {
+        if (n < 5) return bad("a list property line needs a count type, an item type and a name");
+        prop.is_list = true;
+        prop.count_external = TypeCode(words.list[2]);
+        prop.external_type = TypeCode(words.list[3]);
+        prop.name = words.list[4];
+      } else {
+        if (n < 3) return bad("a property line needs a type and a name");
+        prop.external_type = TypeCode(words.list[1]);
+        prop.name = words.list[2];
+      }
+      PlyElementInfo &elem = state->elements.back();
+      elem.props.push_back(prop);
+      elem.store_prop.push_back(false);
+    } else if (keyword == "comment" || keyword == "obj_info") {
+      size_t start = raw.find(keyword) + keyword.size();
+      while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t')) start++;
+      (keyword == "comment" ? state->comments : state->obj_info).push_back(raw.substr(start));
+    } else if (keyword == "end_header") {
+      complete = true;
+    }
+  }
+  if (!complete || state->file_type == 0) return bad(nullptr);
+  if (element_names) {
+    element_names->clear();
+    for (const PlyElementInfo &elem : state->elements) element_names->push_back(elem.name);
+  }
+  return state;
+}
+
+void ply_end_reading(PlyReadState *state) { delete state; }
+
+std::optional<std::vector<PlyPropertyInfo>> ply_element_info(PlyReadState *state, const char *elem_name, int *nrecords,
+                                                             int *nprops)
+{
+  PlyElementInfo *elem = FindElement(state, elem_name);
+  if (!elem) return std::nullopt;
+  if (nrecords) *nrecords = elem->num;
+  if (nprops) *nprops = static_cast<int>(elem->props.size());
+  return elem->props;
+}
+
+void ply_request_property(PlyReadState *state, const char *elem_name, const PlyPropertyInfo &wanted)
+{
+  PlyElementInfo *elem = FindElement(state, elem_name);
+  if (!elem) {
+    std::fprintf(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
+    return;
+  }
+  state->which_elem = elem;
+  for (size_t k = 0; k < elem->props.size(); k++) {
+    PlyPropertyInfo &prop = elem->props[k];
+    if (prop.name != wanted.name) continue;
+    // A list read into a scalar's place, or a scalar into a list's, would
+    // corrupt the caller's record.
+    if (prop.is_list != wanted.is_list) {
+      std::fprintf(stderr, "Warning:  Property '%s' in element '%s' is %s list\n", wanted.name.c_str(), elem_name,
+                   prop.is_list ? "a" : "not a");
+      return;
+    }
+    prop.internal_type = wanted.internal_type;
+    prop.offset = wanted.offset;
+    prop.count_internal = wanted.count_internal;
+    prop.count_offset = wanted.count_offset;
+    elem->store_prop[k] = true;
+    return;
+  }
+  std::fprintf(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
+}
+
+bool ply_select_element(PlyReadState *state, const char *elem_name)
+{
+  PlyElementInfo *elem = FindElement(state, elem_name);
+  if (!elem) {
+    std::fprintf(stderr, "ply_select_element: can't find element '%s'\n", elem_name);
+    return false;
+  }
+  state->which_elem = elem;
+  long long remaining = state->RemainingBytes();
+  if (remaining < 0 || static_cast<long long>(elem->num) * MinimumRecordBytes(state, *elem) <= remaining) return true;
+  std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+  if (state->file_type == PLY_ASCII) Fatal(-1);
+  return false;
+}
+
+bool ply_get_element(PlyReadState *state, void *record)
+{
+  PlyElementInfo *elem = state->which_elem;
+  if (!elem) {
+    std::fprintf(stderr, "ply_get_element: no element is being read\n");
+    return false;
+  }
+  const bool ascii = state->file_type == PLY_ASCII;
+  char line[4096];
+  Words words;
+  if (ascii) {
+    if (!state->ReadLine(line, sizeof(line))) {
+      std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+      return Fatal(-1);
+    }
+    SplitLine(line, words);
+  }
+  auto read_item = [&](int type, Item &item) { return ascii ? AsciiItem(*elem, words, type, item) : BinaryItem(state, type, item); };
+
+  unsigned char *out = static_cast<unsigned char *>(record);
+  unsigned char *other = nullptr;
+  if (elem->other_offset >= 0) {
+    other = static_cast<unsigned char *>(std::calloc(1, elem->other_size > 0 ? elem->other_size : 1));
+    if (!other) {
+      std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+      return false;
+    }
+    std::memcpy(out + elem->other_offset, &other, sizeof(other));
+  }
+
+  int other_index = 0;
+  for (size_t k = 0; k < elem->props.size(); k++) {
+    const PlyPropertyInfo &prop = elem->props[k];
+    const bool store = elem->store_prop[k];
+    unsigned char *slot = (!store && other) ? other + other_index++ * other_slot : nullptr;
+    Item item;
+    if (!prop.is_list) {
+      if (!read_item(prop.external_type, item)) return false;
+      if (store && !StoreItem(out + prop.offset, prop.internal_type, item)) return false;
+      if (slot && !StoreItem(slot, prop.external_type, item)) return false;
+      continue;
+    }
+
+    if (!read_item(prop.count_external, item)) return false;
+    long long count = AsInt(item);
+    // A count the rest of the record cannot hold, or that the record's count
+    // type cannot hold, is never allocated.
+    long long most = ascii ? static_cast<long long>(words.Left()) : state->RemainingBytes();
+    if (!ascii && most >= 0 && ValidType(prop.external_type)) most /= type_sizes[prop.external_type];
+    if (count < 0 || (store && count > MaxCount(prop.count_internal))) {
+      std::fprintf(stderr, "ply_get_element: bad list count %lld for property '%s' of element '%s'\n", count,
+                   prop.name.c_str(), elem->name.c_str());
+      return false;
+    }
+    if (most >= 0 && count > most) {
+      if (ascii) std::fprintf(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem->name.c_str());
+      else std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+      return false;
+    }
+    const int item_type = store ? prop.internal_type : prop.external_type;
+    unsigned char *items = nullptr;
+    if ((store || slot) && count > 0) {
+      if (!ValidType(item_type)) {
+        std::fprintf(stderr, "store_item: bad type = %d\n", item_type);
+        return Fatal(-1);
+      }
+      items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(count) * type_sizes[item_type]));
+      if (!items) {
+        std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+        return false;
+      }
+    }
+    // The array belongs to the record from here on, so it is freed with it
+    // even when a later value cannot be read.
+    if (store) {
+      if (!StoreItem(out + prop.count_offset, prop.count_internal, item)) {
+        std::free(items);
+        return false;
+      }
+      std::memcpy(out + prop.offset, &items, sizeof(items));
+    } else if (slot) {
+      Item as_int;
+      as_int.i = static_cast<int>(count);
+      StoreItem(slot, PLY_INT, as_int);
+      std::memcpy(slot + 8, &items, sizeof(items));
+    }
+    for (long long j = 0; j < count; j++) {
+      if (!read_item(prop.external_type, item)) return false;
+      if (items && !StoreItem(items + j * type_sizes[item_type], item_type, item)) return false;
+    }
+  }
+  return true;
+}
+
+PlyOtherProperties *ply_get_other_properties(PlyReadState *state, const char *elem_name, int offset)
+{
+  PlyElementInfo *elem = FindElement(state, elem_name);
+  if (!elem) {
+    std::fprintf(stderr, "ply_get_other_properties: Can't find element '%s'\n", elem_name);
+    return nullptr;
+  }
+  state->which_elem = elem;
+  auto other = std::make_unique<PlyOtherProperties>();
+  other->name = elem->name;
+  for (size_t k = 0; k < elem->props.size(); k++) {
+    if (elem->store_prop[k]) continue;
+    PlyPropertyInfo prop = elem->props[k];
+    prop.offset = static_cast<int>(other->props.size()) * other_slot;
+    prop.internal_type = prop.external_type;
+    if (prop.is_list) {
+      prop.count_internal = PLY_INT;
+      prop.count_offset = prop.offset;
+      prop.offset += 8;
+    }
+    other->props.push_back(prop);
+  }
+  other->size = static_cast<int>(other->props.size()) * other_slot;
+  elem->other_offset = offset;
+  elem->other_size = other->size;
+  state->other_props.push_back(std::move(other));
+  return state->other_props.back().get();
+}
+
+void ply_free_other_data(const PlyOtherProperties &props, void *data)
+{
+  // Lists of the area keep their item pointer 8 bytes into their slot.
+  std::vector<PlyPropertyInfo> layout = props.props;
+  FreeOtherArea(layout, data);
+}
+
+bool ply_get_other_element(PlyReadState *state, const char *elem_name, int elem_count)
+{
+  PlyElementInfo *elem = FindElement(state, elem_name);
+  if (!elem) {
+    std::fprintf(stderr, "ply_get_other_element: can't find element '%s'\n", elem_name);
+    return Fatal(-1);
+  }
+  PlyOtherProperties *props = ply_get_other_properties(state, elem_name, 0);
+  if (!ply_select_element(state, elem_name)) return false;
+  state->other_elems.emplace_back();
+  PlyOtherElement &other = state->other_elems.back();
+  other.name = elem->name;
+  other.props = *props;
+  other.records.reserve(static_cast<size_t>(elem_count > 0 ? elem_count : 0));
+  for (int i = 0; i < elem_count; i++) {
+    void *area = nullptr;
+    bool read = ply_get_element(state, &area);
+    if (area) other.records.push_back(area);
+    if (!read) return false;
+  }
+  return true;
+}

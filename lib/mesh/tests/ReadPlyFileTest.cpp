@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "MeshInvariants.h"
+#include "ReaderTestSupport.h"
+#include "ply.h"
+
+namespace {
+
+enum Encoding { Ascii, BigEndian, LittleEndian };
+
+// Writes values in one of the three encodings of the format.
+class PlyWriter {
+public:
+  explicit PlyWriter(Encoding encoding) : encoding(encoding) {}
+
+  PlyWriter &Header(const std::string &elements)
+  {
+    static const char *const names[] = {"ascii", "binary_big_endian", "binary_little_endian"};
+    out = "ply\nformat " + std::string(names[encoding]) + " 1.0\n" + elements + "end_header\n";
+    return *this;
+  }
+  template <class T>
+  PlyWriter &Value(T value)
+  {
+    if (encoding == Ascii) {
+      if (!line.empty()) line += " ";
+      line += std::to_string(value);
+      return *this;
+    }
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (size_t i = 0; i < sizeof(T); i++) out += static_cast<char>(bytes[encoding == BigEndian ? sizeof(T) - 1 - i : i]);
+    return *this;
+  }
+  PlyWriter &EndRecord()
+  {
+    if (encoding == Ascii) out += line + "\n";
+    line.clear();
+    return *this;
+  }
+  const std::string &Text() const { return out; }
+
+private:
+  Encoding encoding;
+  std::string out, line;
+};
+
+// A square of two triangles and a triangle beside it, with an edge element
+// (which the reader does not know) between the vertices and the faces.
+std::string SampleMesh(Encoding encoding)
+{
+  PlyWriter w(encoding);
+  w.Header(
+      "comment made by a test\n"
+      "element vertex 5\nproperty double x\nproperty float y\nproperty float z\nproperty uchar red\n"
+      "element edge 2\nproperty int vertex1\nproperty list uchar short path\nproperty int vertex2\n"
+      "element face 2\nproperty list uchar int vertex_indices\nproperty int material_id\nproperty int segment_id\n");
+  const double points[5][3] = {{0.1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, -1, 0.25}};
+  for (const auto &p : points) w.Value(p[0]).Value(float(p[1])).Value(float(p[2])).Value(uint8_t(200)).EndRecord();
+  w.Value(int32_t(0)).Value(uint8_t(2)).Value(int16_t(-5)).Value(int16_t(6)).Value(int32_t(1)).EndRecord();
+  w.Value(int32_t(1)).Value(uint8_t(0)).Value(int32_t(2)).EndRecord();
+  w.Value(uint8_t(4)).Value(int32_t(0)).Value(int32_t(1)).Value(int32_t(2)).Value(int32_t(3));
+  w.Value(int32_t(3)).Value(int32_t(7)).EndRecord();
+  w.Value(uint8_t(3)).Value(int32_t(1)).Value(int32_t(0)).Value(int32_t(4)).Value(int32_t(-1)).Value(int32_t(-2)).EndRecord();
+  return w.Text();
+}
+
+std::string Describe(const R3Mesh &mesh)
+{
+  std::string text;
+  for (int i = 0; i < mesh.vertices.NEntries(); i++) {
+    const R3Point &p = mesh.vertices[i]->position;
+    char line[200];
+    std::snprintf(line, sizeof(line), "v %.17g %.17g %.17g\n", p.x, p.y, p.z);
+    text += line;
+  }
+  for (int i = 0; i < mesh.faces.NEntries(); i++)
+    text += "f " + Corners(mesh.faces[i]) + " m" + std::to_string(mesh.faces[i]->material) + " s" +
+            std::to_string(mesh.faces[i]->segment) + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST(ReadPlyFile, ThreeEncodingsReadToTheSameMesh)
+{
+  const std::string expected =
+      "v 0.10000000149011612 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 -1 0.25\n"
+      "f 0 1 2 m3 s7\nf 0 2 3 m3 s7\nf 1 0 4 m-1 s-2\n";
+  for (Encoding encoding : {Ascii, BigEndian, LittleEndian}) {
+    SCOPED_TRACE(encoding);
+    LoadedMesh loaded = LoadContents(SampleMesh(encoding), ".ply");
+    EXPECT_EQ(loaded.result, 3);
+    EXPECT_EQ(loaded.err, "");
+    EXPECT_EQ(Describe(*loaded.mesh), expected);
+    EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+    // The vertices live in the reader's block; their normals stay unset.
+    EXPECT_EQ(loaded.mesh->vertices[0], &loaded.mesh->vertexBlock[0]);
+    EXPECT_EQ(loaded.mesh->vertices[0]->flags & R3MeshVertex::NormalValidFlag, 0u);
+  }
+}
+
+TEST(ReadPlyFile, DefaultsNormalsAndRefusedFaces)
+{
+  const std::string vertices = "element vertex 4\nproperty float x\nproperty float y\nproperty float z\n";
+  // Without material and segment ids the faces keep -1 and 0.
+  LoadedMesh plain = LoadContents("ply\nformat ascii 1.0\n" + vertices + "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                                  "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n", ".ply");
+  ASSERT_EQ(plain.result, 1);
+  EXPECT_EQ(plain.mesh->faces[0]->material, -1);
+  EXPECT_EQ(plain.mesh->faces[0]->segment, 0);
+
+  LoadedMesh normals = LoadContents(
+      "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+      "property float nx\nproperty float ny\nproperty float nz\nelement face 1\nproperty list uchar int vertex_index\n"
+      "end_header\n0 0 0 0 0 1\n1 0 0 0 0.5 0.5\n1 1 0 1 0 0\n3 0 1 2\n", ".ply");
+  ASSERT_EQ(normals.result, 1);
+  const R3MeshVertex *v = normals.mesh->vertices[1];
+  EXPECT_NE(v->flags & R3MeshVertex::NormalValidFlag, 0u);
+  EXPECT_EQ(v->normal.y, 0.5);
+  EXPECT_EQ(v->normal.z, 0.5);
+
+  // The second face runs along 0->1 like the first: it gets three new
+  // vertices, and the third face's index 3 still names the file's vertex 3.
+  LoadedMesh refused = LoadContents("ply\nformat ascii 1.0\n" + vertices + "element face 3\nproperty list uchar int vertex_indices\n"
+                                    "property int segment_id\nend_header\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2 4\n3 0 1 3 5\n3 0 2 3 6\n",
+                                    ".ply");
+  ASSERT_EQ(refused.result, 3);
+  EXPECT_EQ(refused.mesh->vertices.NEntries(), 7);
+  EXPECT_EQ(Corners(refused.mesh->faces[1]), "4 5 6");
+  EXPECT_EQ(refused.mesh->faces[1]->segment, 5);
+  EXPECT_EQ(Corners(refused.mesh->faces[2]), "0 2 3");
+  EXPECT_EQ(BrokenMeshInvariant(*refused.mesh), "");
+}
+
+namespace {
+
+struct PlyErrorCase {
+  const char *what;
+  std::string contents;
+  std::string err;
+};
+
+const std::string triangle_vertices =
+    "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+const std::string face_list = "element face 1\nproperty list uchar int vertex_indices\n";
+
+std::string LittleEndianInts(std::initializer_list<int32_t> values)
+{
+  std::string out;
+  for (int32_t v : values) out.append(reinterpret_cast<const char *>(&v), 4);
+  return out;
+}
+
+}  // namespace
+
+TEST(ReadPlyFile, MalformedFilesFailWithAMessage)
+{
+  const std::string unreadable = ErrorReport("Unable to read ply file: FILE");
+  const std::string binary_vertices = std::string(36, '\0');
+  const PlyErrorCase cases[] = {
+      {"not a ply file", "OFF\n3 1 0\n", unreadable},
+      {"bad format", "ply\nformat text 1.0\n" + triangle_vertices + "end_header\n", unreadable},
+      {"format line with two words", "ply\nformat ascii\nend_header\n", unreadable},
+      {"no end of header", "ply\nformat ascii 1.0\n" + triangle_vertices, unreadable},
+      {"property before any element", "ply\nformat ascii 1.0\nproperty float x\nend_header\n",
+       "ply: a property line comes before any element line\n" + unreadable},
+      {"property without a name", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float\nend_header\n",
+       "ply: a property line needs a type and a name\n" + unreadable},
+      {"negative count", "ply\nformat ascii 1.0\nelement vertex -3\nend_header\n",
+       "ply: an element cannot have a negative count\n" + unreadable},
+      {"two elements of one name", "ply\nformat ascii 1.0\nelement vertex 0\nelement vertex 0\nend_header\n",
+       "ply: two elements have the same name\n" + unreadable},
+      {"too few words in a record", "ply\nformat ascii 1.0\n" + triangle_vertices + "end_header\n0 0 0\n1 0\n1 1 0\n",
+       "ply_get_element: too few values in a record of element 'vertex'\n" + unreadable},
+      {"list longer than its line", "ply\nformat ascii 1.0\n" + triangle_vertices + face_list + "end_header\n0 0 0\n1 0 0\n1 1 0\n4 0 1 2\n",
+       "ply_get_element: too few values in a record of element 'face'\n" + unreadable},
+      {"more than 255 corners", "ply\nformat binary_little_endian 1.0\n" + triangle_vertices +
+                                    "element face 1\nproperty list int int vertex_indices\nend_header\n" + binary_vertices +
+                                    LittleEndianInts({300}) + std::string(1200, '\0'),
+       "ply_get_element: bad list count 300 for property 'vertex_indices' of element 'face'\n" + unreadable},
+      {"binary file ending inside an element", "ply\nformat binary_little_endian 1.0\n" + triangle_vertices + face_list +
+                                                   "end_header\n" + binary_vertices + std::string(1, '\3') + LittleEndianInts({0, 1}),
+       "ply_get_element: unexpected end of file\n" + unreadable},
+      {"count the file cannot hold", "ply\nformat binary_little_endian 1.0\nelement vertex 2000000000\nproperty float x\nend_header\n" + binary_vertices,
+       "ply_get_element: unexpected end of file\n" + unreadable},
+      {"index outside the vertices", "ply\nformat ascii 1.0\n" + triangle_vertices + face_list + "end_header\n0 0 0\n1 0 0\n1 1 0\n3 0 1 3\n",
+       "Bad vertex index 3 in face 0\n" + unreadable},
+      {"faces before vertices", "ply\nformat ascii 1.0\n" + face_list + triangle_vertices + "end_header\n3 0 1 2\n0 0 0\n1 0 0\n1 1 0\n",
+       "Bad vertex index 0 in face 0\n" + unreadable},
+      {"corners not a list", "ply\nformat ascii 1.0\n" + triangle_vertices + "element face 1\nproperty int vertex_indices\nend_header\n0 0 0\n1 0 0\n1 1 0\n4\n",
+       "Warning:  Property 'vertex_indices' in element 'face' is not a list\n"},
+      {"face list missing", "ply\nformat ascii 1.0\n" + triangle_vertices + "element face 1\nproperty int segment_id\nend_header\n0 0 0\n1 0 0\n1 1 0\n4\n",
+       "Warning:  Can't find property 'vertex_indices' in element 'face'\n"},
+  };
+  for (const PlyErrorCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadedMesh loaded = LoadContents(c.contents, ".ply");
+    EXPECT_EQ(loaded.result, 0);
+    EXPECT_EQ(loaded.err, c.err);
+    EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+  }
+
+  LoadedMesh missing = LoadPath("/nonexistent/mesh.ply");
+  EXPECT_EQ(missing.result, 0);
+  EXPECT_EQ(missing.err, "MORA ERROR: No such file or directory\nUnable to open file: FILE\n");
+}
+
+// Where the program is to end, it ends with status -1 (255) after the
+// module's message; a handler that returns turns that into a failed read.
+TEST(ReadPlyFile, UnreadableValuesEndTheProgram)
+{
+  struct Case {
+    const char *what;
+    std::string contents;
+    const char *message;
+  } cases[] = {
+      {"ascii file ending inside an element", "ply\nformat ascii 1.0\n" + triangle_vertices + "end_header\n0 0 0\n1 0 0\n",
+       "ply_get_element: unexpected end of file\n"},
+      {"unknown type name in ascii", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float32 x\nend_header\n0\n",
+       "get_ascii_item: bad type = 0\n"},
+      {"unknown type name in binary", "ply\nformat binary_big_endian 1.0\nelement vertex 1\nproperty int32 x\nend_header\n1234",
+       "get_binary_item: bad type = 0\n"},
+  };
+  ScratchDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir / "mesh.ply";
+    WriteFile(path, c.contents);
+    EXPECT_EXIT(
+        {
+          R3Mesh mesh;
+          mesh.LoadFile(path.c_str());
+          std::exit(0);
+        },
+        testing::ExitedWithCode(255), c.message);
+
+    PlyFailuresReturn failures_return;
+    LoadedMesh loaded = LoadPath(path);
+    EXPECT_EQ(loaded.result, 0);
+    EXPECT_EQ(loaded.err, std::string(c.message) + ErrorReport("Unable to read ply file: FILE"));
+  }
+}
+
+TEST(PlyModule, HeaderElementsAndSetAsideRecords)
+{
+  ScratchDir dir;
+  std::string path = dir / "mesh.ply";
+  WriteFile(path, SampleMesh(LittleEndian));
+  FILE *file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<std::string> names;
+  PlyReadState *state = ply_begin_reading(file, &names);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(names, (std::vector<std::string>{"vertex", "edge", "face"}));
+  EXPECT_EQ(state->file_type, PLY_BINARY_LE);
+  EXPECT_EQ(state->version, 1.0f);
+  EXPECT_EQ(state->comments, std::vector<std::string>{"made by a test"});
+
+  int nrecords = 0, nprops = 0;
+  auto props = ply_element_info(state, "edge", &nrecords, &nprops);
+  ASSERT_TRUE(props.has_value());
+  EXPECT_EQ(nrecords, 2);
+  EXPECT_EQ(nprops, 3);
+  EXPECT_TRUE((*props)[1].is_list);
+  EXPECT_EQ((*props)[1].count_external, PLY_UCHAR);
+  EXPECT_EQ((*props)[1].external_type, PLY_SHORT);
+  EXPECT_FALSE(ply_element_info(state, "cell", nullptr, nullptr).has_value());
+
+  // Only y of the vertices is asked for, as a double; the rest goes to the
+  // other-properties area.
+  PlyPropertyInfo y;
+  y.name = "y";
+  y.internal_type = PLY_DOUBLE;
+  y.offset = 0;
+  ply_request_property(state, "vertex", y);
+  struct Record {
+    double y;
+    void *other;
+  };
+  PlyOtherProperties *other = ply_get_other_properties(state, "vertex", offsetof(Record, other));
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->props.size(), 3u);
+  EXPECT_EQ(other->props[0].name, "x");
+  const double ys[] = {0, 0, 1, 1, -1};
+  for (double expected_y : ys) {
+    Record record = {0, nullptr};
+    ASSERT_TRUE(ply_get_element(state, &record));
+    EXPECT_EQ(record.y, expected_y);
+    unsigned char red;
+    std::memcpy(&red, static_cast<unsigned char *>(record.other) + 2 * 16, 1);
+    EXPECT_EQ(red, 200);
+    ply_free_other_data(*other, record.other);
+  }
+
+  ASSERT_TRUE(ply_get_other_element(state, "edge", 2));
+  ASSERT_EQ(state->other_elems.size(), 1u);
+  const PlyOtherElement &edges = state->other_elems[0];
+  ASSERT_EQ(edges.records.size(), 2u);
+  const unsigned char *first = static_cast<const unsigned char *>(edges.records[0]);
+  int32_t count;
+  int16_t *items;
+  std::memcpy(&count, first + 16, 4);
+  std::memcpy(&items, first + 24, sizeof(items));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(items[0], -5);
+  EXPECT_EQ(items[1], 6);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ply_get_other_properties(state, "cell", 0), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ply_get_other_properties: Can't find element 'cell'\n");
+  ply_end_reading(state);
+  std::fclose(file);
+}

@@ -1,0 +1,66 @@
+// Loading a mesh file written by a test, with what the reader printed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "R3Mesh.h"
+#include "TestSupport.h"
+#include "ply.h"
+
+struct LoadedMesh {
+  int result = 0;
+  std::string err;  // standard error, with the file's path written as FILE
+  std::unique_ptr<R3Mesh> mesh;
+};
+
+inline std::string ReplaceAll(std::string text, const std::string &from, const std::string &to)
+{
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+inline LoadedMesh LoadPath(const std::string &path)
+{
+  LoadedMesh loaded;
+  loaded.mesh = std::make_unique<R3Mesh>();
+  testing::internal::CaptureStderr();
+  errno = 0;
+  loaded.result = loaded.mesh->LoadFile(path.c_str());
+  loaded.err = ReplaceAll(testing::internal::GetCapturedStderr(), path, "FILE");
+  return loaded;
+}
+
+// Writes the contents to a file named "mesh" + extension and loads it.
+inline LoadedMesh LoadContents(const std::string &contents, const std::string &extension)
+{
+  ScratchDir dir;
+  std::string path = dir / ("mesh" + extension);
+  WriteFile(path, contents);
+  return LoadPath(path);
+}
+
+// The error report as the library prints it.
+inline std::string ErrorReport(const std::string &message) { return "MORA ERROR: Success\n" + message + "\n"; }
+
+// The corners of a face as vertex ids.
+inline std::string Corners(const R3MeshFace *face)
+{
+  return std::to_string(face->vertex[0]->id) + " " + std::to_string(face->vertex[1]->id) + " " +
+         std::to_string(face->vertex[2]->id);
+}
+
+// While it lives, where the PLY module would end the program the read fails
+// instead, so a test sees the message.
+class PlyFailuresReturn {
+public:
+  PlyFailuresReturn() { ply_exit_handler = [](int) {}; }
+  ~PlyFailuresReturn() { ply_exit_handler = std::exit; }
+  PlyFailuresReturn(const PlyFailuresReturn &) = delete;
+  PlyFailuresReturn &operator=(const PlyFailuresReturn &) = delete;
+};

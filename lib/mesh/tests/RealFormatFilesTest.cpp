@@ -1,0 +1,174 @@
+// Files from other projects' test suites and example folders, read through
+// LoadFile. Where another reader's counts differ from ours, the comment says
+// why.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "MeshInvariants.h"
+#include "ReaderTestSupport.h"
+
+namespace {
+
+struct RealFile {
+  const char *path;  // under tests/data/formats
+  int result;        // LoadFile's result (0: the file is not read)
+  int vertices;
+};
+
+const RealFile real_files[] = {
+    {"assimp/box.obj", 6, 8},  // quads: the first triangle of each
+    {"assimp/box_longline.obj", 6, 8},
+    {"assimp/box_without_lineending.obj", 6, 8},
+    {"assimp/box_UTF16BE.obj", 0, 0},  // UTF-16 text has no "v" or "f" words
+    {"assimp/concave_polygon.obj", 1, 64},
+    {"assimp/cube_mtllib_after_g.obj", 12, 8},
+    {"assimp/number_formats.obj", 1, 15},
+    {"assimp/testmixed.obj", 6, 8},  // "l" and "p" records are ignored
+    {"openmesh/cube-minimal.obj", 12, 8},
+    {"openmesh/cube-minimal-degenerated.obj", 12, 8},  // only the first corners of the pentagon; 2//1 2//1 2//1 skipped
+    {"openmesh/cube-minimal-texCoords.obj", 12, 8},
+    {"tinyobjloader/catmark_torus_creases0.obj", 32, 32},
+    {"tinyobjloader/cornell_box.obj", 18, 76},
+    {"tinyobjloader/cube.obj", 6, 8},
+    {"tinyobjloader/cube-vertex-w-component.obj", 6, 8},
+    {"tinyobjloader/invalid-face-definition.obj", 0, 8},  // faces of 1 and 2 corners are syntax errors
+    {"tinyobjloader/issue-161-inconsistent-f.obj", 12, 8},
+    {"trimesh/nancolor.obj", 12, 8},
+    {"trimesh/negative_indices.obj", 6, 8},
+    {"trimesh/notenoughindices.obj", 0, 3},  // a face of 2 corners is a syntax error
+    {"trimesh/polygonfaces.obj", 1, 5},
+    {"assimp/cube_binary.ply", 12, 8},
+    {"assimp/cube_binary_header_with_RN_newline.ply", 12, 8},
+    {"assimp/cube_uv.ply", 12, 24},  // 6 quads, two triangles each
+    {"assimp/issue623.ply", 0, 0},   // its vertex element announces a list the records lack
+    {"assimp/points.ply", 0, 4},     // no faces
+    {"lox/no_faces_bbe.ply", 0, 4},  // no faces
+    {"lox/sphere_ascii.ply", 768, 386},
+    {"lox/sphere_bbe.ply", 768, 386},
+    {"lox/sphere_ble.ply", 768, 386},
+    {"lox/sphere_vnormals_bbe.ply", 768, 386},
+    {"lox/three_tris_many_props_bbe.ply", 3, 5},
+    {"lox/unusual_order_bbe.ply", 2, 4},
+    {"openmesh/cube-minimal-extra-elements-binary.ply", 12, 8},
+    {"openmesh/sphere840.ply", 840, 422},
+    {"ply-rs/greg_turk_example1_ok_ascii.ply", 12, 8},
+    {"ply-rs/greg_turk_example2_ok_ascii.ply", 12, 8},  // 7 faces: 5 quads and 2 triangles
+    {"ply-rs/house_2_ok_little_endian.ply", 3, 5},
+    {"trimesh/fuze.ply", 1000, 502},
+    {"trimesh/multi.ply", 2, 4},
+    {"trimesh/tet.ply", 4, 4},
+    {"assimp/sphereWithHole.stl", 285, 855},
+    {"assimp/triangle.stl", 1, 3},
+    {"assimp/triangle_with_two_solids.stl", 2, 6},
+    {"lox/cube_ascii.stl", 12, 36},
+    {"pmp/icosahedron_ascii.stl", 20, 60},
+    {"pmp/icosahedron_binary.stl", 0, 0},  // binary STL is not read
+    {"trimesh/20mm-xyz-cube.stl", 0, 0},
+    {"converted/Cube_quads_vrml1.wrl", 12, 8},
+    {"converted/icosahedron_admesh_vrml1.wrl", 0, 0},  // nodes written "DEF name Coordinate3" are not recognised
+    {"converted/spot_vrml1.wrl", 5856, 2930},
+};
+
+// Type names such as float32 and int32 are not the format's: reading their
+// values ends the program.
+const char *const foreign_type_names[] = {
+    "assimp/cube.ply",
+    "openmesh/cube-minimal.ply",
+    "openmesh/cube-minimal-normals.ply",
+    "openmesh/cube-minimal-custom_props.ply",
+    "openmesh/cube-minimal-extra-elements.ply",
+    "openmesh/cube-minimal-vertexColors.ply",
+    "ply-rs/all_atomic_types_ok_ascii.ply",
+};
+
+void ListFiles(const std::string &dir, const std::string &prefix, std::vector<std::string> &files)
+{
+  DIR *d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent *entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == ".." || name == "README.md") continue;
+    if (entry->d_type == DT_DIR) ListFiles(dir + "/" + name, prefix + name + "/", files);
+    else files.push_back(prefix + name);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+TEST(RealFormatFiles, LoadWithTheirCounts)
+{
+  PlyFailuresReturn failures_return;
+  for (const RealFile &file : real_files) {
+    SCOPED_TRACE(file.path);
+    LoadedMesh loaded = LoadPath(DataPath(std::string("formats/") + file.path));
+    EXPECT_EQ(loaded.result, file.result);
+    EXPECT_EQ(loaded.mesh->faces.NEntries(), file.result);
+    EXPECT_EQ(loaded.mesh->vertices.NEntries(), file.vertices);
+    EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+    // A file our readers take loads without a message.
+    if (file.result > 0) {
+      EXPECT_EQ(loaded.err, "");
+    }
+  }
+}
+
+TEST(RealFormatFiles, EveryCopiedFileIsListed)
+{
+  std::vector<std::string> files;
+  ListFiles(DataPath("formats"), "", files);
+  for (const std::string &file : files) {
+    bool listed = false;
+    for (const RealFile &real : real_files) listed |= file == real.path;
+    for (const char *foreign : foreign_type_names) listed |= file == foreign;
+    EXPECT_TRUE(listed) << file;
+  }
+}
+
+TEST(RealFormatFiles, ForeignTypeNamesEndTheProgram)
+{
+  for (const char *path : foreign_type_names) {
+    SCOPED_TRACE(path);
+    std::string full = DataPath(std::string("formats/") + path);
+    EXPECT_EXIT(
+        {
+          R3Mesh mesh;
+          mesh.LoadFile(full.c_str());
+          std::exit(0);
+        },
+        testing::ExitedWithCode(255), "get_ascii_item: bad type = 0\n");
+  }
+}
+
+TEST(RealFormatFiles, VrmlSpotIsTheOffSpot)
+{
+  LoadedMesh vrml = LoadPath(DataPath("formats/converted/spot_vrml1.wrl"));
+  LoadedMesh off = LoadPath(DataPath("spot.off"));
+  ASSERT_EQ(vrml.result, off.result);
+  ASSERT_EQ(vrml.mesh->vertices.NEntries(), off.mesh->vertices.NEntries());
+  for (int i = 0; i < off.mesh->vertices.NEntries(); i++) {
+    const R3Point &a = vrml.mesh->vertices[i]->position, &b = off.mesh->vertices[i]->position;
+    ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "vertex " << i;
+  }
+  for (int i = 0; i < off.mesh->faces.NEntries(); i++) ASSERT_EQ(Corners(vrml.mesh->faces[i]), Corners(off.mesh->faces[i])) << "face " << i;
+}
+
+// Inputs the fuzz targets found; each must read without a sanitizer report
+// and leave a consistent mesh.
+TEST(RealFormatFiles, FuzzFindingsReadCleanly)
+{
+  std::vector<std::string> files;
+  ListFiles(DataPath("fuzz"), "", files);
+  EXPECT_FALSE(files.empty());
+  PlyFailuresReturn failures_return;
+  for (const std::string &file : files) {
+    if (file.find('.') == std::string::npos) continue;
+    SCOPED_TRACE(file);
+    LoadedMesh loaded = LoadPath(DataPath("fuzz/" + file));
+    EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+  }
+}
