@@ -1,5 +1,8 @@
 // Times one way of loading a mesh file, in its own process so that peak
-// memory can be read:  load_bench ours|openmesh|floor FILE
+// memory can be read:  load_bench ours|mesh|openmesh|floor FILE
+// ours: LoadMesh + BuildSegmentation; mesh: LoadMesh alone; openmesh:
+// OpenMesh's read_mesh into a TriMesh; floor: reading the file and
+// converting every number on it. Tearing down is not timed.
 // Prints "<seconds> <faces> <peak resident bytes> <user seconds> <system seconds>".
 #include <sys/resource.h>
 
@@ -62,7 +65,7 @@ long FloorLoad(const char *path)
 int main(int argc, char **argv)
 {
   if (argc != 3) {
-    std::fprintf(stderr, "Usage: load_bench ours|openmesh|floor FILE\n");
+    std::fprintf(stderr, "Usage: load_bench ours|mesh|openmesh|floor FILE\n");
     return 1;
   }
   std::string mode = argv[1];
@@ -76,6 +79,10 @@ int main(int argc, char **argv)
     faces = mesh->faces.NEntries();
     Report(timer.Elapsed(), faces);
     std::_Exit(segmentation ? 0 : 1);  // tearing down is not part of loading
+  } else if (mode == "mesh") {
+    R3Mesh *mesh = LoadMesh(path);
+    if (!mesh) return 1;
+    faces = mesh->faces.NEntries();
   } else if (mode == "openmesh") {
     OpenMesh::TriMesh_ArrayKernelT<> mesh;
     if (!OpenMesh::IO::read_mesh(mesh, path)) return 1;

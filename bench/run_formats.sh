@@ -3,7 +3,7 @@
 # and as OBJ: our LoadMesh against OpenMesh's read_mesh into a TriMesh, on
 # the same files in the same run. Runs alternate, best of five.
 set -euo pipefail
-bench="$MORA_BENCH_BUILD/bench/format_bench"
+bench="$MORA_BENCH_BUILD/bench/load_bench"
 ply="$MORA_BENCH_DATA/icosphere8.ply"
 obj="$MORA_BENCH_DATA/icosphere8.obj"
 [ -s "$ply" ] && [ -s "$obj" ] || "$MORA_BENCH_BUILD/bench/convert_off" "$ICOSPHERE8" "$ply" "$obj"
@@ -11,9 +11,9 @@ best() { sort -g | head -1; }
 for file in "$ply" "$obj"; do
   ours="" openmesh=""
   for run in 1 2 3 4 5; do
-    read -r seconds faces < <("$bench" ours "$file")
+    read -r seconds faces _ < <("$bench" mesh "$file")
     ours+="$seconds"$'\n'
-    read -r seconds faces_openmesh < <("$bench" openmesh "$file")
+    read -r seconds faces_openmesh _ < <("$bench" openmesh "$file")
     openmesh+="$seconds"$'\n'
   done
   [ "$faces" = "$faces_openmesh" ] || { echo "face counts differ: ours $faces, OpenMesh $faces_openmesh" >&2; exit 1; }
