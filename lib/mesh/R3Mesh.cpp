@@ -12,7 +12,10 @@ R3Mesh::~R3Mesh()
   if (!linkedCallerRecords) {
     // Every record is the mesh's own and goes with it, so unlinking them one
     // by one would change nothing anyone can see: release them together.
-    for (int i = 0; i < vertices.NEntries(); i++) vertices.Kth(i)->~R3MeshVertex();
+    for (int i = 0; i < vertices.NEntries(); i++) {
+      R3MeshVertex *vertex = vertices.Kth(i);
+      if (vertex->flags & R3MeshVertex::OwnedFlag) vertex->~R3MeshVertex();
+    }
     delete[] vertexBlock;
     delete[] edgeBlock;
     delete[] faceBlock;
@@ -33,6 +36,33 @@ void R3Mesh::ReserveRecords(size_t nvertices, size_t nedges, size_t nfaces)
   facePool.Reserve(nfaces);
 }
 
+// A second block would leave the first one's records unaccounted for.
+R3MeshVertex *R3Mesh::NewVertexBlock(size_t n)
+{
+  if (vertexBlock) ReportFatal("Mesh already has a vertex block");
+  vertexBlock = new R3MeshVertex[n > 0 ? n : 1];
+  vertexBlockSize = n;
+  return vertexBlock;
+}
+
+R3MeshFace *R3Mesh::NewFaceBlock(size_t n)
+{
+  if (faceBlock) ReportFatal("Mesh already has a face block");
+  faceBlock = new R3MeshFace[n > 0 ? n : 1];
+  faceBlockSize = n;
+  return faceBlock;
+}
+
+void R3Mesh::ReserveEdgeLists(const int *corner_ids, size_t n)
+{
+  const int nvertices = vertices.NEntries();
+  std::vector<int> corners(static_cast<size_t>(nvertices), 0);
+  for (size_t i = 0; i < n; i++)
+    if (corner_ids[i] >= 0 && corner_ids[i] < nvertices) corners[static_cast<size_t>(corner_ids[i])]++;
+  for (int i = 0; i < nvertices; i++)
+    if (corners[static_cast<size_t>(i)] > 0) vertices.Kth(i)->edges.Resize(corners[static_cast<size_t>(i)]);
+}
+
 R3MeshVertex *R3Mesh::NewVertex(const R3Point &position, const R3Vector &normal, R3MeshVertex *record)
 {
   R3MeshVertex *vertex = NewVertex(position, record);
@@ -47,7 +77,7 @@ R3MeshVertex *R3Mesh::NewVertex(const R3Point &position, R3MeshVertex *record)
   if (!vertex) {
     vertex = vertexPool.New();
     vertex->flags = R3MeshVertex::OwnedFlag;
-  } else {
+  } else if (!(vertex >= vertexBlock && vertex < vertexBlock + vertexBlockSize)) {
     linkedCallerRecords = true;
   }
   MoveVertex(vertex, position);
@@ -89,7 +119,7 @@ R3MeshFace *R3Mesh::NewFace(R3MeshVertex *a, R3MeshVertex *b, R3MeshVertex *c,
   if (!face) {
     face = facePool.New();
     face->flags = R3MeshFace::OwnedFlag;
-  } else {
+  } else if (!(face >= faceBlock && face < faceBlock + faceBlockSize)) {
     linkedCallerRecords = true;
   }
   BindFace(face, a, b, c, ab, bc, ca);

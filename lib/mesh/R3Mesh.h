@@ -106,6 +106,14 @@ public:
 
   // Tells the record pools how many records a reader is about to create.
   void ReserveRecords(size_t nvertices, size_t nedges, size_t nfaces);
+  // Allocates vertexBlock / faceBlock for a reader: n initialised records
+  // that the mesh links like a caller's and deletes with itself.
+  R3MeshVertex *NewVertexBlock(size_t n);
+  R3MeshFace *NewFaceBlock(size_t n);
+  // Gives each vertex's edge list room for as many edges as it has corners
+  // among the given vertex ids, which spares a reader the repeated growing of
+  // millions of small lists; the mesh it builds comes out the same.
+  void ReserveEdgeLists(const int *corner_ids, size_t n);
 
   PtrArray<R3MeshVertex> vertices;
   PtrArray<R3MeshEdge> edges;
@@ -117,8 +125,10 @@ public:
   R3Box bbox;
 
 private:
-  // Whether a record that the mesh did not allocate was ever linked in.
+  // Whether a record that neither the mesh's pools nor its blocks hold was
+  // ever linked in.
   bool linkedCallerRecords = false;
+  size_t vertexBlockSize = 0, faceBlockSize = 0;
   RecordPool<R3MeshVertex> vertexPool;
   RecordPool<R3MeshEdge> edgePool;
   RecordPool<R3MeshFace> facePool;

@@ -95,7 +95,7 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
   // anything is allocated for it.
   if (!in.Holds(nvertices, 12)) return fail("Unable to read vertex %d in %s", static_cast<int>(in.Remaining() / 12), path);
 
-  mesh.vertexBlock = new R3MeshVertex[nvertices];
+  mesh.NewVertexBlock(nvertices);
   mesh.vertices.Resize(static_cast<int>(nvertices));
   for (uint32_t i = 0; i < nvertices; i++) {
     float x, y, z;
@@ -110,7 +110,7 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
   if (!in.Holds(nfaces, 12))
     return fail("Unable to read vertex index in triangle %d of %s", static_cast<int>(in.Remaining() / 12), path);
 
-  mesh.faceBlock = new R3MeshFace[nfaces];
+  mesh.NewFaceBlock(nfaces);
   mesh.faces.Resize(static_cast<int>(nfaces));
   for (uint32_t i = 0; i < nfaces; i++) {
     R3MeshVertex *corner[3];

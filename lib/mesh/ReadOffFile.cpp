@@ -24,16 +24,10 @@ const char *NextToken(const char *&p)
   return token;
 }
 
-// Makes the triangles in file order. Each vertex's edge list is first given
-// room for as many edges as it has triangles, which spares the repeated
-// growing of millions of small lists; the mesh comes out the same.
+// Makes the triangles in file order.
 void MakeTriangles(R3Mesh &mesh, const std::vector<int> &triangles)
 {
-  const int nvertices = mesh.vertices.NEntries();
-  std::vector<int> valence(static_cast<size_t>(nvertices), 0);
-  for (int index : triangles) valence[static_cast<size_t>(index)]++;
-  for (int i = 0; i < nvertices; i++)
-    if (valence[static_cast<size_t>(i)] > 0) mesh.vertices.Kth(i)->edges.Resize(valence[static_cast<size_t>(i)]);
+  mesh.ReserveEdgeLists(triangles.data(), triangles.size());
   // Refused triangles add vertices (and may move the array), so the file's
   // vertices are looked up anew each time; their indices stay valid.
   for (size_t t = 0; t + 2 < triangles.size(); t += 3)

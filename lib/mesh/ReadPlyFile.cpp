@@ -53,7 +53,7 @@ bool ReadVertices(R3Mesh &mesh, PlyReadState *state)
       ply_request_property(state, "vertex", Scalar(names[k], PLY_FLOAT, static_cast<int>(k * sizeof(float))));
   const bool normals = HasProperty(props, "nx");
 
-  mesh.vertexBlock = new R3MeshVertex[n];
+  mesh.NewVertexBlock(static_cast<size_t>(n));
   mesh.vertices.Resize(n);
   for (int i = 0; i < n; i++) {
     PlyVertex v = {0, 0, 0, 0, 0, 0};
@@ -88,27 +88,44 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   // mesh's vertices; vertices re-created for refused faces come after them.
   int nvertices = 0;
   if (mesh.vertexBlock) ply_element_info(state, "vertex", &nvertices, nullptr);
-  std::vector<R3MeshVertex *> polygon;
+  // The polygons are read first, so that the vertices' edge lists can be
+  // sized once before any face is made.
+  std::vector<int> corner_ids, polygon_end, materials, segments;
+  corner_ids.reserve(3 * static_cast<size_t>(n));
+  polygon_end.reserve(static_cast<size_t>(n));
+  materials.reserve(static_cast<size_t>(n));
+  segments.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; i++) {
     PlyFace face = {0, nullptr, -1, 0};
     bool read = ply_get_element(state, &face);
-    polygon.clear();
     for (int k = 0; read && k < face.nverts; k++) {
       int index = face.verts[k];
       if (index < 0 || index >= nvertices) {
         std::fprintf(stderr, "Bad vertex index %d in face %d\n", index, i);
         read = false;
       } else {
-        polygon.push_back(mesh.vertices.Kth(index));
+        corner_ids.push_back(index);
       }
     }
     std::free(face.verts);
     if (!read) return false;
+    polygon_end.push_back(static_cast<int>(corner_ids.size()));
+    materials.push_back(face.material);
+    segments.push_back(face.segment);
+  }
+
+  mesh.ReserveEdgeLists(corner_ids.data(), corner_ids.size());
+  std::vector<R3MeshVertex *> polygon;
+  size_t start = 0;
+  for (int i = 0; i < n; i++) {
+    polygon.clear();
+    for (size_t k = start; k < static_cast<size_t>(polygon_end[i]); k++) polygon.push_back(mesh.vertices.Kth(corner_ids[k]));
+    start = static_cast<size_t>(polygon_end[i]);
     int first = mesh.faces.NEntries();
     AddFan(mesh, polygon.data(), polygon.size());
     for (int f = first; f < mesh.faces.NEntries(); f++) {
-      mesh.faces[f]->material = face.material;
-      mesh.faces[f]->segment = face.segment;
+      mesh.faces[f]->material = materials[i];
+      mesh.faces[f]->segment = segments[i];
     }
   }
   return true;
