@@ -9,8 +9,9 @@
 namespace {
 
 // 1 - part / whole, the share of a segment outside a cell; a segment without
-// area has none outside.
-double Outside(double part, double whole) { return whole > 0 ? 1 - part / whole : 0; }
+// area has none outside. An area that is not a number stays one, so that a
+// broken mesh does not read as a perfect match.
+double Outside(double part, double whole) { return whole != 0 ? 1 - part / whole : 0; }
 
 }  // namespace
 

@@ -174,9 +174,10 @@ CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation 
   }
 
   CutDiscrepancy *result = new CutDiscrepancy();
-  // A mesh without area has no size to measure the distances against.
+  // A mesh without area has no size to measure the distances against; a
+  // size that is not a number gives a score that is not one either.
   const double size = cache ? cache->MeanCentroidDistance(A) : A.mesh->MeanCentroidDistance();
-  if (count > 0 && smallest < UNREACHED && size > 0) {
+  if (count > 0 && smallest < UNREACHED && size != 0) {
     result->value = (sum / count) / size;
     if (print_verbose) std::printf("  The score (average distance between vertices on a cut) is %f\n", result->value);
   } else if (print_verbose) {

@@ -24,8 +24,9 @@ HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentatio
   for (double best : column_best) missing -= best;
   for (double best : row_best) false_alarm -= best;
 
-  // A mesh without area has nothing to miss.
-  if (total > 0) {
+  // A mesh without area has nothing to miss; an area that is not a number
+  // gives numbers that are not either, never a false perfect match.
+  if (total != 0) {
     result->HammingDistance = (false_alarm + missing) / (2 * total);
     result->MissingRate = missing / total;
     result->FalseAlarmRate = false_alarm / total;

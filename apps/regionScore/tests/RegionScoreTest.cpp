@@ -360,6 +360,27 @@ TEST(RegionScore, DegenerateMeshesGiveFiniteScores)
                                                                     {".CD", "0\n"}}));
 }
 
+TEST(RegionScore, AreasThatAreNotNumbersNeverScoreAsAPerfectMatch)
+{
+  // One corner at nan: the faces on it, the total area and the mesh's size
+  // are not numbers, so neither are the numbers measured by area.
+  ScratchDir dir;
+  std::string mesh = WriteGroup(dir, "OFF\n6 4 0\n0 0 0\n2 0 0\n0 1 0\nnan 1 0\n0 2 0\n2 2 0\n"
+                                     "3 0 1 3\n3 0 3 2\n3 2 3 5\n3 2 5 4\n",
+                                {{0, 0, 1, 1}, {0, 0, 0, 1}});
+  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2"}).status, 0);
+  auto fields = [&](const char *extension) {
+    std::vector<std::string> words;
+    std::istringstream in(ReadFile(dir / ("m" + std::string(extension))));
+    for (std::string word; in >> word;) words.push_back(word.find("nan") != std::string::npos ? "nan" : word);
+    return words;
+  };
+  EXPECT_EQ(fields(".CE"), (std::vector<std::string>{"0.25", "0.125", "nan", "nan"}));
+  EXPECT_EQ(fields(".HD"), std::vector<std::string>(6, "nan"));
+  EXPECT_EQ(fields(".RI"), std::vector<std::string>{"0.5"});
+  EXPECT_EQ(fields(".CD"), std::vector<std::string>{"nan"});
+}
+
 TEST(RegionScore, UnreachableCutVerticesMakeTheCutDiscrepancyHuge)
 {
   // The first segmentation cuts only the first of two separate strips.
