@@ -19,6 +19,7 @@ void R2Box::GrowToPoint(const R2Point &p)
 
 void R2Box::ApplyTransformation(const R3Transformation &t)
 {
+  if (IsEmpty()) return;
   R2Box box;
   for (int quadrant = 0; quadrant < 4; quadrant++) box.GrowToPoint(TransformedPoint(t, CornerByQuadrant(quadrant)));
   *this = box;

@@ -18,7 +18,7 @@ public:
   R2Point CornerByQuadrant(int quadrant) const;
   void GrowToPoint(const R2Point &p);
 
-  // The box of the four transformed corners.
+  // The box of the four transformed corners; an empty box stays as it is.
   void ApplyTransformation(const R3Transformation &t) override;
   void Render(unsigned int flags) const override;
 };

@@ -131,8 +131,10 @@ int ClipTriangleToBox(const R3Point &p0, const R3Point &p1, const R3Point &p2, c
       double fromDepth = depth(from), toDepth = depth(to);
       // Only an edge with its ends strictly on both sides crosses the face; a
       // point on the face stays as itself, so a triangle touching the box in
-      // one point or along a piece of edge leaves one or two points.
-      if ((fromDepth < 0 && toDepth > 0) || (fromDepth > 0 && toDepth < 0)) {
+      // one point or along a piece of edge leaves one or two points. Two
+      // points are a single edge, not two: its crossing is inserted once.
+      bool closingEdgeOfTwo = count == 2 && i == 0;
+      if (!closingEdgeOfTwo && ((fromDepth < 0 && toDepth > 0) || (fromDepth > 0 && toDepth < 0))) {
         double s = (bound - from[axis]) / (to[axis] - from[axis]);
         R3Point crossing = from + (to - from) * s;
         crossing[axis] = bound;

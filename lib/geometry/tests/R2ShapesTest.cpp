@@ -31,6 +31,23 @@ TEST(R2Arc, ConstructionNormalisesTheAngles)
   }
 }
 
+TEST(R2Arc, HugeAndInfiniteAnglesEndTheNormalisation)
+{
+  // Subtracting 2 pi one turn at a time would never finish for these.
+  R2Arc huge(R2Point(0, 0), 1, 1e20, 1e20 + 1e5);
+  EXPECT_GE(huge.startAngle, 0);
+  EXPECT_LT(huge.startAngle, R3_TWO_PI);
+  EXPECT_GE(huge.stopAngle, huge.startAngle);
+  EXPECT_LT(huge.stopAngle, huge.startAngle + R3_TWO_PI);
+  R2Arc reversed(R2Point(0, 0), 1, -3e12, 4e12);
+  EXPECT_GE(reversed.startAngle, 0);
+  EXPECT_LT(reversed.startAngle, R3_TWO_PI);
+  EXPECT_GE(reversed.stopAngle, reversed.startAngle);
+  EXPECT_LT(reversed.stopAngle, reversed.startAngle + R3_TWO_PI);
+  R2Arc infinite(R2Point(0, 0), 1, INFINITY, -INFINITY);
+  EXPECT_TRUE(std::isnan(infinite.startAngle));
+}
+
 TEST(R2Box, EmptyBoxCornersAndTransformation)
 {
   R2Box empty;
@@ -47,6 +64,11 @@ TEST(R2Box, EmptyBoxCornersAndTransformation)
   EXPECT_NEAR(box.min.x, -4, 1e-12);
   EXPECT_NEAR(box.max.x, -2, 1e-12);
   EXPECT_NEAR(box.min.y, 1, 1e-12);
+  // The empty box's corners span +-1e6: transformed it stays empty.
+  empty.ApplyTransformation(R3Affine(rotation));
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(empty.min.x, 1e6);
+  EXPECT_EQ(empty.max.y, -1e6);
 }
 
 TEST(R2Circle, Transformation)

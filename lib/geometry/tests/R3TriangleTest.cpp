@@ -135,12 +135,18 @@ TEST_F(R3TriangleTest, IntersectBox)
     {{0, 0, 1e-9, 1, 1, 1}, 0},         // the plane test has no tolerance
     {{-1, -1, 0, 0, 0, 1}, 1},          // only the vertex (0, 0, 0)
     {{-1, -1, 0, 0.5, 0, 1}, 4},        // only a piece of edge 0 -> 1
+    {{-1, -1, -1, 0, 0.5, 1}, 4},       // a piece of edge 2 -> 0, cut again after reaching it
+    {{-1, -1, -1, 0, 2, 1}, 4},         // all of edge 2 -> 0
   };
   for (const Case &c : cases) {
     EXPECT_EQ(triangle.IntersectBox(c.box), c.result) << c.box.min.x << " " << c.box.min.z;
   }
   R3Point polygon[9];
   EXPECT_EQ(ClipTriangleToBox(v0.position, v1.position, v2.position, R3Box(0, 0, -1, 0.5, 0.5, 1), polygon), 4);
+  // Left with two points, the polygon is one edge: its crossing comes once.
+  ASSERT_EQ(ClipTriangleToBox(v0.position, v1.position, v2.position, R3Box(-1, -1, -1, 0, 0.5, 1), polygon), 2);
+  EXPECT_EQ(polygon[0].y, 0);
+  EXPECT_EQ(polygon[1].y, 0.5);
 }
 
 TEST_F(R3TriangleTest, HalfspacesAndPlanes)
