@@ -55,6 +55,7 @@ TEST(RegionStats, ArgumentErrors)
       {with({"-curv"}), "", "Not enough files to analyze!\n"},
       {with({"-nFilesIn", "1", "-convexity"}), "", "Please give convexity hull info!\n"},
       {with({"-nFilesIn", "1", "-convexity", "h", "-curv"}), "", "Please give curvature info!\n"},
+      {with({"-nFilesIn", "1", "-convexity", ""}), "", "Please give convexity hull info!\n"},
       {with({"-nFilesIn", "1", "-foo"}), "", "Invalid program argument: -foo"},
       {with({"-nFilesIn", "1", "-V"}), "", "Invalid program argument: -V"},
       {with({"-nFilesIn", "1", "second.off"}), "", "Invalid program argument: second.off\n"},
