@@ -48,22 +48,28 @@ namespace {
 const size_t buffer_size = 1 << 16;
 }
 
-StatFile::StatFile(const std::string &path) : file(std::fopen(path.c_str(), "w"))
+StatFile::StatFile(const std::string &path) : path(path), file(std::fopen(path.c_str(), "w"))
 {
   if (file) buffer.resize(buffer_size);
 }
 
-StatFile::~StatFile()
+bool StatFile::Close()
 {
-  if (!file) return;
-  std::fwrite(buffer.data(), 1, used, file);
-  std::fclose(file);
+  if (!file) return true;
+  if (std::fwrite(buffer.data(), 1, used, file) != used) failed = true;
+  if (std::fclose(file) != 0) failed = true;
+  file = nullptr;
+  if (failed) {
+    std::fprintf(stderr, "Cannot write %s in full: the file is removed\n", path.c_str());
+    std::remove(path.c_str());
+  }
+  return !failed;
 }
 
 void StatFile::Room(size_t bytes)
 {
   if (used + bytes <= buffer.size()) return;
-  std::fwrite(buffer.data(), 1, used, file);
+  if (std::fwrite(buffer.data(), 1, used, file) != used) failed = true;
   used = 0;
 }
 
@@ -101,5 +107,5 @@ bool WriteNumberLines(const std::string &path, const std::vector<double> &values
     out.Number(value);
     out.Char('\n');
   }
-  return true;
+  return out.Close();
 }

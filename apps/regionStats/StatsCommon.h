@@ -53,10 +53,14 @@ double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge);
 
 // A statistics file written in the stream's default number format ("%g").
 // A file that cannot be opened reports IsOpen() false and ignores writes.
+// A file that cannot be written in full (a full disk) is said so on
+// standard error and removed, so no statistics file is ever cut short.
 class StatFile {
 public:
   explicit StatFile(const std::string &path);
-  ~StatFile();
+  ~StatFile() { Close(); }
+  // False when the file was open and could not be written in full.
+  bool Close();
   StatFile(const StatFile &) = delete;
   StatFile &operator=(const StatFile &) = delete;
   bool IsOpen() const { return file != nullptr; }
@@ -66,12 +70,15 @@ public:
 
 private:
   void Room(size_t bytes);
+  std::string path;
   FILE *file = nullptr;
+  bool failed = false;
   std::vector<char> buffer;
   size_t used = 0;
 };
 
-// Writes every value on a line of its own; false when the file cannot be opened.
+// Writes every value on a line of its own; false when the file cannot be
+// opened or written in full.
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values);
 
 // The statistics; each returns 1 on success, 0 on failure (reported).

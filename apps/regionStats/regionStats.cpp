@@ -97,7 +97,8 @@ int ParseStatsArgs(int argc, char **argv)
   } checks[] = {
       {options.fileCount <= 0, "Not enough files to analyze!\n"},
       {options.doCurvature && !options.curvaturePath, "Please give curvature info!\n"},
-      {options.doConvexity && !options.hullDir, "Please give convexity hull info!\n"},
+      // An empty hull directory would be looked for in the file system's root.
+      {options.doConvexity && Missing(options.hullDir), "Please give convexity hull info!\n"},
       {!options.meshPath, "Please give the mesh file!\n"},
       {!options.modelId, "Please give the model id (-id)!\n"},
       // An empty directory would put the files in the file system's root.

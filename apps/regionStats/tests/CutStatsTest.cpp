@@ -467,3 +467,76 @@ TEST(CutStats, IdsClampedIntoOneSegmentHaveNoCutBetweenThem)
             std::string::npos)
       << report;
 }
+
+namespace {
+
+// A flat sheet of 4 x 3 cells with the column widths 1, 1, w, 1. The cells
+// A (column 1, row 1) and B (column 2, row 1) are fans of four triangles
+// around their centres, listed first and each starting at the side they
+// share, so that side is edge 0 and heads both loops; every other cell is
+// two triangles of segment 0.
+std::string TwoCellsSheet(double w)
+{
+  const double xs[] = {-1, 0, 1, 1 + w, 2 + w};
+  std::ostringstream out;
+  out.precision(17);
+  std::vector<std::array<double, 2>> points;
+  for (int y = 0; y < 4; y++)
+    for (double x : xs) points.push_back({x, y - 1.0});
+  auto corner = [](int column, int row) { return row * 5 + column; };
+  std::vector<std::array<int, 3>> faces;
+  const int fans[2][2] = {{1, 1}, {2, 1}};
+  for (int f = 0; f < 2; f++) {
+    const int column = fans[f][0], row = fans[f][1];
+    const int corners[4] = {corner(column, row), corner(column + 1, row), corner(column + 1, row + 1),
+                            corner(column, row + 1)};
+    const int centre = static_cast<int>(points.size());
+    points.push_back({(xs[column] + xs[column + 1]) / 2, row - 0.5});
+    // A starts at its right side (corner 1 to 2), B at its left (3 to 0).
+    const int first = (f == 0) ? 1 : 3;
+    for (int k = 0; k < 4; k++) faces.push_back({corners[(first + k) % 4], corners[(first + k + 1) % 4], centre});
+  }
+  for (int row = 0; row < 3; row++)
+    for (int column = 0; column < 4; column++) {
+      if (row == 1 && (column == 1 || column == 2)) continue;
+      const int a = corner(column, row), b = corner(column + 1, row), c = corner(column + 1, row + 1),
+                d = corner(column, row + 1);
+      faces.push_back({a, b, c});
+      faces.push_back({a, c, d});
+    }
+  out << "OFF\n" << points.size() << " " << faces.size() << " 0\n";
+  for (const auto &p : points) out << p[0] << " " << p[1] << " 0\n";
+  for (const auto &f : faces) out << "3 " << f[0] << " " << f[1] << " " << f[2] << "\n";
+  return out.str();
+}
+
+}  // namespace
+
+TEST(CutStats, LoopsOfEqualHeadAndSizeMergeOnlyWhenTheirLengthsAgreeWithin1e6)
+{
+  // A's loop is 4 long, B's 4 + d: the two share their head and edge count.
+  const struct {
+    double d;
+    std::vector<std::string> ratios;
+  } cases[] = {
+      {2e-6, {"0.857143", "0.857143", "1.28571"}},
+      {5e-7, {"0.8", "1.2"}},
+  };
+  for (const auto &c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "sheet.off", TwoCellsSheet(1 + c.d / 2));
+    std::vector<int> ids(8 + 20, 0);
+    for (int k = 0; k < 8; k++) ids[k] = k < 4 ? 1 : 2;
+    WriteSegmentations(dir, "s", {ids});
+    ProgramResult result = RunStats(dir, "sheet.off", "s", 1, {"-length", "-v"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    std::string report = LengthReport(result.out);
+    EXPECT_NE(report.find("  Before delete repeated cuts, 3 cuts are found from 3 segments:\n"
+                          "    Cut   0: HeadId =     0, Length = 4.00000, nEdges = 4\n"
+                          "    Cut   1: HeadId =     0, Length = 4.00000, nEdges = 4\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(Lines(ReadFile(dir / "stats/s.lengthRatio")), c.ratios) << c.d;
+  }
+}

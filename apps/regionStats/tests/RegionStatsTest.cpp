@@ -55,6 +55,7 @@ TEST(RegionStats, ArgumentErrors)
       {with({"-curv"}), "", "Not enough files to analyze!\n"},
       {with({"-nFilesIn", "1", "-convexity"}), "", "Please give convexity hull info!\n"},
       {with({"-nFilesIn", "1", "-convexity", "h", "-curv"}), "", "Please give curvature info!\n"},
+      {with({"-nFilesIn", "1", "-convexity", ""}), "", "Please give convexity hull info!\n"},
       {with({"-nFilesIn", "1", "-foo"}), "", "Invalid program argument: -foo"},
       {with({"-nFilesIn", "1", "-V"}), "", "Invalid program argument: -V"},
       {with({"-nFilesIn", "1", "second.off"}), "", "Invalid program argument: second.off\n"},
@@ -223,4 +224,34 @@ TEST(RegionStats, UnwritableFilesAndConvexityGoOnWithTheOtherStatistics)
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Cannot dump area info, exit!\n");
   EXPECT_FALSE(FileExists(dir / "missing"));
+}
+
+TEST(RegionStats, FilesThatCannotBeWrittenInFullAreReportedAndRemoved)
+{
+  ScratchDir dir;
+  WriteFile(dir / "oct.off", octahedron_off);
+  WriteSegmentations(dir, "oct", {{0, 0, 0, 0, 1, 1, 1, 1}});
+  WriteFile(dir / "curv.txt", "1 2 3 4 5 6\n1 2 3 4 5 6\n1 2 3 4 5 6\n1 2 3 4 5 6\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
+  // Every write to /dev/full fails as on a full disk.
+  for (const char *extension : {".area", ".nseg", ".length", ".angleOnCut", ".curvNotOnCut"})
+    std::filesystem::create_symlink("/dev/full", dir / (std::string("stats/oct") + extension));
+  ProgramResult result =
+      RunStats(dir, "oct.off", "oct", 1, {"-area", "-angle", "-curv", "curv.txt", "-length", "-numSegments"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Cannot write stats/oct.area in full: the file is removed\n"
+            "Cannot dump area info, exit!\n"
+            "Cannot write stats/oct.angleOnCut in full: the file is removed\n"
+            "Cannot write stats/oct.curvNotOnCut in full: the file is removed\n"
+            "Cannot write stats/oct.length in full: the file is removed\n"
+            "Cannot write stats/oct.nseg in full: the file is removed\n");
+  for (const char *extension : {".area", ".nseg", ".length", ".angleOnCut", ".curvNotOnCut"})
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / (std::string("stats/oct") + extension))) << extension;
+  // The files that could be written are whole.
+  std::string eight_angles;
+  for (int k = 0; k < 8; k++) eight_angles += "4.37255\n";
+  EXPECT_EQ(ReadFile(dir / "stats/oct.angleNotOnCut"), eight_angles);
+  EXPECT_EQ(ReadFile(dir / "stats/oct.lengthRatio"), "1\n");
+  EXPECT_FALSE(FileExists(dir / "stats/oct.areaRatio"));
+  EXPECT_NE(result.out.find("Statistics for model oct is acquired!\n"), std::string::npos);
 }
