@@ -249,7 +249,11 @@ void FaceSearchTree::TestFace(R3MeshFace *face)
     side[k] = normal.Cross(direction[k]).Dot(projected - start);
   }
 
-  if (side[0] >= 0 && side[1] >= 0 && side[2] >= 0) {
+  // A face without area (collinear or coincident corners) has a zero normal
+  // and no inside: every point would pass the inside test at distance 0, so
+  // its closest point is sought on all its edges and corners instead.
+  const bool flat = normal.x == 0 && normal.y == 0 && normal.z == 0;
+  if (!flat && side[0] >= 0 && side[1] >= 0 && side[2] >= 0) {
     if (minSquared <= a * a) {
       best.kind = ClosestHit::FACE;
       best.face = face;
@@ -260,7 +264,7 @@ void FaceSearchTree::TestFace(R3MeshFace *face)
   }
 
   for (int k = 0; k < 3; k++) {
-    if (side[k] >= 0 || length[k] <= 0) continue;
+    if (!flat && (side[k] >= 0 || length[k] <= 0)) continue;
     const R3Point &start = face->vertex[k]->position;
     const double t = direction[k].Dot(projected - start);
     ClosestHit candidate;

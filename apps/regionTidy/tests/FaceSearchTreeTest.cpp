@@ -243,3 +243,42 @@ TEST(FaceSearchTree, TransferSetsTheIdOfTheClosestFaceAndMinusOneBeyondTheWindow
   EXPECT_EQ(target.faces.Kth(1)->segment, 9);
   EXPECT_EQ(target.faces.Kth(2)->segment, -1);
 }
+
+TEST(FaceSearchTree, FacesWithoutAreaAreReachedOnlyThroughTheirEdgesAndCorners)
+{
+  // A face on three collinear corners and one on three corners at the same
+  // place come first in the leaf; a far vertex keeps the square's two faces
+  // small for the root's box, so all four share one leaf.
+  R3Mesh mesh;
+  R3MeshFace *line = mesh.NewFace(mesh.NewVertex(R3Point(0.9, 0.9, 0.5)), mesh.NewVertex(R3Point(0.95, 0.95, 0.5)),
+                                  mesh.NewVertex(R3Point(1, 1, 0.5)));
+  R3MeshFace *point = mesh.NewFace(mesh.NewVertex(R3Point(0, 0, 2)), mesh.NewVertex(R3Point(0, 0, 2)),
+                                   mesh.NewVertex(R3Point(0, 0, 2)));
+  R3MeshVertex *a = mesh.NewVertex(R3Point(0, 0, 0)), *b = mesh.NewVertex(R3Point(1, 0, 0));
+  R3MeshVertex *c = mesh.NewVertex(R3Point(0, 1, 0)), *d = mesh.NewVertex(R3Point(1, 1, 0));
+  R3MeshFace *lower = mesh.NewFace(a, b, c), *upper = mesh.NewFace(b, d, c);
+  mesh.NewVertex(R3Point(10, 10, 10));
+  ASSERT_TRUE(line && point && lower && upper);
+  FaceSearchTree tree(&mesh);
+  ASSERT_EQ(tree.NodeCount(), 1);
+  ASSERT_EQ(tree.Root()->leafFaces.NEntries(), 4);
+
+  // The centroids of the square's faces lie on those faces.
+  for (R3MeshFace *face : {lower, upper}) {
+    ClosestHit hit = tree.FindClosest(mesh.FaceCentroid(face), 0, 1000000);
+    EXPECT_EQ(hit.kind, ClosestHit::FACE);
+    EXPECT_EQ(hit.face, face);
+    EXPECT_EQ(hit.distance, 0);
+  }
+  // Above the collinear corners: the closest point lies on an edge.
+  ClosestHit hit = tree.FindClosest(R3Point(0.925, 0.925, 0.7), 0, 1000000);
+  EXPECT_EQ(hit.kind, ClosestHit::EDGE);
+  EXPECT_NEAR(hit.distance, 0.2, 1e-12);
+  EXPECT_NEAR(R3Distance(hit.point, R3Point(0.925, 0.925, 0.5)), 0, 1e-12);
+  EXPECT_EQ(hit.face, line);
+  // Near the face whose corners coincide: its corner.
+  hit = tree.FindClosest(R3Point(0, 0, 2.25), 0, 1000000);
+  EXPECT_EQ(hit.kind, ClosestHit::VERTEX);
+  EXPECT_EQ(hit.face, point);
+  EXPECT_DOUBLE_EQ(hit.distance, 0.25);
+}

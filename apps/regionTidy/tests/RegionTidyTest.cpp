@@ -258,3 +258,19 @@ TEST(RegionTidy, FacesFarFromTheSourceGetASegmentOfTheirOwn)
   EXPECT_EQ(result.err, "2 target faces lie 1000000 or more from every source face: they get segment id -1\n");
   EXPECT_EQ(ReadFile(dir / "out.seg"), Ids({0, 1, 0, 1, 2, 2}));
 }
+
+TEST(RegionTidy, ASourceFaceWithoutAreaTakesOnlyThePointsNearIt)
+{
+  ScratchDir dir;
+  // Face 0 has three collinear corners above the square of faces 1 and 2;
+  // the unused far vertex keeps all three faces in one leaf.
+  WriteFile(dir / "source.off",
+            "OFF\n8 3 0\n0.9 0.9 0.5\n0.95 0.95 0.5\n1 1 0.5\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n10 10 10\n"
+            "3 0 1 2\n3 3 4 5\n3 4 6 5\n");
+  WriteFile(dir / "source.seg", Ids({7, 1, 2}));
+  WriteFile(dir / "square.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n3 1 3 2\n");
+  ProgramResult result = Tidy({"source.off", "source.seg", "out.seg", "square.off"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFile(dir / "out.seg"), Ids({0, 1}));
+}
