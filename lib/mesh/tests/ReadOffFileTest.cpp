@@ -56,6 +56,8 @@ TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
        "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
       {"negative index", "OFF\n4 1 0\n" + square_vertices + "3 0 -1 2\n", 0, 4,
        "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+      {"index past the integer range", "OFF\n4 1 0\n" + square_vertices + "3 0 1 18446744073709551618\n", 0, 4,
+       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
       {"no faces is a failure", "OFF\n4 0 0\n" + square_vertices, 0, 4, ""},
       {"two billion vertices announced", "OFF\n2000000000 1 0\n" + square_vertices + "3 0 1 2\n", 0, 5, ""},
       {"colours after the coordinates", "COFF\n4 1 0\n0 0 0 255 0 0\n1 0 0 1 2 3\n1 1 0 4\n0 1 0\n3 0 1 2 9 9\n", 1, 4, ""},
