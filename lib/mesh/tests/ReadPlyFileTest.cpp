@@ -211,6 +211,17 @@ TEST(ReadPlyFile, MalformedFilesFailWithAMessage)
   EXPECT_EQ(missing.err, "MORA ERROR: No such file or directory\nUnable to open file: FILE\n");
 }
 
+TEST(ReadPlyFile, HeaderOfManyElements)
+{
+  // Elements are looked up by name for every element read, which must not
+  // search the whole header each time.
+  std::string header = "ply\nformat ascii 1.0\n" + triangle_vertices;
+  for (int i = 0; i < 20000; i++) header += "element extra" + std::to_string(i) + " 0\nproperty int a\n";
+  LoadedMesh loaded = LoadContents(header + face_list + "end_header\n0 0 0\n1 0 0\n1 1 0\n3 0 1 2\n", ".ply");
+  EXPECT_EQ(loaded.result, 1);
+  EXPECT_EQ(loaded.err, "");
+}
+
 // Where the program is to end, it ends with status -1 (255) after the
 // module's message; a handler that returns turns that into a failed read.
 TEST(ReadPlyFile, UnreadableValuesEndTheProgram)
