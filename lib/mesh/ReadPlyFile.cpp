@@ -1,6 +1,7 @@
 // The PLY mesh reader: the "vertex" element gives the vertices (with normals
 // when it has "nx"), the "face" element polygons with per-face material and
 // segment ids; other elements are read past.
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -81,8 +82,12 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   if (HasProperty(props, "segment_id")) ply_request_property(state, "face", Scalar("segment_id", PLY_INT, offsetof(PlyFace, segment)));
 
   // A closed triangle mesh has one and a half edges per face.
-  mesh.faces.Resize(mesh.faces.NEntries() + n);
-  mesh.edges.Resize(mesh.edges.NEntries() + n + n / 2);
+  // Counted wide: a count near the int range would overflow in the sum.
+  const long long edge_room = mesh.edges.NEntries() + static_cast<long long>(n) + n / 2;
+  if (edge_room <= INT_MAX) {
+    mesh.faces.Resize(mesh.faces.NEntries() + n);
+    mesh.edges.Resize(static_cast<int>(edge_room));
+  }
   mesh.ReserveRecords(0, static_cast<size_t>(n) + n / 2, static_cast<size_t>(n));
   // Indices name the vertex element's records, which come first in the
   // mesh's vertices; vertices re-created for refused faces come after them.
