@@ -77,7 +77,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   corners.is_list = true;
   corners.count_external = corners.count_internal = PLY_UCHAR;
   corners.count_offset = offsetof(PlyFace, nverts);
-  ply_request_property(state, "face", corners);
+  if (HasProperty(props, list_name)) ply_request_property(state, "face", corners);
   if (HasProperty(props, "material_id")) ply_request_property(state, "face", Scalar("material_id", PLY_INT, offsetof(PlyFace, material)));
   if (HasProperty(props, "segment_id")) ply_request_property(state, "face", Scalar("segment_id", PLY_INT, offsetof(PlyFace, segment)));
 
