@@ -100,6 +100,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   polygon_end.reserve(static_cast<size_t>(n));
   materials.reserve(static_cast<size_t>(n));
   segments.reserve(static_cast<size_t>(n));
+  bool all_read = true;
   for (int i = 0; i < n; i++) {
     PlyFace face = {0, nullptr, -1, 0};
     bool read = ply_get_element(state, &face);
@@ -113,7 +114,12 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
       }
     }
     std::free(face.verts);
-    if (!read) return false;
+    if (!read) {
+      // The records before this one still make their faces.
+      corner_ids.resize(polygon_end.empty() ? 0 : static_cast<size_t>(polygon_end.back()));
+      all_read = false;
+      break;
+    }
     polygon_end.push_back(static_cast<int>(corner_ids.size()));
     materials.push_back(face.material);
     segments.push_back(face.segment);
@@ -122,7 +128,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   mesh.ReserveEdgeLists(corner_ids.data(), corner_ids.size());
   std::vector<R3MeshVertex *> polygon;
   size_t start = 0;
-  for (int i = 0; i < n; i++) {
+  for (size_t i = 0; i < polygon_end.size(); i++) {
     polygon.clear();
     for (size_t k = start; k < static_cast<size_t>(polygon_end[i]); k++) polygon.push_back(mesh.vertices.Kth(corner_ids[k]));
     start = static_cast<size_t>(polygon_end[i]);
@@ -133,7 +139,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
       mesh.faces[f]->segment = segments[i];
     }
   }
-  return true;
+  return all_read;
 }
 
 }  // namespace

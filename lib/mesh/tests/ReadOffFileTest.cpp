@@ -54,6 +54,8 @@ TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
        "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
       {"index outside the vertices", "OFF\n4 1 0\n" + square_vertices + "3 0 1 4\n", 0, 4,
        "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+      {"faces before a bad line stay", "OFF\n4 3 0\n" + square_vertices + "3 0 1 2\n3 0 1 3\n3 0 9 1\n", 0, 7,
+       "MORA ERROR: Success\nSyntax error with face on line 9 in file FILE\n\n"},
       {"negative index", "OFF\n4 1 0\n" + square_vertices + "3 0 -1 2\n", 0, 4,
        "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
       {"index past the integer range", "OFF\n4 1 0\n" + square_vertices + "3 0 1 18446744073709551618\n", 0, 4,

@@ -212,6 +212,21 @@ TEST(ReadPlyFile, MalformedFilesFailWithAMessage)
   EXPECT_EQ(missing.err, "MORA ERROR: No such file or directory\nUnable to open file: FILE\n");
 }
 
+TEST(ReadPlyFile, FacesBeforeAFailedRecordStay)
+{
+  // The second record is refused and re-made on new vertices; the third
+  // names a vertex the file lacks, after one good corner.
+  LoadedMesh loaded = LoadContents("ply\nformat ascii 1.0\n" + triangle_vertices + "element face 3\n"
+                                   "property list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n1 1 0\n"
+                                   "3 0 1 2\n3 0 1 2\n3 1 7 2\n",
+                                   ".ply");
+  EXPECT_EQ(loaded.result, 0);
+  EXPECT_EQ(loaded.err, "Bad vertex index 7 in face 2\n" + ErrorReport("Unable to read ply file: FILE"));
+  EXPECT_EQ(loaded.mesh->faces.NEntries(), 2);
+  EXPECT_EQ(loaded.mesh->vertices.NEntries(), 6);
+  EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+}
+
 TEST(ReadPlyFile, HeaderOfManyElements)
 {
   // Elements are looked up by name for every element read, which must not
