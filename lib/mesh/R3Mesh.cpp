@@ -208,8 +208,11 @@ void R3Mesh::FuseCoincidentVertices()
   std::vector<std::vector<R3MeshVertex *>> cells(n * n * n);
   auto cell_index = [n](double coordinate, double low, double high) {
     if (!(high > low)) return 0;
-    int index = static_cast<int>((coordinate - low) * n / (high - low));
-    return index < 0 ? 0 : (index > n - 1 ? n - 1 : index);
+    // Clamped before the conversion: a position that is not a number, or an
+    // infinite extent, has no cell of its own and must not reach the cast.
+    double cell = (coordinate - low) * n / (high - low);
+    if (!(cell > 0)) return 0;
+    return cell >= n - 1 ? n - 1 : static_cast<int>(cell);
   };
   for (int i = 0; i < vertices.NEntries(); i++) {
     R3MeshVertex *v = vertices.Kth(i);

@@ -142,7 +142,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
   }
 
   std::fclose(file);
-  if (failed) return 0;
+  // The faces of the lines read before a failure stay in the mesh.
   MakeTriangles(mesh, triangles);
-  return mesh.faces.NEntries();
+  return failed ? 0 : mesh.faces.NEntries();
 }

@@ -1,6 +1,7 @@
 // The PLY mesh reader: the "vertex" element gives the vertices (with normals
 // when it has "nx"), the "face" element polygons with per-face material and
 // segment ids; other elements are read past.
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -76,13 +77,17 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   corners.is_list = true;
   corners.count_external = corners.count_internal = PLY_UCHAR;
   corners.count_offset = offsetof(PlyFace, nverts);
-  ply_request_property(state, "face", corners);
+  if (HasProperty(props, list_name)) ply_request_property(state, "face", corners);
   if (HasProperty(props, "material_id")) ply_request_property(state, "face", Scalar("material_id", PLY_INT, offsetof(PlyFace, material)));
   if (HasProperty(props, "segment_id")) ply_request_property(state, "face", Scalar("segment_id", PLY_INT, offsetof(PlyFace, segment)));
 
   // A closed triangle mesh has one and a half edges per face.
-  mesh.faces.Resize(mesh.faces.NEntries() + n);
-  mesh.edges.Resize(mesh.edges.NEntries() + n + n / 2);
+  // Counted wide: a count near the int range would overflow in the sum.
+  const long long edge_room = mesh.edges.NEntries() + static_cast<long long>(n) + n / 2;
+  if (edge_room <= INT_MAX) {
+    mesh.faces.Resize(mesh.faces.NEntries() + n);
+    mesh.edges.Resize(static_cast<int>(edge_room));
+  }
   mesh.ReserveRecords(0, static_cast<size_t>(n) + n / 2, static_cast<size_t>(n));
   // Indices name the vertex element's records, which come first in the
   // mesh's vertices; vertices re-created for refused faces come after them.
@@ -95,6 +100,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   polygon_end.reserve(static_cast<size_t>(n));
   materials.reserve(static_cast<size_t>(n));
   segments.reserve(static_cast<size_t>(n));
+  bool all_read = true;
   for (int i = 0; i < n; i++) {
     PlyFace face = {0, nullptr, -1, 0};
     bool read = ply_get_element(state, &face);
@@ -108,7 +114,12 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
       }
     }
     std::free(face.verts);
-    if (!read) return false;
+    if (!read) {
+      // The records before this one still make their faces.
+      corner_ids.resize(polygon_end.empty() ? 0 : static_cast<size_t>(polygon_end.back()));
+      all_read = false;
+      break;
+    }
     polygon_end.push_back(static_cast<int>(corner_ids.size()));
     materials.push_back(face.material);
     segments.push_back(face.segment);
@@ -117,7 +128,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
   mesh.ReserveEdgeLists(corner_ids.data(), corner_ids.size());
   std::vector<R3MeshVertex *> polygon;
   size_t start = 0;
-  for (int i = 0; i < n; i++) {
+  for (size_t i = 0; i < polygon_end.size(); i++) {
     polygon.clear();
     for (size_t k = start; k < static_cast<size_t>(polygon_end[i]); k++) polygon.push_back(mesh.vertices.Kth(corner_ids[k]));
     start = static_cast<size_t>(polygon_end[i]);
@@ -128,7 +139,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
       mesh.faces[f]->segment = segments[i];
     }
   }
-  return true;
+  return all_read;
 }
 
 }  // namespace

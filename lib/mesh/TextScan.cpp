@@ -19,8 +19,14 @@ int NarrowDigits(const char *&p, bool negative)
   bool saturated = false;
   while (IsDigit(*p)) {
     if (!saturated) {
-      magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-      if (magnitude > static_cast<unsigned long long>(LONG_MAX) + 1) saturated = true;
+      // Past a tenth of the limit the next digit passes it, and multiplying
+      // would wrap around.
+      if (magnitude > (static_cast<unsigned long long>(LONG_MAX) + 1) / 10) {
+        saturated = true;
+      } else {
+        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+        if (magnitude > static_cast<unsigned long long>(LONG_MAX) + 1) saturated = true;
+      }
     }
     p++;
   }

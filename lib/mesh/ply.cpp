@@ -186,9 +186,8 @@ bool AsciiItem(const PlyElementInfo &elem, Words &words, int type, Item &item)
 
 PlyElementInfo *FindElement(PlyReadState *state, const char *name)
 {
-  for (PlyElementInfo &elem : state->elements)
-    if (elem.name == name) return &elem;
-  return nullptr;
+  auto found = state->element_index.find(name);
+  return found == state->element_index.end() ? nullptr : &state->elements[found->second];
 }
 
 // The fewest bytes a record of the element can take in the file.
@@ -310,6 +309,7 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
       if (elem.num < 0) return bad("an element cannot have a negative count");
       // Elements are found by name, so a name can stand for one element only.
       if (FindElement(state, elem.name.c_str())) return bad("two elements have the same name");
+      state->element_index.emplace(elem.name, state->elements.size());
       state->elements.push_back(elem);
     } else if (keyword == "property") {
       if (state->elements.empty()) return bad("a property line comes before any element line");

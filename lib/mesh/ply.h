@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // File types.
@@ -81,6 +82,9 @@ struct PlyReadState {
   int file_type = 0;
   float version = 0;
   std::vector<PlyElementInfo> elements;
+  // Where each element's name stands in elements, so that a header of very
+  // many elements is not searched once per element.
+  std::unordered_map<std::string, size_t> element_index;
   std::vector<std::string> comments;
   std::vector<std::string> obj_info;
   PlyElementInfo *which_elem = nullptr;  // the element being read

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MeshInvariants.h"
 #include "R3Mesh.h"
 #include "TestSupport.h"
@@ -140,6 +142,19 @@ TEST(R3MeshDeathTest, FusingCoincidentVerticesIsNotImplemented)
   mesh.FuseCoincidentVertices();  // no coincident pair: nothing happens
   mesh.NewVertex(R3Point(5e-7, 0, 0));
   EXPECT_DEATH(mesh.FuseCoincidentVertices(), "MORA FATAL ERROR.*\nNot implemented");
+}
+
+TEST(R3Mesh, FusingLooksPastPositionsThatAreNotNumbers)
+{
+  // A file may hold "nan" or "inf" coordinates; they fall into a border cell
+  // and are never coincident with anything.
+  R3Mesh mesh;
+  mesh.NewVertex(R3Point(0, 0, 0));
+  mesh.NewVertex(R3Point(std::nan(""), 1, 1));
+  mesh.NewVertex(R3Point(HUGE_VAL, 2, -HUGE_VAL));
+  mesh.NewVertex(R3Point(1, 1, 1));
+  mesh.FuseCoincidentVertices();
+  EXPECT_EQ(mesh.vertices.NEntries(), 4);
 }
 
 TEST(R3Mesh, DestroyingTheMeshUnlinksCallerRecords)

@@ -195,8 +195,9 @@ TEST(ReadPlyFile, MalformedFilesFailWithAMessage)
        "Bad vertex index 0 in face 0\n" + unreadable},
       {"corners not a list", "ply\nformat ascii 1.0\n" + triangle_vertices + "element face 1\nproperty int vertex_indices\nend_header\n0 0 0\n1 0 0\n1 1 0\n4\n",
        "Warning:  Property 'vertex_indices' in element 'face' is not a list\n"},
+      // Only the properties the element has are asked for, so nothing warns.
       {"face list missing", "ply\nformat ascii 1.0\n" + triangle_vertices + "element face 1\nproperty int segment_id\nend_header\n0 0 0\n1 0 0\n1 1 0\n4\n",
-       "Warning:  Can't find property 'vertex_indices' in element 'face'\n"},
+       ""},
   };
   for (const PlyErrorCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,6 +210,32 @@ TEST(ReadPlyFile, MalformedFilesFailWithAMessage)
   LoadedMesh missing = LoadPath("/nonexistent/mesh.ply");
   EXPECT_EQ(missing.result, 0);
   EXPECT_EQ(missing.err, "MORA ERROR: No such file or directory\nUnable to open file: FILE\n");
+}
+
+TEST(ReadPlyFile, FacesBeforeAFailedRecordStay)
+{
+  // The second record is refused and re-made on new vertices; the third
+  // names a vertex the file lacks, after one good corner.
+  LoadedMesh loaded = LoadContents("ply\nformat ascii 1.0\n" + triangle_vertices + "element face 3\n"
+                                   "property list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n1 1 0\n"
+                                   "3 0 1 2\n3 0 1 2\n3 1 7 2\n",
+                                   ".ply");
+  EXPECT_EQ(loaded.result, 0);
+  EXPECT_EQ(loaded.err, "Bad vertex index 7 in face 2\n" + ErrorReport("Unable to read ply file: FILE"));
+  EXPECT_EQ(loaded.mesh->faces.NEntries(), 2);
+  EXPECT_EQ(loaded.mesh->vertices.NEntries(), 6);
+  EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+}
+
+TEST(ReadPlyFile, HeaderOfManyElements)
+{
+  // Elements are looked up by name for every element read, which must not
+  // search the whole header each time.
+  std::string header = "ply\nformat ascii 1.0\n" + triangle_vertices;
+  for (int i = 0; i < 20000; i++) header += "element extra" + std::to_string(i) + " 0\nproperty int a\n";
+  LoadedMesh loaded = LoadContents(header + face_list + "end_header\n0 0 0\n1 0 0\n1 1 0\n3 0 1 2\n", ".ply");
+  EXPECT_EQ(loaded.result, 1);
+  EXPECT_EQ(loaded.err, "");
 }
 
 // Where the program is to end, it ends with status -1 (255) after the
