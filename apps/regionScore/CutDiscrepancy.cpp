@@ -24,12 +24,12 @@ struct SearchRecord {
 // Vertex marks start at 0, so a fresh stamp never matches a stale mark.
 int cut_stamp = 1;
 
-void ReportDistances(const R3Mesh &mesh)
+void ReportDistances(const std::vector<double> &distances)
 {
   double largest = -1, smallest = UNREACHED, total = 0;
-  const int nvertices = mesh.vertices.NEntries();
+  const int nvertices = static_cast<int>(distances.size());
   for (int v = 0; v < nvertices; v++) {
-    double distance = mesh.vertices.Kth(v)->value;
+    double distance = distances[v];
     if (distance > largest) largest = distance;
     if (distance < smallest) smallest = distance;
     total += distance;
@@ -94,38 +94,43 @@ bool SearchDistances(const SearchGraph &graph, const std::vector<R3MeshVertex *>
 
   for (int v = 0; v < nvertices; v++) mesh->vertices.Kth(v)->value = records[v].distance;
   std::free(records);
-  if (print_verbose) ReportDistances(*mesh);
   return true;
 }
 
-// Leaves in every vertex of Y's mesh its distance to X's cut; false when the
-// search ran out of memory.
-bool DistancesToCut(const Segmentation &X, const Segmentation &Y, ScoreCache *cache)
+// The distance of every vertex of Y's mesh to X's cut, also left in the
+// vertices' value fields when it is computed; null when the search ran out
+// of memory. Distances already known for X are taken from the cache (the
+// meshes are identical copies) and returned as they are, which spares
+// copying them into the vertices and reading them back for every pair.
+const std::vector<double> *DistancesToCut(const Segmentation &X, const Segmentation &Y, ScoreCache *cache,
+                                          std::vector<double> &uncached)
 {
   R3Mesh *mesh = Y.mesh;
   const int nvertices = mesh->vertices.NEntries();
   if (const std::vector<double> *known = cache ? cache->CutDistances(X) : nullptr) {
-    for (int v = 0; v < nvertices; v++) mesh->vertices.Kth(v)->value = (*known)[v];
-    if (print_verbose) ReportDistances(*mesh);
-    return true;
+    if (print_verbose) ReportDistances(*known);
+    return known;
   }
   std::vector<R3MeshVertex *> sources = CutVertices(X);
   for (R3MeshVertex *&vertex : sources) vertex = mesh->vertices.Kth(vertex->id);
   if (!cache) {
-    if (!ComputeCutDistances(sources, mesh)) return false;
+    if (!ComputeCutDistances(sources, mesh)) return nullptr;
   } else {
     const SearchGraph *graph = cache->Graph(mesh);
     if (!graph || !SearchDistances(*graph, sources, mesh)) {
       std::fprintf(stderr, "Unable to allocate vertex data\n");
-      return false;
+      return nullptr;
     }
   }
-  if (cache) {
-    std::vector<double> values(nvertices);
-    for (int v = 0; v < nvertices; v++) values[v] = mesh->vertices.Kth(v)->value;
-    cache->StoreCutDistances(X, std::move(values));
+  std::vector<double> values(nvertices);
+  for (int v = 0; v < nvertices; v++) values[v] = mesh->vertices.Kth(v)->value;
+  if (print_verbose) ReportDistances(values);
+  if (!cache) {
+    uncached = std::move(values);
+    return &uncached;
   }
-  return true;
+  cache->StoreCutDistances(X, std::move(values));
+  return cache->CutDistances(X);
 }
 
 }  // namespace
@@ -142,16 +147,18 @@ CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation 
 {
   ElapsedTimer timer;
   const Segmentation *passes[2][2] = {{&A, &B}, {&B, &A}};
+  const std::vector<double> *to_cut[2];  // distances to A's cut, to B's cut
+  std::vector<double> uncached[2];
   for (int pass = 0; pass < 2; pass++) {
     if (print_verbose)
       std::printf("Evaluating, using the cuts of segmentation %d and the vertices of %d ...\n", pass + 1, 2 - pass);
-    if (!DistancesToCut(*passes[pass][0], *passes[pass][1], cache)) return nullptr;
+    to_cut[pass] = DistancesToCut(*passes[pass][0], *passes[pass][1], cache, uncached[pass]);
+    if (!to_cut[pass]) return nullptr;
   }
 
-  // A's vertices now hold their distances to B's cut and B's vertices theirs
-  // to A's cut; a vertex is on a cut exactly when its distance to it is 0.
-  const PtrArray<R3MeshVertex> &va = A.mesh->vertices, &vb = B.mesh->vertices;
-  const int nvertices = va.NEntries();
+  // A vertex is on a cut exactly when its distance to it is 0.
+  const std::vector<double> &to_a = *to_cut[0], &to_b = *to_cut[1];
+  const int nvertices = static_cast<int>(to_a.size());
   double sum = 0, largest = -1, smallest = UNREACHED;
   int count = 0;
   auto add = [&](double f) {
@@ -161,9 +168,9 @@ CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation 
     if (f < smallest) smallest = f;
   };
   for (int v = 0; v < nvertices; v++)
-    if (va.Kth(v)->value == 0) add(vb.Kth(v)->value);
+    if (to_b[v] == 0) add(to_a[v]);
   for (int v = 0; v < nvertices; v++)
-    if (vb.Kth(v)->value == 0) add(va.Kth(v)->value);
+    if (to_a[v] == 0) add(to_b[v]);
 
   if (print_verbose) {
     std::printf("Evaluation of Cut Discrepancy...\n");
