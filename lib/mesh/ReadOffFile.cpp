@@ -1,28 +1,15 @@
 // The OFF reader: a keyword line, a counts line, one line per vertex, one
 // polygon per face line (cut into a fan of triangles).
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "MeshReaders.h"
+#include "ReaderSupport.h"
 #include "Report.h"
 #include "TextScan.h"
 
 namespace {
-
-bool IsTokenBreak(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The next token of a face line, which is split at blanks and tabs (the
-// line's own line break is no token); null when the line has no more.
-const char *NextToken(const char *&p)
-{
-  while (IsTokenBreak(*p)) p++;
-  if (!*p) return nullptr;
-  const char *token = p;
-  while (*p && !IsTokenBreak(*p)) p++;
-  return token;
-}
 
 // Makes the triangles in file order.
 void MakeTriangles(R3Mesh &mesh, const std::vector<int> &triangles)
@@ -58,6 +45,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
   char line[1023];  // as fgets with a 1023-character buffer: longer lines come in pieces
   int line_number = 0, header_lines = 0;
   int nverts = 0, nfaces = 0, vertices_read = 0, faces_read = 0;
+  std::vector<char *> tokens;
   std::vector<int> corner_ids;
   std::vector<int> triangles;  // corner indices, three per triangle, in file order
   bool failed = false;
@@ -111,15 +99,14 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
       mesh.NewVertex(R3Point(x, y, z));
       vertices_read++;
     } else if (faces_read < nfaces) {
-      const char *p = text;
-      const char *token = NextToken(p);
-      int n = token ? PrefixInt(token) : 0;
+      // Split at blanks and tabs; the line's own line break is no token.
+      SplitWords(text, " \t", tokens);
+      int n = tokens.empty() ? 0 : PrefixInt(tokens[0]);
       // The corners are checked before any triangle is made, so a line that
       // fails leaves no part of its polygon behind.
       corner_ids.clear();
       for (int k = 0; k < n; k++) {
-        token = NextToken(p);
-        int index = token ? PrefixInt(token) : -1;
+        int index = static_cast<size_t>(k) + 1 < tokens.size() ? PrefixInt(tokens[k + 1]) : -1;
         if (index < 0 || index >= vertices_read) {
           ReportError("Syntax error with face on line %d in file %s\n", line_number, path);
           failed = true;
