@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ElapsedTimer.h"
+#include "LeadingInt.h"
 #include "Measures.h"
 #include "ScoreHelpers.h"
 #include "Segmentation.h"
@@ -30,15 +31,6 @@ int nSegs = 0;
 {
   std::fprintf(stderr, "Invalid program argument: %s", arg);
   std::exit(1);
-}
-
-// Leading decimal digits as atoi reads them, held to the range of int.
-int ToInt(const char *text)
-{
-  long value = std::strtol(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
 }
 
 bool ParseArgs(int argc, char **argv)
@@ -70,7 +62,7 @@ bool ParseArgs(int argc, char **argv)
     }
     if (placed) continue;
     if (nSegs != 0) InvalidArgument(arg);
-    nSegs = ToInt(arg);
+    nSegs = LeadingInt(arg);
   }
   if (!fnMesh || !dirIn || !dirOut) {
     std::fprintf(stderr, "Please specify the input, ref, and stat files!\n");

@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "ElapsedTimer.h"
+#include "LeadingInt.h"
 #include "StatsCommon.h"
 
 namespace {
-
-// Leading decimal digits (with optional blanks and sign) as an int, 0 when
-// there are none; values beyond int are clamped.
-int LeadingInt(const char *text)
-{
-  long long value = std::strtoll(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 bool Missing(const char *text) { return !text || text[0] == '\0'; }
 
