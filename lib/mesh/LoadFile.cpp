@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "MeshReaders.h"
 #include "Report.h"
@@ -20,8 +21,9 @@ int R3Mesh::LoadFile(const char *path)
       {".cat", ReadCatFile}, {".ifs", ReadIfsFile}, {".stl", ReadStlFile}, {".wrl", ReadWrlFile},
   };
   int result = -1;
+  // Extensions match regardless of case: ".OFF" and ".Ply" are common.
   for (const auto &reader : readers) {
-    if (std::strncmp(extension, reader.extension, 4) == 0) {
+    if (strncasecmp(extension, reader.extension, 4) == 0) {
       result = reader.read(*this, path);
       break;
     }

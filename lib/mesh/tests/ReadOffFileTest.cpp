@@ -125,9 +125,9 @@ TEST(LoadFile, DispatchByExtension)
   R3Mesh unknown;
   testing::internal::CaptureStderr();
   errno = 0;
-  EXPECT_EQ(unknown.LoadFile("mesh.OFF"), 0);
+  EXPECT_EQ(unknown.LoadFile("mesh.Of"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "MORA ERROR: Success\nUnable to read file mesh.OFF (unrecognized extension: .OFF)\n\n");
+            "MORA ERROR: Success\nUnable to read file mesh.Of (unrecognized extension: .Of)\n\n");
 
   R3Mesh missing;
   testing::internal::CaptureStderr();
@@ -138,6 +138,10 @@ TEST(LoadFile, DispatchByExtension)
   WriteFile(dir / "m.offset", "OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
   R3Mesh offset;
   EXPECT_EQ(offset.LoadFile((dir / "m.offset").c_str()), 1);
+  // Extensions match regardless of case.
+  WriteFile(dir / "m.OFFSET", "OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+  R3Mesh upper;
+  EXPECT_EQ(upper.LoadFile((dir / "m.OFFSET").c_str()), 1);
 }
 
 TEST(ReadOffFile, RealMeshesKeepEveryInvariant)
