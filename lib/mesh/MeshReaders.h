@@ -2,6 +2,8 @@
 // rules they share. Each returns the mesh's face count, 0 on failure.
 #pragma once
 
+#include <cstdio>
+
 #include "R3Mesh.h"
 
 int ReadOffFile(R3Mesh &mesh, const char *path);
@@ -17,3 +19,12 @@ int ReadWrlFile(R3Mesh &mesh, const char *path);
 // different vertices is skipped (null); a triangle the mesh refuses is
 // re-created on three new vertices at the same positions.
 R3MeshFace *AddTriangle(R3Mesh &mesh, R3MeshVertex *a, R3MeshVertex *b, R3MeshVertex *c);
+
+// The binary form of STL, for ReadStlFile. A file is binary when its size
+// is exactly what the facet count in its header gives; its facets are read
+// like those of the ASCII form, on three vertices each.
+bool IsBinaryStl(FILE *file);
+int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path);
+// For a file that read as text gives no facets: when it holds binary data,
+// reports that it is neither form and why.
+void ReportUnreadableBinaryStl(FILE *file, const char *path);

@@ -1,6 +1,8 @@
 // The OBJ reader: "v" lines make vertices, "f" lines triangles from their
-// first three corners; every other record is ignored.
+// first three corners (with one warning per file when lines have more);
+// every other record is ignored.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -35,7 +37,7 @@ int ReadObjFile(R3Mesh &mesh, const char *path)
   LineReader reader(file);
   FileVertices vertices;
   char line[1023], keyword[1023], words[3][1023];
-  int line_number = 0, triangles = 0;
+  int line_number = 0, triangles = 0, long_face_lines = 0;
   bool failed = false;
   while (reader.Next(line, sizeof(line))) {
     line_number++;
@@ -55,6 +57,7 @@ int ReadObjFile(R3Mesh &mesh, const char *path)
         if (!rest || !(corners[i] = Corner(vertices, words[i]))) failed = true;
       }
       if (!failed && AddTriangle(mesh, corners[0], corners[1], corners[2])) triangles++;
+      if (!failed && NextWord(rest, words[0], sizeof(words[0]))) long_face_lines++;
     }
     if (failed) {
       ReportError("Syntax error on line %d in file %s", line_number, path);
@@ -62,5 +65,13 @@ int ReadObjFile(R3Mesh &mesh, const char *path)
     }
   }
   std::fclose(file);
+  // Stored segment files count one face per such line, so the corners stay
+  // ignored; the warning says that the mesh is not all of the file's.
+  if (!failed && long_face_lines > 0) {
+    errno = 0;
+    ReportWarning("Face lines with more than three corners in file %s: %d; only the first triangle of each was read, "
+                  "the other corners were ignored",
+                  path, long_face_lines);
+  }
   return failed ? 0 : triangles;
 }

@@ -1,5 +1,6 @@
-// The ASCII STL reader. Every "vertex" line makes a vertex of its own, so
-// facets share no vertices: the mesh is a set of separate triangles.
+// The STL reader, ASCII form (the binary form is in ReadStlBinary.cpp).
+// Every "vertex" line makes a vertex of its own, so facets share no
+// vertices: the mesh is a set of separate triangles.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,11 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
   if (!file) {
     ReportError("Unable to open file %s", path);
     return 0;
+  }
+  if (IsBinaryStl(file)) {
+    int result = ReadBinaryStl(mesh, file, path);
+    std::fclose(file);
+    return result;
   }
   LineReader reader(file);
   std::vector<R3MeshVertex *> corners;
@@ -40,6 +46,8 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
       corners.clear();
     }
   }
+  // Binary data read as text gives no facets; say why the file is not read.
+  if (!failed && mesh.faces.NEntries() == 0) ReportUnreadableBinaryStl(file, path);
   std::fclose(file);
   return failed ? 0 : mesh.faces.NEntries();
 }

@@ -19,10 +19,13 @@ const int type_sizes[] = {0, 1, 2, 4, 1, 2, 4, 4, 8};
 bool ValidType(int code) { return code > PLY_INVALID && code <= PLY_DOUBLE; }
 bool FloatType(int code) { return code == PLY_FLOAT || code == PLY_DOUBLE; }
 
+// Many writers use the sized names of the same types.
+const char *const sized_type_names[] = {"invalid", "int8", "int16", "int32", "uint8", "uint16", "uint32", "float32", "float64"};
+
 int TypeCode(const std::string &name)
 {
   for (int code = 1; code <= PLY_DOUBLE; code++)
-    if (name == type_names[code]) return code;
+    if (name == type_names[code] || name == sized_type_names[code]) return code;
   return PLY_INVALID;
 }
 
@@ -275,6 +278,7 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
     delete state;
     return nullptr;
   };
+  int line_number = 1;
 
   char line[4096];
   Words words;
@@ -284,6 +288,7 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
 
   bool complete = false;
   while (!complete && state->ReadLine(line, sizeof(line))) {
+    line_number++;
     // The text of comment lines is kept as written after the keyword.
     std::string raw = line;
     raw = raw.substr(0, raw.find_first_of("\r\n"));
@@ -326,6 +331,16 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
         prop.name = words.list[2];
       }
       PlyElementInfo &elem = state->elements.back();
+      // Values of a type the module does not know cannot be read, so an
+      // element with records fails here, naming the type and the line.
+      const char *unknown = nullptr;
+      if (prop.is_list && prop.count_external == PLY_INVALID) unknown = words.list[2];
+      else if (prop.external_type == PLY_INVALID) unknown = words.list[prop.is_list ? 3 : 1];
+      if (unknown && elem.num > 0) {
+        std::string message = "unknown type name '" + std::string(unknown) + "' in header line " +
+                              std::to_string(line_number) + ": " + raw;
+        return bad(message.c_str());
+      }
       elem.props.push_back(prop);
       elem.store_prop.push_back(false);
     } else if (keyword == "comment" || keyword == "obj_info") {

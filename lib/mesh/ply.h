@@ -121,8 +121,11 @@ private:
 // operation fail instead.
 extern void (*ply_exit_handler)(int status);
 
-// Reads and checks the header; null when it is not a PLY header. The
-// element names are listed in header order.
+// Reads and checks the header; null when it is not a PLY header. Type names
+// are the classic ones (char, uchar, ..., double) or their sized forms
+// (int8, uint8, ..., float64); an unknown one in an element with records
+// fails, with a message naming it and its header line. The element names
+// are listed in header order.
 PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_names);
 // Releases the state (the file stays open).
 void ply_end_reading(PlyReadState *state);

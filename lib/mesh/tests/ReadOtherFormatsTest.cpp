@@ -47,7 +47,8 @@ TEST(ReadObjFile, CornersSlashesAndQuads)
                                    "f 1/1/1 2/2/2 3/3/3\n  f 1//1 3//1 4//1 2//1\n",
                                    ".obj");
   EXPECT_EQ(loaded.result, 2);
-  EXPECT_EQ(loaded.err, "");
+  EXPECT_EQ(loaded.err, WarningReport("Face lines with more than three corners in file FILE: 1; only the first triangle "
+                                      "of each was read, the other corners were ignored"));
   EXPECT_EQ(loaded.mesh->vertices.NEntries(), 4);
   // A quadrilateral line gives only its first triangle.
   EXPECT_EQ(AllCorners(*loaded.mesh), "0 1 2, 0 2 3");
@@ -55,6 +56,25 @@ TEST(ReadObjFile, CornersSlashesAndQuads)
   LoadedMesh relative = LoadContents(square + "f -4 -3 -2\nv 2 2 0\nf -1 -3 -4\n", ".obj");
   EXPECT_EQ(relative.result, 2);
   EXPECT_EQ(AllCorners(*relative.mesh), "0 1 2, 4 2 1");
+}
+
+TEST(ReadObjFile, LongFaceLinesWarnOncePerFile)
+{
+  auto warning = [](int lines) {
+    return WarningReport("Face lines with more than three corners in file FILE: " + std::to_string(lines) +
+                         "; only the first triangle of each was read, the other corners were ignored");
+  };
+  const std::string five_vertices = square + "v 0.5 2 0\n";
+  CheckCases(".obj", {
+                         {"triangles with blanks after the corners", square + "f 1 2 3 \t\nf 1 3 4\t\n", 2, 4, ""},
+                         {"a quad and a pentagon", five_vertices + "f 1 2 3 4\nf 1 3 4\nf 3 2 5 1 4\n", 3, 5, warning(2)},
+                         // The line still counts when its first triangle is skipped.
+                         {"a quad whose first triangle is degenerate", square + "f 1 1 2 3\nf 1 2 3\n", 1, 4, warning(1)},
+                         {"quads without a face", square + "f 1 1 2 3\n", 0, 4, warning(1)},
+                         // A file that fails gives its error alone.
+                         {"a quad before a syntax error", square + "f 1 2 3 4\nf 1 2\n", 0, 4,
+                          ErrorReport("Syntax error on line 6 in file FILE")},
+                     });
 }
 
 TEST(ReadObjFile, IndicesNameTheFilesVerticesAfterARefusal)
@@ -228,7 +248,62 @@ TEST(ReadStlFile, FacetsShareNoVertices)
                          {"bad vertex", "solid\nfacet\nouter loop\nvertex 0 0\n", 0, 0, ErrorReport("Error in vertex of STL file FILE on line 4")},
                          {"a loop of four corners gives one face",
                           "outer loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\n", 1, 4, ""},
-                         {"binary data", std::string(80, '\0') + "\1\0\0\0" + std::string(50, '\0'), 0, 0, ""},
+                     });
+}
+
+namespace {
+
+// A binary STL file: the 80-byte header, the facet count (the number of
+// facets given unless another count is asked for) and 50 bytes per facet.
+std::string BinaryStl(const std::vector<std::vector<float>> &facets, const std::string &header = "binary",
+                      int64_t count = -1)
+{
+  std::string out = header;
+  out.resize(80, ' ');
+  const uint32_t n = static_cast<uint32_t>(count < 0 ? static_cast<int64_t>(facets.size()) : count);
+  out.append(reinterpret_cast<const char *>(&n), 4);
+  for (const std::vector<float> &corners : facets) {
+    const float normal[3] = {0, 0, 1};
+    out.append(reinterpret_cast<const char *>(normal), sizeof(normal));
+    out.append(reinterpret_cast<const char *>(corners.data()), 9 * sizeof(float));
+    out.append(2, '\0');
+  }
+  return out;
+}
+
+const std::vector<float> facet_a = {0, 0, 0, 1, 0, 0, 0.1f, 1, 0}, facet_b = {0, 0, 0, 0.1f, 1, 0, -1, 0, 2.5};
+
+}  // namespace
+
+TEST(ReadStlFile, BinaryFacetsAndFilesOfNeitherForm)
+{
+  // Read like the ASCII form: three vertices of its own per facet.
+  LoadedMesh loaded = LoadContents(BinaryStl({facet_a, facet_b}), ".stl");
+  EXPECT_EQ(loaded.result, 2);
+  EXPECT_EQ(loaded.err, "");
+  ASSERT_EQ(loaded.mesh->vertices.NEntries(), 6);
+  EXPECT_EQ(AllCorners(*loaded.mesh), "0 1 2, 3 4 5");
+  EXPECT_EQ(loaded.mesh->vertices[2]->position.x, double(0.1f));
+  EXPECT_EQ(loaded.mesh->vertices[5]->position.z, 2.5);
+  EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+
+  const std::string neither = "STL file FILE is neither ASCII nor binary STL: ";
+  const std::string one_facet = BinaryStl({facet_a});
+  CheckCases(".stl", {
+                         // Binary headers often begin with "solid"; the size decides.
+                         {"header beginning with solid", BinaryStl({facet_a}, "solid cube"), 1, 3, ""},
+                         {"all corners at one point", BinaryStl({std::vector<float>(9, 0.0f)}), 1, 3, ""},
+                         {"no facets", BinaryStl({}), 0, 0, ""},
+                         {"a facet missing", BinaryStl({facet_a}, "binary", 2), 0, 0,
+                          ErrorReport(neither + "it has 134 bytes, but its binary facet count 2 asks for 184")},
+                         {"a byte more", one_facet + "x", 0, 0,
+                          ErrorReport(neither + "it has 135 bytes, but its binary facet count 1 asks for 134")},
+                         {"count of text bytes", one_facet.substr(0, 80) + "abcd" + one_facet.substr(84), 0, 0,
+                          ErrorReport(neither + "it has 134 bytes, but its binary facet count 1684234849 asks for 84211742534")},
+                         {"shorter than a header", std::string(40, '\0'), 0, 0,
+                          ErrorReport(neither + "it has 40 bytes, fewer than a binary header's 84")},
+                         // Text without facets stays a silent failure.
+                         {"text without facets", "solid empty\nendsolid empty\n", 0, 0, ""},
                      });
 }
 

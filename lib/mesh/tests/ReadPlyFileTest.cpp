@@ -50,16 +50,19 @@ private:
   std::string out, line;
 };
 
+enum TypeNames { Classic, Sized };
+
 // A square of two triangles and a triangle beside it, with an edge element
 // (which the reader does not know) between the vertices and the faces.
-std::string SampleMesh(Encoding encoding)
+std::string SampleMesh(Encoding encoding, TypeNames type_names = Classic)
 {
-  PlyWriter w(encoding);
-  w.Header(
+  const std::string elements =
       "comment made by a test\n"
       "element vertex 5\nproperty double x\nproperty float y\nproperty float z\nproperty uchar red\n"
       "element edge 2\nproperty int vertex1\nproperty list uchar short path\nproperty int vertex2\n"
-      "element face 2\nproperty list uchar int vertex_indices\nproperty int material_id\nproperty int segment_id\n");
+      "element face 2\nproperty list uchar int vertex_indices\nproperty int material_id\nproperty int segment_id\n";
+  PlyWriter w(encoding);
+  w.Header(type_names == Sized ? SizedTypeNames(elements) : elements);
   const double points[5][3] = {{0.1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, -1, 0.25}};
   for (const auto &p : points) w.Value(p[0]).Value(float(p[1])).Value(float(p[2])).Value(uint8_t(200)).EndRecord();
   w.Value(int32_t(0)).Value(uint8_t(2)).Value(int16_t(-5)).Value(int16_t(6)).Value(int32_t(1)).EndRecord();
@@ -92,17 +95,21 @@ TEST(ReadPlyFile, ThreeEncodingsReadToTheSameMesh)
   const std::string expected =
       "v 0.10000000149011612 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 -1 0.25\n"
       "f 0 1 2 m3 s7\nf 0 2 3 m3 s7\nf 1 0 4 m-1 s-2\n";
-  for (Encoding encoding : {Ascii, BigEndian, LittleEndian}) {
-    SCOPED_TRACE(encoding);
-    LoadedMesh loaded = LoadContents(SampleMesh(encoding), ".ply");
-    EXPECT_EQ(loaded.result, 3);
-    EXPECT_EQ(loaded.err, "");
-    EXPECT_EQ(Describe(*loaded.mesh), expected);
-    EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
-    // The vertices live in the reader's block; their normals stay unset.
-    EXPECT_EQ(loaded.mesh->vertices[0], &loaded.mesh->vertexBlock[0]);
-    EXPECT_EQ(loaded.mesh->vertices[0]->flags & R3MeshVertex::NormalValidFlag, 0u);
+  for (TypeNames type_names : {Classic, Sized}) {
+    for (Encoding encoding : {Ascii, BigEndian, LittleEndian}) {
+      SCOPED_TRACE(std::to_string(encoding) + (type_names == Sized ? " sized type names" : ""));
+      LoadedMesh loaded = LoadContents(SampleMesh(encoding, type_names), ".ply");
+      EXPECT_EQ(loaded.result, 3);
+      EXPECT_EQ(loaded.err, "");
+      EXPECT_EQ(Describe(*loaded.mesh), expected);
+      EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+      // The vertices live in the reader's block; their normals stay unset.
+      EXPECT_EQ(loaded.mesh->vertices[0], &loaded.mesh->vertexBlock[0]);
+      EXPECT_EQ(loaded.mesh->vertices[0]->flags & R3MeshVertex::NormalValidFlag, 0u);
+    }
   }
+  EXPECT_EQ(SizedTypeNames("property list uchar int vertex_indices\nproperty double x\n"),
+            "property list uint8 int32 vertex_indices\nproperty float64 x\n");
 }
 
 TEST(ReadPlyFile, DefaultsNormalsAndRefusedFaces)
@@ -212,6 +219,37 @@ TEST(ReadPlyFile, MalformedFilesFailWithAMessage)
   EXPECT_EQ(missing.err, "MORA ERROR: No such file or directory\nUnable to open file: FILE\n");
 }
 
+TEST(ReadPlyFile, UnknownTypeNamesFailNamingTheLine)
+{
+  const std::string unreadable = ErrorReport("Unable to read ply file: FILE");
+  const PlyErrorCase cases[] = {
+      {"scalar in ascii", "ply\nformat ascii 1.0\ncomment x\nelement vertex 1\nproperty float16 x\nend_header\n0\n",
+       "ply: unknown type name 'float16' in header line 5: property float16 x\n" + unreadable},
+      {"scalar in binary", "ply\nformat binary_big_endian 1.0\nelement vertex 1\nproperty  int64\tx\nend_header\n12345678",
+       "ply: unknown type name 'int64' in header line 4: property  int64\tx\n" + unreadable},
+      {"list count", "ply\nformat ascii 1.0\n" + triangle_vertices + "element face 1\nproperty list byte int vertex_indices\nend_header\n",
+       "ply: unknown type name 'byte' in header line 8: property list byte int vertex_indices\n" + unreadable},
+      {"list item", "ply\nformat ascii 1.0\n" + triangle_vertices + "element face 1\nproperty list uint8 index vertex_indices\nend_header\n",
+       "ply: unknown type name 'index' in header line 8: property list uint8 index vertex_indices\n" + unreadable},
+      // Names are matched exactly.
+      {"upper case", "ply\nformat ascii 1.0\nelement vertex 1\nproperty Float x\nend_header\n0\n",
+       "ply: unknown type name 'Float' in header line 4: property Float x\n" + unreadable},
+  };
+  for (const PlyErrorCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadedMesh loaded = LoadContents(c.contents, ".ply");
+    EXPECT_EQ(loaded.result, 0);
+    EXPECT_EQ(loaded.err, c.err);
+  }
+
+  // An element without records has no values to read, so its types do not matter.
+  LoadedMesh loaded = LoadContents("ply\nformat ascii 1.0\n" + triangle_vertices + "element extra 0\nproperty float16 a\n" +
+                                       face_list + "end_header\n0 0 0\n1 0 0\n1 1 0\n3 0 1 2\n",
+                                   ".ply");
+  EXPECT_EQ(loaded.result, 1);
+  EXPECT_EQ(loaded.err, "");
+}
+
 TEST(ReadPlyFile, FacesBeforeAFailedRecordStay)
 {
   // The second record is refused and re-made on new vertices; the third
@@ -249,10 +287,6 @@ TEST(ReadPlyFile, UnreadableValuesEndTheProgram)
   } cases[] = {
       {"ascii file ending inside an element", "ply\nformat ascii 1.0\n" + triangle_vertices + "end_header\n0 0 0\n1 0 0\n",
        "ply_get_element: unexpected end of file\n"},
-      {"unknown type name in ascii", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float32 x\nend_header\n0\n",
-       "get_ascii_item: bad type = 0\n"},
-      {"unknown type name in binary", "ply\nformat binary_big_endian 1.0\nelement vertex 1\nproperty int32 x\nend_header\n1234",
-       "get_binary_item: bad type = 0\n"},
   };
   ScratchDir dir;
   for (const Case &c : cases) {

@@ -47,12 +47,41 @@ inline LoadedMesh LoadContents(const std::string &contents, const std::string &e
 
 // The error report as the library prints it.
 inline std::string ErrorReport(const std::string &message) { return "MORA ERROR: Success\n" + message + "\n"; }
+// The warning as the library prints it.
+inline std::string WarningReport(const std::string &message) { return "MORA WARNING: Success\n" + message + "\n"; }
 
 // The corners of a face as vertex ids.
 inline std::string Corners(const R3MeshFace *face)
 {
   return std::to_string(face->vertex[0]->id) + " " + std::to_string(face->vertex[1]->id) + " " +
          std::to_string(face->vertex[2]->id);
+}
+
+// The header lines with the sized names of the types (float32 for float,
+// uint8 for uchar, ...).
+inline std::string SizedTypeNames(const std::string &header)
+{
+  static const char *const names[][2] = {{"char", "int8"},    {"uchar", "uint8"},   {"short", "int16"},
+                                         {"ushort", "uint16"}, {"int", "int32"},     {"uint", "uint32"},
+                                         {"float", "float32"}, {"double", "float64"}};
+  std::string out, word;
+  for (char c : header + " ") {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      word += c;
+      continue;
+    }
+    for (const auto &name : names) {
+      if (word == name[0]) {
+        word = name[1];
+        break;
+      }
+    }
+    out += word;
+    out += c;
+    word.clear();
+  }
+  out.pop_back();
+  return out;
 }
 
 // While it lives, where the PLY module would end the program the read fails

@@ -17,30 +17,38 @@ struct RealFile {
   const char *path;  // under tests/data/formats
   int result;        // LoadFile's result (0: the file is not read)
   int vertices;
+  int long_face_lines = 0;  // OBJ face lines of more than three corners, which warn
 };
 
 const RealFile real_files[] = {
-    {"assimp/box.obj", 6, 8},  // quads: the first triangle of each
-    {"assimp/box_longline.obj", 6, 8},
-    {"assimp/box_without_lineending.obj", 6, 8},
+    {"assimp/box.obj", 6, 8, 6},  // quads: the first triangle of each
+    {"assimp/box_longline.obj", 6, 8, 6},
+    {"assimp/box_without_lineending.obj", 6, 8, 6},
     {"assimp/box_UTF16BE.obj", 0, 0},  // UTF-16 text has no "v" or "f" words
-    {"assimp/concave_polygon.obj", 1, 64},
+    {"assimp/concave_polygon.obj", 1, 64, 1},
     {"assimp/cube_mtllib_after_g.obj", 12, 8},
     {"assimp/number_formats.obj", 1, 15},
-    {"assimp/testmixed.obj", 6, 8},  // "l" and "p" records are ignored
+    {"assimp/testmixed.obj", 6, 8, 6},  // "l" and "p" records are ignored
     {"openmesh/cube-minimal.obj", 12, 8},
-    {"openmesh/cube-minimal-degenerated.obj", 12, 8},  // only the first corners of the pentagon; 2//1 2//1 2//1 skipped
+    {"openmesh/cube-minimal-degenerated.obj", 12, 8, 1},  // only the first corners of the pentagon; 2//1 2//1 2//1 skipped
     {"openmesh/cube-minimal-texCoords.obj", 12, 8},
-    {"tinyobjloader/catmark_torus_creases0.obj", 32, 32},
-    {"tinyobjloader/cornell_box.obj", 18, 76},
-    {"tinyobjloader/cube.obj", 6, 8},
-    {"tinyobjloader/cube-vertex-w-component.obj", 6, 8},
+    {"tinyobjloader/catmark_torus_creases0.obj", 32, 32, 32},
+    {"tinyobjloader/cornell_box.obj", 18, 76, 18},
+    {"tinyobjloader/cube.obj", 6, 8, 6},
+    {"tinyobjloader/cube-vertex-w-component.obj", 6, 8, 6},
     {"tinyobjloader/invalid-face-definition.obj", 0, 8},  // faces of 1 and 2 corners are syntax errors
     {"tinyobjloader/issue-161-inconsistent-f.obj", 12, 8},
     {"trimesh/nancolor.obj", 12, 8},
-    {"trimesh/negative_indices.obj", 6, 8},
+    {"trimesh/negative_indices.obj", 6, 8, 6},
     {"trimesh/notenoughindices.obj", 0, 3},  // a face of 2 corners is a syntax error
-    {"trimesh/polygonfaces.obj", 1, 5},
+    {"trimesh/polygonfaces.obj", 1, 5, 1},
+    {"assimp/cube.ply", 12, 8},  // sized type names (float32, uint8, int32) from here to all_atomic_types
+    {"openmesh/cube-minimal.ply", 12, 8},
+    {"openmesh/cube-minimal-normals.ply", 12, 8},
+    {"openmesh/cube-minimal-custom_props.ply", 12, 8},
+    {"openmesh/cube-minimal-extra-elements.ply", 12, 8},
+    {"openmesh/cube-minimal-vertexColors.ply", 12, 8},
+    {"ply-rs/all_atomic_types_ok_ascii.ply", 0, 0},  // one "point" record: no vertices or faces
     {"assimp/cube_binary.ply", 12, 8},
     {"assimp/cube_binary_header_with_RN_newline.ply", 12, 8},
     {"assimp/cube_uv.ply", 12, 24},  // 6 quads, two triangles each
@@ -66,23 +74,11 @@ const RealFile real_files[] = {
     {"assimp/triangle_with_two_solids.stl", 2, 6},
     {"lox/cube_ascii.stl", 12, 36},
     {"pmp/icosahedron_ascii.stl", 20, 60},
-    {"pmp/icosahedron_binary.stl", 0, 0},  // binary STL is not read
-    {"trimesh/20mm-xyz-cube.stl", 0, 0},
+    {"pmp/icosahedron_binary.stl", 20, 60},
+    {"trimesh/20mm-xyz-cube.stl", 260, 780},  // binary, its header begins "STLB"
     {"converted/Cube_quads_vrml1.wrl", 12, 8},
     {"converted/icosahedron_admesh_vrml1.wrl", 0, 0},  // nodes written "DEF name Coordinate3" are not recognised
     {"converted/spot_vrml1.wrl", 5856, 2930},
-};
-
-// Type names such as float32 and int32 are not the format's: reading their
-// values ends the program.
-const char *const foreign_type_names[] = {
-    "assimp/cube.ply",
-    "openmesh/cube-minimal.ply",
-    "openmesh/cube-minimal-normals.ply",
-    "openmesh/cube-minimal-custom_props.ply",
-    "openmesh/cube-minimal-extra-elements.ply",
-    "openmesh/cube-minimal-vertexColors.ply",
-    "ply-rs/all_atomic_types_ok_ascii.ply",
 };
 
 void ListFiles(const std::string &dir, const std::string &prefix, std::vector<std::string> &files)
@@ -110,9 +106,15 @@ TEST(RealFormatFiles, LoadWithTheirCounts)
     EXPECT_EQ(loaded.mesh->faces.NEntries(), file.result);
     EXPECT_EQ(loaded.mesh->vertices.NEntries(), file.vertices);
     EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
-    // A file our readers take loads without a message.
+    // A file our readers take loads without a message, but for the warning
+    // about corners left out.
     if (file.result > 0) {
-      EXPECT_EQ(loaded.err, "");
+      std::string warning = file.long_face_lines == 0
+                                ? ""
+                                : WarningReport("Face lines with more than three corners in file FILE: " +
+                                                std::to_string(file.long_face_lines) +
+                                                "; only the first triangle of each was read, the other corners were ignored");
+      EXPECT_EQ(loaded.err, warning);
     }
   }
 }
@@ -124,23 +126,7 @@ TEST(RealFormatFiles, EveryCopiedFileIsListed)
   for (const std::string &file : files) {
     bool listed = false;
     for (const RealFile &real : real_files) listed |= file == real.path;
-    for (const char *foreign : foreign_type_names) listed |= file == foreign;
     EXPECT_TRUE(listed) << file;
-  }
-}
-
-TEST(RealFormatFiles, ForeignTypeNamesEndTheProgram)
-{
-  for (const char *path : foreign_type_names) {
-    SCOPED_TRACE(path);
-    std::string full = DataPath(std::string("formats/") + path);
-    EXPECT_EXIT(
-        {
-          R3Mesh mesh;
-          mesh.LoadFile(full.c_str());
-          std::exit(0);
-        },
-        testing::ExitedWithCode(255), "get_ascii_item: bad type = 0\n");
   }
 }
 
