@@ -1,7 +1,8 @@
 // Writes a triangle OFF file as binary little-endian PLY and as OBJ, with
 // the same vertices and faces in the same order (OBJ keeps the coordinate
-// text as the OFF file wrote it, PLY stores floats):
-//   convert_off <input.off> <output.ply> <output.obj>
+// text as the OFF file wrote it, PLY stores floats), and when asked as
+// binary STL (the faces' corners as floats, normals left zero):
+//   convert_off <input.off> <output.ply> <output.obj> [output.stl]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +26,8 @@ bool NextLine(FILE *file, char *line, int size)
 
 int main(int argc, char **argv)
 {
-  if (argc != 4) {
-    std::fprintf(stderr, "Usage: convert_off <input.off> <output.ply> <output.obj>\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "Usage: convert_off <input.off> <output.ply> <output.obj> [output.stl]\n");
     return 1;
   }
   FILE *in = std::fopen(argv[1], "r");
@@ -79,5 +80,23 @@ int main(int argc, char **argv)
   for (const std::string &coordinates : text) std::fprintf(obj, "v %s\n", coordinates.c_str());
   for (long i = 0; i < nfaces; i++) std::fprintf(obj, "f %d %d %d\n", faces[3 * i] + 1, faces[3 * i + 1] + 1, faces[3 * i + 2] + 1);
   std::fclose(obj);
+
+  if (argc == 5) {
+    FILE *stl = std::fopen(argv[4], "wb");
+    if (!stl) return 1;
+    char header[80] = "binary STL written by convert_off";
+    const uint32_t count = static_cast<uint32_t>(nfaces);
+    std::fwrite(header, 1, sizeof(header), stl);
+    std::fwrite(&count, sizeof(count), 1, stl);  // little-endian, as the floats
+    for (long i = 0; i < nfaces; i++) {
+      float facet[12] = {0, 0, 0};
+      for (int k = 0; k < 3; k++)
+        for (int axis = 0; axis < 3; axis++) facet[3 + 3 * k + axis] = points[3 * faces[3 * i + k] + axis];
+      const uint16_t attributes = 0;
+      std::fwrite(facet, sizeof(float), 12, stl);
+      std::fwrite(&attributes, sizeof(attributes), 1, stl);
+    }
+    std::fclose(stl);
+  }
   return 0;
 }

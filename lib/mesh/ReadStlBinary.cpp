@@ -82,8 +82,11 @@ int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path)
       // The normal (the first 12 bytes) is not read.
       const unsigned char *corner = bytes.data() + i * facet_bytes + 12;
       R3MeshVertex *v[3];
-      for (int k = 0; k < 3; k++, corner += 12)
+      for (int k = 0; k < 3; k++, corner += 12) {
         v[k] = mesh.NewVertex(R3Point(LittleEndianFloat(corner), LittleEndianFloat(corner + 4), LittleEndianFloat(corner + 8)));
+        // Each vertex gets the two edges of its facet: sized once, not grown twice.
+        v[k]->edges.Resize(2);
+      }
       AddTriangle(mesh, v[0], v[1], v[2]);
     }
   }
