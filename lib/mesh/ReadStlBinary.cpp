@@ -74,8 +74,9 @@ int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path)
   std::vector<unsigned char> bytes(static_cast<size_t>(block * facet_bytes));
   for (int first = 0; first < n; first += block) {
     const int facets = n - first < block ? n - first : block;
-    if (std::fread(bytes.data(), static_cast<size_t>(facet_bytes), static_cast<size_t>(facets), file) != static_cast<size_t>(facets)) {
-      ReportError("Unable to read facet %d of STL file %s", first, path);
+    const size_t got = std::fread(bytes.data(), static_cast<size_t>(facet_bytes), static_cast<size_t>(facets), file);
+    if (got != static_cast<size_t>(facets)) {
+      ReportError("Unable to read facet %d of STL file %s", first + static_cast<int>(got), path);
       return 0;
     }
     for (int i = 0; i < facets; i++) {
