@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "PtrArray.h"
 #include "R3Mesh.h"
@@ -40,9 +39,17 @@ public:
 private:
   bool Prepare(R3Mesh *mesh);
 
+  // Taken with malloc, which reports a failure by its result rather than
+  // ending the program, so a mesh too big for the records only fails the
+  // search.
+  struct FreeBuffer {
+    void operator()(void *buffer) const;
+  };
   const R3Mesh *preparedMesh = nullptr;
-  std::vector<Record> records;  // indexed by vertex id
-  std::vector<int> touched;     // ids of the records the current search changed
+  int nrecords = 0;
+  std::unique_ptr<Record[], FreeBuffer> records;  // indexed by vertex id
+  std::unique_ptr<int[], FreeBuffer> touched;     // ids of the records the current search changed
+  int ntouched = 0;
 };
 
 // The distance of a vertex no search has reached.

@@ -1,0 +1,140 @@
+#include "Anchors.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void Debug(const CutPainterState &state, const char *message)
+{
+  if (state.debug) std::printf("%s", message);
+}
+
+}  // namespace
+
+void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
+{
+  if (!vertex) return;
+  CutRecord &cut = state.CurrentCut();
+  if (cut.anchors.Find(vertex) >= 0) {
+    Debug(state, "Vertex is already an anchor\n");
+    std::fflush(stdout);
+    return;
+  }
+
+  const int n = cut.anchors.NEntries();
+  if (n == 0) {
+    cut.anchors.Insert(vertex);
+    return;
+  }
+  R3Mesh *mesh = state.mesh.get();
+  if (n == 1) {
+    std::unique_ptr<VertexPath> path = state.search.Find(mesh, vertex, cut.anchors.Kth(0));
+    if (!path) {
+      Debug(state, "No path found\n");
+      return;
+    }
+    std::unique_ptr<VertexPath> back = ReversedPath(*path);
+    cut.paths.Insert(path.release());
+    cut.paths.Insert(back.release());
+    cut.anchors.Insert(vertex);
+    return;
+  }
+
+  // The new anchor goes between the neighbours i and i + 1 where it
+  // lengthens the loop least; the first such pair wins ties.
+  std::vector<std::unique_ptr<VertexPath>> candidates(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) candidates[static_cast<size_t>(i)] = state.search.Find(mesh, vertex, cut.anchors.Kth(i));
+  int best = -1;
+  double bestCost = 0;
+  for (int i = 0; i < n; i++) {
+    const VertexPath *toI = candidates[static_cast<size_t>(i)].get();
+    const VertexPath *toJ = candidates[static_cast<size_t>((i + 1) % n)].get();
+    if (!toI || !toJ) continue;
+    const double cost = toJ->length + toI->length - cut.paths.Kth(i)->length;
+    if (best < 0 || cost < bestCost) {
+      best = i;
+      bestCost = cost;
+    }
+  }
+  if (best < 0) return;
+
+  const int j = (best + 1) % n;
+  delete cut.paths.Kth(best);
+  cut.paths.RemoveKth(best);
+  // candidates[j] runs from the new anchor to anchor j; the reversed
+  // candidates[best] runs from anchor best to the new anchor.
+  cut.paths.InsertKth(new VertexPath(*candidates[static_cast<size_t>(j)]), best);
+  cut.paths.InsertKth(ReversedPath(*candidates[static_cast<size_t>(best)]).release(), best);
+  cut.anchors.InsertKth(vertex, best + 1);
+}
+
+void RemoveAnchor(CutPainterState &state, R3MeshVertex *vertex)
+{
+  if (!vertex) return;
+  CutRecord &cut = state.CurrentCut();
+  const int i = cut.anchors.Find(vertex);
+  if (i < 0) {
+    Debug(state, "Vertex is not an anchor\n");
+    return;
+  }
+  const int n = cut.anchors.NEntries();
+  if (n == 2) {
+    for (int k = 0; k < cut.paths.NEntries(); k++) delete cut.paths.Kth(k);
+    cut.paths.Empty();
+  } else if (n >= 3) {
+    const int before = (i + n - 1) % n, after = (i + 1) % n;
+    std::unique_ptr<VertexPath> bridge = state.search.Find(state.mesh.get(), cut.anchors.Kth(before), cut.anchors.Kth(after));
+    if (!bridge) {
+      Debug(state, "Cannot find new path\n");
+      return;
+    }
+    // paths[before] ends at anchor i and paths[i] leaves it.
+    if (i == 0) {
+      delete cut.paths.Kth(n - 1);
+      delete cut.paths.Kth(0);
+      cut.paths.RemoveKth(n - 1);
+      cut.paths.RemoveKth(0);
+      cut.paths.Insert(bridge.release());
+    } else if (i == n - 1) {
+      delete cut.paths.Kth(n - 2);
+      delete cut.paths.Kth(n - 1);
+      cut.paths.RemoveKth(n - 1);
+      cut.paths.RemoveKth(n - 2);
+      cut.paths.Insert(bridge.release());
+    } else {
+      delete cut.paths.Kth(i - 1);
+      delete cut.paths.Kth(i);
+      cut.paths.RemoveKth(i);
+      cut.paths.Set(i - 1, bridge.release());
+    }
+  }
+  cut.anchors.RemoveKth(i);
+}
+
+void ClearCuts(CutPainterState &state)
+{
+  for (int k = 0; k < state.ncuts; k++) state.cuts[k].Empty();
+  state.ncuts = 1;
+  state.currentCut = 0;
+}
+
+void NextCut(CutPainterState &state)
+{
+  if (state.currentCut < state.ncuts - 1) {
+    state.currentCut++;
+    return;
+  }
+  if (state.ncuts == MAX_CUTS) {
+    std::printf("Exceeded maximum number of cuts: %d\n", MAX_CUTS);
+    return;
+  }
+  state.cuts[state.ncuts].Empty();
+  state.ncuts++;
+  state.currentCut = state.ncuts - 1;
+}
+
+void PreviousCut(CutPainterState &state)
+{
+  if (state.currentCut > 0) state.currentCut--;
+}
