@@ -21,6 +21,8 @@ bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath)
   state.segmentation.reset(BuildSegmentation(state.mesh.get()));
   if (!state.segmentation) return false;
   RenumberSegments(*state.segmentation);
+  // The first click then does not wait for the search's copy of the edges.
+  state.search.Prepare(state.mesh.get());
   return true;
 }
 

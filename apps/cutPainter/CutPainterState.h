@@ -55,7 +55,8 @@ struct CutPainterState {
   CutRecord &CurrentCut() { return cuts[currentCut]; }
 };
 
-// LoadMesh and BuildSegmentation of the mesh file, then RenumberSegments.
+// LoadMesh and BuildSegmentation of the mesh file, then RenumberSegments;
+// prepares the shortest-path search for the mesh.
 // False when the mesh cannot be read or the segmentation cannot be built
 // (the library has reported why).
 bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath);

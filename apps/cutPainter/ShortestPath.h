@@ -20,6 +20,13 @@ std::unique_ptr<VertexPath> ReversedPath(const VertexPath &path);
 // search resets only the records it touched, so a search that stops early on
 // a big mesh does not pay for a pass over all vertices; the paths come out
 // the same as with records built afresh for every search.
+//
+// The search walks a compact copy of the mesh's edges: for every vertex, its
+// neighbours' ids and the edges' lengths, in the order of the vertex's edge
+// list. It relaxes the same edges in the same order with the same lengths as
+// a walk over the edge records, so the paths are the same, but it reads them
+// in sequence instead of chasing three pointers per edge, which on a mesh of
+// millions of faces makes a search several times faster.
 class ShortestPathSearch {
 public:
   struct Record {
@@ -36,9 +43,15 @@ public:
   // Refreshes the cached lengths of the edges the search walks.
   std::unique_ptr<VertexPath> Find(R3Mesh *mesh, R3MeshVertex *target, R3MeshVertex *source);
 
-private:
+  // Sizes the records for the mesh and copies its edges, refreshing their
+  // cached lengths. Find does this itself for a mesh it has not seen (or
+  // whose vertex or edge count changed); a program calls it after loading so
+  // that the first click does not wait for it, and again after it moves
+  // vertices or changes edges. False, with the allocation message, when
+  // memory runs out.
   bool Prepare(R3Mesh *mesh);
 
+private:
   // Taken with malloc, which reports a failure by its result rather than
   // ending the program, so a mesh too big for the records only fails the
   // search.
@@ -46,8 +59,12 @@ private:
     void operator()(void *buffer) const;
   };
   const R3Mesh *preparedMesh = nullptr;
-  int nrecords = 0;
+  int nrecords = 0, nedges = 0;
   std::unique_ptr<Record[], FreeBuffer> records;  // indexed by vertex id
+  // The neighbours of vertex v are neighbours[first[v]] .. neighbours[first[v + 1] - 1].
+  std::unique_ptr<size_t[], FreeBuffer> first;
+  std::unique_ptr<int[], FreeBuffer> neighbours;
+  std::unique_ptr<double[], FreeBuffer> lengths;  // of the edge to each neighbour
   std::unique_ptr<int[], FreeBuffer> touched;     // ids of the records the current search changed
   int ntouched = 0;
 };
