@@ -23,6 +23,7 @@ bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath)
   RenumberSegments(*state.segmentation);
   // The first click then does not wait for the search's copy of the edges.
   state.search.Prepare(state.mesh.get());
+  state.cutGraph.Build(*state.mesh);
   return true;
 }
 

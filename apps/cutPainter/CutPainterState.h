@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CutGraph.h"
 #include "PtrArray.h"
 #include "R3Mesh.h"
 #include "Segmentation.h"
@@ -45,6 +46,8 @@ struct CutPainterState {
   // Increased before each use; a face or edge is marked when its mark
   // equals the stamp, so marks of earlier cuts never match.
   int stamp = 1;
+  // The faces and edges as the cut walks them, with their marks.
+  CutGraph cutGraph;
 
   ShortestPathSearch search;
 
@@ -56,7 +59,7 @@ struct CutPainterState {
 };
 
 // LoadMesh and BuildSegmentation of the mesh file, then RenumberSegments;
-// prepares the shortest-path search for the mesh.
+// prepares the shortest-path search and the cut's copy of the mesh.
 // False when the mesh cannot be read or the segmentation cannot be built
 // (the library has reported why).
 bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath);

@@ -36,15 +36,16 @@ Segment *SegmentUnderPaths(const CutPainterState &state)
 }
 
 // Stamps the edge between every two consecutive vertices of every path.
-void MarkPathEdges(const CutPainterState &state)
+void MarkPathEdges(CutPainterState &state)
 {
+  CutGraph &graph = state.cutGraph;
   for (int c = 0; c < state.ncuts; c++) {
     const CutRecord &cut = state.cuts[c];
     for (int p = 0; p < cut.paths.NEntries(); p++) {
       const VertexPath &path = *cut.paths.Kth(p);
       for (int k = 0; k + 1 < path.vertices.NEntries(); k++) {
         R3MeshEdge *edge = state.mesh->EdgeBetween(path.vertices.Kth(k), path.vertices.Kth(k + 1));
-        if (edge) edge->mark = state.stamp;
+        if (edge) graph.edgeMark[static_cast<size_t>(edge->id)] = state.stamp;
       }
     }
   }
@@ -68,37 +69,37 @@ bool CutSegment(CutPainterState &state)
   }
   if (state.debug) std::printf("Cutting segment %d\n", segment->index);
 
+  CutGraph &graph = state.cutGraph;
+  if (!graph.Fits(mesh)) graph.Build(mesh);
   state.stamp++;
   const int stamp = state.stamp;
   MarkPathEdges(state);
 
   // Flood fill the segment's faces across unstamped edges. Every face that
   // is reached goes once into visited, each piece as one run of it, so the
-  // largest piece is a range and no piece is copied. The face's value keeps
-  // its area for the sums below.
+  // largest piece is a range and no piece is copied.
   const int index = segment->index;
-  std::vector<R3MeshFace *> visited, stack;
+  std::vector<int> visited, stack;
   visited.reserve(static_cast<size_t>(segment->faces.NEntries()));
   size_t bestBegin = 0, bestEnd = 0;
   double bestArea = 0;
-  for (int i = 0; i < mesh.faces.NEntries(); i++) {
-    R3MeshFace *start = mesh.faces.Kth(i);
-    if (start->mark == stamp || start->segment != index) continue;
-    start->mark = stamp;
-    stack.push_back(start);
+  const int nfaces = mesh.faces.NEntries();
+  for (int f = 0; f < nfaces; f++) {
+    if (graph.faceMark[static_cast<size_t>(f)] == stamp || graph.faceSegment[static_cast<size_t>(f)] != index) continue;
+    graph.faceMark[static_cast<size_t>(f)] = stamp;
+    stack.push_back(f);
     const size_t begin = visited.size();
     double area = 0;
     while (!stack.empty()) {
-      R3MeshFace *g = stack.back();
+      const size_t g = static_cast<size_t>(stack.back());
       stack.pop_back();
-      visited.push_back(g);
-      g->value = FaceArea(g);
-      area += g->value;
-      for (R3MeshEdge *edge : g->edge) {
-        if (edge->mark == stamp) continue;
-        R3MeshFace *h = (edge->face[0] == g) ? edge->face[1] : edge->face[0];
-        if (h && h->mark != stamp && h->segment == index) {
-          h->mark = stamp;
+      visited.push_back(static_cast<int>(g));
+      area += graph.faceArea[g];
+      for (size_t k = 3 * g; k < 3 * g + 3; k++) {
+        if (graph.edgeMark[static_cast<size_t>(graph.edgeIds[k])] == stamp) continue;
+        const int h = graph.across[k];
+        if (h >= 0 && graph.faceMark[static_cast<size_t>(h)] != stamp && graph.faceSegment[static_cast<size_t>(h)] == index) {
+          graph.faceMark[static_cast<size_t>(h)] = stamp;
           stack.push_back(h);
         }
       }
@@ -122,24 +123,32 @@ bool CutSegment(CutPainterState &state)
   if (state.debug) std::printf("Biggest component has %d out of %d faces\n", bestCount, segment->faces.NEntries());
 
   state.stamp++;
-  for (size_t k = bestBegin; k < bestEnd; k++) visited[k]->mark = state.stamp;
+  for (size_t k = bestBegin; k < bestEnd; k++) graph.faceMark[static_cast<size_t>(visited[k])] = state.stamp;
 
-  // Both lists stay in face order: they are taken from the old list in its order.
-  PtrArray<R3MeshFace> old = segment->faces;
+  // Both lists come out in face order. Only the faces that move are
+  // written to: the others already carry the segment's index and link.
+  const int nold = segment->faces.NEntries();
   Segment *piece = new Segment();
   piece->index = segmentation.segments.NEntries();
   piece->parent = index;
   segment->faces.Empty();
-  piece->faces.Resize(old.NEntries() - bestCount);
+  segment->faces.Resize(bestCount);
+  piece->faces.Resize(nold - bestCount);
   state.parentAreas.push_back(segment->area);
   segment->area = 0;
-  for (int i = 0; i < old.NEntries(); i++) {
-    R3MeshFace *face = old.Kth(i);
-    Segment *owner = (face->mark == state.stamp) ? segment : piece;
-    face->segment = owner->index;
-    face->data = owner;
-    owner->faces.Insert(face);
-    owner->area += face->value;
+  for (int f = 0; f < nfaces; f++) {
+    if (graph.faceSegment[static_cast<size_t>(f)] != index) continue;
+    R3MeshFace *face = mesh.faces.Kth(f);
+    if (graph.faceMark[static_cast<size_t>(f)] == state.stamp) {
+      segment->faces.Insert(face);
+      segment->area += graph.faceArea[static_cast<size_t>(f)];
+    } else {
+      face->segment = piece->index;
+      face->data = piece;
+      graph.faceSegment[static_cast<size_t>(f)] = piece->index;
+      piece->faces.Insert(face);
+      piece->area += graph.faceArea[static_cast<size_t>(f)];
+    }
   }
   segmentation.segments.Insert(piece);
 
@@ -158,22 +167,25 @@ bool UndoCut(CutPainterState &state)
   if (p < 0 || p >= nsegments - 1) return false;
   Segment *parent = segmentation.segments.Kth(p);
 
-  // Merging the two face lists, both in face order, gives back the parent's
-  // list as it was before the cut.
-  PtrArray<R3MeshFace> kept = parent->faces;
-  const int nkept = kept.NEntries(), nlast = last->faces.NEntries();
+  // The parent's faces and the last segment's, together in face order: the
+  // parent's list as it was before the cut.
+  CutGraph &graph = state.cutGraph;
+  R3Mesh &mesh = *state.mesh;
+  if (!graph.Fits(mesh)) graph.Build(mesh);
+  const int lastIndex = last->index;
+  const int nmerged = parent->faces.NEntries() + last->faces.NEntries();
   parent->faces.Empty();
-  parent->faces.Resize(nkept + nlast);
-  int a = 0, b = 0;
-  while (a < nkept || b < nlast) {
-    if (b == nlast || (a < nkept && kept.Kth(a)->id < last->faces.Kth(b)->id)) {
-      parent->faces.Insert(kept.Kth(a++));
-    } else {
-      R3MeshFace *face = last->faces.Kth(b++);
+  parent->faces.Resize(nmerged);
+  for (int f = 0; f < mesh.faces.NEntries(); f++) {
+    const int s = graph.faceSegment[static_cast<size_t>(f)];
+    if (s != p && s != lastIndex) continue;
+    R3MeshFace *face = mesh.faces.Kth(f);
+    if (s == lastIndex) {
       face->segment = parent->index;
       face->data = parent;
-      parent->faces.Insert(face);
+      graph.faceSegment[static_cast<size_t>(f)] = parent->index;
     }
+    parent->faces.Insert(face);
   }
   if (!state.parentAreas.empty()) {
     parent->area = state.parentAreas.back();
