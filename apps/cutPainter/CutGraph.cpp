@@ -5,9 +5,7 @@ void CutGraph::Build(const R3Mesh &mesh)
   const int nfaces = mesh.faces.NEntries();
   across.resize(3 * static_cast<size_t>(nfaces));
   edgeIds.resize(3 * static_cast<size_t>(nfaces));
-  faceSegment.resize(static_cast<size_t>(nfaces));
-  faceArea.resize(static_cast<size_t>(nfaces));
-  faceMark.assign(static_cast<size_t>(nfaces), 0);
+  faces.resize(static_cast<size_t>(nfaces));
   edgeMark.assign(static_cast<size_t>(mesh.edges.NEntries()), 0);
   for (int f = 0; f < nfaces; f++) {
     const R3MeshFace *face = mesh.faces.Kth(f);
@@ -17,13 +15,12 @@ void CutGraph::Build(const R3Mesh &mesh)
       across[3 * static_cast<size_t>(f) + k] = h ? h->id : -1;
       edgeIds[3 * static_cast<size_t>(f) + k] = edge->id;
     }
-    faceSegment[static_cast<size_t>(f)] = face->segment;
-    faceArea[static_cast<size_t>(f)] = FaceArea(face);
+    faces[static_cast<size_t>(f)] = Face{FaceArea(face), face->segment, 0};
   }
 }
 
 bool CutGraph::Fits(const R3Mesh &mesh) const
 {
-  return faceSegment.size() == static_cast<size_t>(mesh.faces.NEntries()) &&
+  return faces.size() == static_cast<size_t>(mesh.faces.NEntries()) &&
          edgeMark.size() == static_cast<size_t>(mesh.edges.NEntries());
 }

@@ -21,8 +21,13 @@ struct CutGraph {
   // flood fill (the edge's face[0], or its face[1] when face[0] is f); -1
   // when there is none.
   std::vector<int> across;
-  std::vector<int> edgeIds;      // edgeIds[3 f + k]: the id of edge k of face f
-  std::vector<int> faceSegment;  // every face's segment field
-  std::vector<double> faceArea;  // half the length of (p1 - p0) x (p2 - p0)
-  std::vector<int> faceMark, edgeMark;
+  std::vector<int> edgeIds;  // edgeIds[3 f + k]: the id of edge k of face f
+  // What the fill reads of a face it may step to, side by side.
+  struct Face {
+    double area;  // half the length of (p1 - p0) x (p2 - p0)
+    int segment;  // the face's segment field
+    int mark;
+  };
+  std::vector<Face> faces;
+  std::vector<int> edgeMark;
 };

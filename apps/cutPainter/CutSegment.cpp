@@ -85,8 +85,8 @@ bool CutSegment(CutPainterState &state)
   double bestArea = 0;
   const int nfaces = mesh.faces.NEntries();
   for (int f = 0; f < nfaces; f++) {
-    if (graph.faceMark[static_cast<size_t>(f)] == stamp || graph.faceSegment[static_cast<size_t>(f)] != index) continue;
-    graph.faceMark[static_cast<size_t>(f)] = stamp;
+    if (graph.faces[static_cast<size_t>(f)].mark == stamp || graph.faces[static_cast<size_t>(f)].segment != index) continue;
+    graph.faces[static_cast<size_t>(f)].mark = stamp;
     stack.push_back(f);
     const size_t begin = visited.size();
     double area = 0;
@@ -94,12 +94,12 @@ bool CutSegment(CutPainterState &state)
       const size_t g = static_cast<size_t>(stack.back());
       stack.pop_back();
       visited.push_back(static_cast<int>(g));
-      area += graph.faceArea[g];
+      area += graph.faces[g].area;
       for (size_t k = 3 * g; k < 3 * g + 3; k++) {
         if (graph.edgeMark[static_cast<size_t>(graph.edgeIds[k])] == stamp) continue;
         const int h = graph.across[k];
-        if (h >= 0 && graph.faceMark[static_cast<size_t>(h)] != stamp && graph.faceSegment[static_cast<size_t>(h)] == index) {
-          graph.faceMark[static_cast<size_t>(h)] = stamp;
+        if (h >= 0 && graph.faces[static_cast<size_t>(h)].mark != stamp && graph.faces[static_cast<size_t>(h)].segment == index) {
+          graph.faces[static_cast<size_t>(h)].mark = stamp;
           stack.push_back(h);
         }
       }
@@ -123,7 +123,7 @@ bool CutSegment(CutPainterState &state)
   if (state.debug) std::printf("Biggest component has %d out of %d faces\n", bestCount, segment->faces.NEntries());
 
   state.stamp++;
-  for (size_t k = bestBegin; k < bestEnd; k++) graph.faceMark[static_cast<size_t>(visited[k])] = state.stamp;
+  for (size_t k = bestBegin; k < bestEnd; k++) graph.faces[static_cast<size_t>(visited[k])].mark = state.stamp;
 
   // Both lists come out in face order. Only the faces that move are
   // written to: the others already carry the segment's index and link.
@@ -137,17 +137,17 @@ bool CutSegment(CutPainterState &state)
   state.parentAreas.push_back(segment->area);
   segment->area = 0;
   for (int f = 0; f < nfaces; f++) {
-    if (graph.faceSegment[static_cast<size_t>(f)] != index) continue;
+    if (graph.faces[static_cast<size_t>(f)].segment != index) continue;
     R3MeshFace *face = mesh.faces.Kth(f);
-    if (graph.faceMark[static_cast<size_t>(f)] == state.stamp) {
+    if (graph.faces[static_cast<size_t>(f)].mark == state.stamp) {
       segment->faces.Insert(face);
-      segment->area += graph.faceArea[static_cast<size_t>(f)];
+      segment->area += graph.faces[static_cast<size_t>(f)].area;
     } else {
       face->segment = piece->index;
       face->data = piece;
-      graph.faceSegment[static_cast<size_t>(f)] = piece->index;
+      graph.faces[static_cast<size_t>(f)].segment = piece->index;
       piece->faces.Insert(face);
-      piece->area += graph.faceArea[static_cast<size_t>(f)];
+      piece->area += graph.faces[static_cast<size_t>(f)].area;
     }
   }
   segmentation.segments.Insert(piece);
@@ -177,13 +177,13 @@ bool UndoCut(CutPainterState &state)
   parent->faces.Empty();
   parent->faces.Resize(nmerged);
   for (int f = 0; f < mesh.faces.NEntries(); f++) {
-    const int s = graph.faceSegment[static_cast<size_t>(f)];
+    const int s = graph.faces[static_cast<size_t>(f)].segment;
     if (s != p && s != lastIndex) continue;
     R3MeshFace *face = mesh.faces.Kth(f);
     if (s == lastIndex) {
       face->segment = parent->index;
       face->data = parent;
-      graph.faceSegment[static_cast<size_t>(f)] = parent->index;
+      graph.faces[static_cast<size_t>(f)].segment = parent->index;
     }
     parent->faces.Insert(face);
   }
