@@ -3,21 +3,12 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-void Debug(const CutPainterState &state, const char *message)
-{
-  if (state.debug) std::printf("%s", message);
-}
-
-}  // namespace
-
 void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
 {
   if (!vertex) return;
   CutRecord &cut = state.CurrentCut();
   if (cut.anchors.Find(vertex) >= 0) {
-    Debug(state, "Vertex is already an anchor\n");
+    PrintDebug(state, "Vertex is already an anchor\n");
     std::fflush(stdout);
     return;
   }
@@ -31,7 +22,7 @@ void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
   if (n == 1) {
     std::unique_ptr<VertexPath> path = state.search.Find(mesh, vertex, cut.anchors.Kth(0));
     if (!path) {
-      Debug(state, "No path found\n");
+      PrintDebug(state, "No path found\n");
       return;
     }
     std::unique_ptr<VertexPath> back = ReversedPath(*path);
@@ -75,7 +66,7 @@ void RemoveAnchor(CutPainterState &state, R3MeshVertex *vertex)
   CutRecord &cut = state.CurrentCut();
   const int i = cut.anchors.Find(vertex);
   if (i < 0) {
-    Debug(state, "Vertex is not an anchor\n");
+    PrintDebug(state, "Vertex is not an anchor\n");
     return;
   }
   const int n = cut.anchors.NEntries();
@@ -86,7 +77,7 @@ void RemoveAnchor(CutPainterState &state, R3MeshVertex *vertex)
     const int before = (i + n - 1) % n, after = (i + 1) % n;
     std::unique_ptr<VertexPath> bridge = state.search.Find(state.mesh.get(), cut.anchors.Kth(before), cut.anchors.Kth(after));
     if (!bridge) {
-      Debug(state, "Cannot find new path\n");
+      PrintDebug(state, "Cannot find new path\n");
       return;
     }
     // paths[before] ends at anchor i and paths[i] leaves it.

@@ -13,6 +13,11 @@ void CutRecord::Empty()
   anchors.Empty();
 }
 
+void PrintDebug(const CutPainterState &state, const char *message)
+{
+  if (state.debug) std::printf("%s", message);
+}
+
 bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath)
 {
   state.segmentation.reset();

@@ -58,6 +58,9 @@ struct CutPainterState {
   CutRecord &CurrentCut() { return cuts[currentCut]; }
 };
 
+// Prints the message on stdout when the state's debug switch is on.
+void PrintDebug(const CutPainterState &state, const char *message);
+
 // LoadMesh and BuildSegmentation of the mesh file, then RenumberSegments;
 // prepares the shortest-path search and the cut's copy of the mesh.
 // False when the mesh cannot be read or the segmentation cannot be built

@@ -51,11 +51,6 @@ void MarkPathEdges(CutPainterState &state)
   }
 }
 
-void Debug(const CutPainterState &state, const char *message)
-{
-  if (state.debug) std::printf("%s", message);
-}
-
 }  // namespace
 
 bool CutSegment(CutPainterState &state)
@@ -64,7 +59,7 @@ bool CutSegment(CutPainterState &state)
   R3Mesh &mesh = *state.mesh;
   Segment *segment = SegmentUnderPaths(state);
   if (!segment) {
-    Debug(state, "No segment selected\n");
+    PrintDebug(state, "No segment selected\n");
     return false;
   }
   if (state.debug) std::printf("Cutting segment %d\n", segment->index);
@@ -112,12 +107,12 @@ bool CutSegment(CutPainterState &state)
   }
 
   if (bestArea == 0) {
-    Debug(state, "No connected component found\n");
+    PrintDebug(state, "No connected component found\n");
     return false;
   }
   const int bestCount = static_cast<int>(bestEnd - bestBegin);
   if (bestCount == 0 || bestCount == segment->faces.NEntries()) {
-    Debug(state, "Segment is not split by cut\n");
+    PrintDebug(state, "Segment is not split by cut\n");
     return false;
   }
   if (state.debug) std::printf("Biggest component has %d out of %d faces\n", bestCount, segment->faces.NEntries());
@@ -152,7 +147,7 @@ bool CutSegment(CutPainterState &state)
   }
   segmentation.segments.Insert(piece);
 
-  Debug(state, "Finished cut\n");
+  PrintDebug(state, "Finished cut\n");
   ClearCuts(state);
   return true;
 }

@@ -267,6 +267,12 @@ TEST_F(Cutting, UnwritableSegmentFileWarnsAndGoesOn)
   EXPECT_NE(err.find("MORA WARNING"), std::string::npos) << err;
   EXPECT_NE(err.find("Unable to write segment file " + state.segmentPath), std::string::npos) << err;
   EXPECT_FALSE(FileExists(state.segmentPath));
+
+  // A device that takes no bytes: the open succeeds, the writing fails.
+  state.segmentPath = "/dev/full";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveSegmentation(state));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write segment file /dev/full"), std::string::npos);
 }
 
 TEST(CutPainterLoading, UnreadableMeshFails)
