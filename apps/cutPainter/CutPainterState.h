@@ -43,8 +43,8 @@ struct CutPainterState {
   int ncuts = 1;       // records in use, 1 .. MAX_CUTS
   int currentCut = 0;  // below ncuts
 
-  // Increased before each use; a face or edge is marked when its mark
-  // equals the stamp, so marks of earlier cuts never match.
+  // Increased before each use; a face or edge is marked when its mark in
+  // cutGraph equals the stamp, so marks of earlier cuts never match.
   int stamp = 1;
   // The faces and edges as the cut walks them, with their marks.
   CutGraph cutGraph;

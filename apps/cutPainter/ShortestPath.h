@@ -26,7 +26,7 @@ std::unique_ptr<VertexPath> ReversedPath(const VertexPath &path);
 // list. It relaxes the same edges in the same order with the same lengths as
 // a walk over the edge records, so the paths are the same, but it reads them
 // in sequence instead of chasing three pointers per edge, which on a mesh of
-// millions of faces makes a search several times faster.
+// millions of faces makes a search about twice as fast.
 class ShortestPathSearch {
 public:
   struct Record {
@@ -40,7 +40,6 @@ public:
   // null when either is null, they are the same vertex, the mesh has no
   // vertices, the target cannot be reached, or the records cannot be
   // allocated ("Unable to allocate shortest path vertex data" on stderr).
-  // Refreshes the cached lengths of the edges the search walks.
   std::unique_ptr<VertexPath> Find(R3Mesh *mesh, R3MeshVertex *target, R3MeshVertex *source);
 
   // Sizes the records for the mesh and copies its edges, refreshing their
@@ -72,5 +71,6 @@ private:
 // The distance of a vertex no search has reached.
 constexpr double UNREACHED = 3.4028234663852886e38;
 
-// One search with records of its own.
+// One search with records (and a copy of the edges) of its own: a pass over
+// the whole mesh, so a program that searches often keeps a ShortestPathSearch.
 std::unique_ptr<VertexPath> ShortestPath(R3Mesh *mesh, R3MeshVertex *target, R3MeshVertex *source);

@@ -109,6 +109,12 @@ TEST_F(Cutting, LoopAroundATubeCutsOffTheSmallerSide)
   ExpectSegmentationConsistent(state);
   EXPECT_FALSE(UndoCut(state));
   EXPECT_TRUE(Snapshot(state) == loaded);
+
+  // The same loop cuts the same faces off again after the undo.
+  Loop({8, 12, 10, 14});
+  ASSERT_TRUE(CutSegment(state));
+  EXPECT_EQ(FaceSegments(state), Ids(64, {{0, 16, 1}}));
+  ExpectSegmentationConsistent(state);
 }
 
 TEST_F(Cutting, LoopNearTheTopLeavesTheBottomItsSegment)
