@@ -15,13 +15,9 @@
 extern char **environ;
 
 
-ProgramResult RunProgram(const std::string &program, const std::vector<std::string> &args,
-                         const std::string &cwd)
+pid_t StartProgram(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
+                   const std::string &outPath, const std::string &errPath)
 {
-  // Output goes to files rather than pipes so that a large output cannot
-  // block the child while we wait for it.
-  ScratchDir capture;
-  std::string out_path = capture / "stdout", err_path = capture / "stderr";
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char *> argv;
@@ -31,21 +27,38 @@ ProgramResult RunProgram(const std::string &program, const std::vector<std::stri
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + program);
+  return pid;
+}
+
+int ExitStatus(int wstatus)
+{
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return -1;
+}
+
+ProgramResult RunProgram(const std::string &program, const std::vector<std::string> &args,
+                         const std::string &cwd)
+{
+  // Output goes to files rather than pipes so that a large output cannot
+  // block the child while we wait for it.
+  ScratchDir capture;
+  std::string out_path = capture / "stdout", err_path = capture / "stderr";
+  pid_t pid = StartProgram(program, args, cwd, out_path, err_path);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
 
   ProgramResult result;
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+  result.status = ExitStatus(wstatus);
   return result;
 }
 

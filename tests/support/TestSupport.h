@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ProgramResult {
@@ -10,6 +11,14 @@ struct ProgramResult {
   std::string err;  // standard error
   int status = -1;  // exit status (0..255), or 128 + signal number
 };
+
+// Starts the program (looked up on PATH when the name has no slash) with the
+// arguments, no standard input, standard output and error going to the
+// given files, in the given working directory (the current one when empty).
+pid_t StartProgram(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
+                   const std::string &outPath, const std::string &errPath);
+// The exit status of a waitpid status (0..255), or 128 + signal number.
+int ExitStatus(int wstatus);
 
 // Runs the program with the arguments, no standard input, in the given
 // working directory (the current one when empty).

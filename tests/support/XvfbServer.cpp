@@ -52,6 +52,10 @@ XvfbServer::XvfbServer()
   }
   name = ":" + number;
   setenv("DISPLAY", name.c_str(), 1);
+  // Mesa keeps no shader cache for the tests: nothing is written into the
+  // home directory, and no cache thread is still at work when a program ends
+  // (the leak checker's stop of all threads at exit can trip over one).
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 }
 
 XvfbServer::~XvfbServer()

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
+#include "JpegFile.h"
 #include "R2Raster.h"
 #include "TestSupport.h"
 
@@ -108,31 +108,6 @@ TEST(ImageFile, RawHeaderThenPlanarFloats)
     for (int y = 0; y < 2; y++)
       for (int x = 0; x < 3; x++)
         EXPECT_EQ(values[k++], static_cast<float>(raster.Row(y)[3 * x + c] / 255.0)) << c << " " << x << " " << y;
-}
-
-// Decodes a JPEG file into top-first RGB rows.
-std::vector<unsigned char> DecodeJpeg(const std::string &path, int *width, int *height)
-{
-  FILE *file = fopen(path.c_str(), "rb");
-  if (!file) return {};
-  jpeg_decompress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
-  jpeg_read_header(&info, TRUE);
-  jpeg_start_decompress(&info);
-  *width = static_cast<int>(info.output_width);
-  *height = static_cast<int>(info.output_height);
-  std::vector<unsigned char> pixels(static_cast<size_t>(*width) * *height * 3);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = pixels.data() + static_cast<size_t>(info.output_scanline) * *width * 3;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  fclose(file);
-  return pixels;
 }
 
 TEST(ImageFile, JpegDecodesToTheWindowTopFirst)

@@ -1,0 +1,383 @@
+// cutPainter: shows a segmented mesh in a window, lets the user draw closed
+// loops of shortest paths on it and cut segments along them, and writes the
+// faces' segment numbers to a segment file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <GL/freeglut.h>
+
+#include "Anchors.h"
+#include "CutPainterState.h"
+#include "CutSegment.h"
+#include "GLDrawing.h"
+#include "PickVertex.h"
+#include "R2Raster.h"
+#include "R3Cylinder.h"
+#include "R3Sphere.h"
+#include "R3Viewer.h"
+#include "Segmentation.h"
+
+namespace {
+
+struct Options {
+  std::string meshPath;
+  std::string segmentPath;
+  bool verbose = false;
+  bool debug = false;
+  std::string imageName;
+};
+
+struct DisplaySwitches {
+  bool segmentColours = true;
+  bool anchors = true;
+  bool paths = true;
+  bool faces = true;
+  bool backFaces = true;
+  bool edges = false;
+  bool vertices = false;
+};
+
+constexpr unsigned int SHAPE_DRAW_FLAGS = 0x332;  // filled, smooth normals, texture coordinates
+
+const GLfloat SEGMENT_COLOURS[30][3] = {
+  {0.5f, 0.5f, 0.5f}, {0.7f, 0, 0},       {0, 0.7f, 0},       {0, 0, 0.7f},       {0.7f, 0, 0.7f},
+  {0, 0.7f, 0.7f},    {1, 0.3f, 0.7f},    {1, 0.7f, 0.3f},    {0.7f, 1, 0.3f},    {0.3f, 1, 0.7f},
+  {0.7f, 0.3f, 1},    {0.3f, 0.7f, 1},    {1, 0, 0},          {0, 1, 0},          {0, 0, 1},
+  {1, 0, 1},          {0, 1, 1},          {1, 1, 0},          {0.5f, 0, 0},       {0, 0.5f, 0},
+  {0, 0, 0.5f},       {0.5f, 0, 0.5f},    {0, 0.5f, 0.5f},    {0.5f, 0.5f, 0},    {1, 0.5f, 0.5f},
+  {0.5f, 1, 0.5f},    {0.5f, 0.5f, 1},    {1, 0.5f, 1},       {0.5f, 1, 1},       {1, 1, 0.5f},
+};
+
+// Display lists of what only changes with the segmentation or a switch: the
+// faces in their colours, the edges, the vertex spheres. Compiled from the
+// very calls an immediate frame makes, they draw the same pixels, but a
+// frame of a mesh of millions of faces no longer pays for millions of calls.
+struct CachedDrawing {
+  GLuint list = 0;
+  bool valid = false;
+
+  template <typename Draw> void Call(Draw draw)
+  {
+    if (!list) list = glGenLists(1);
+    if (!valid) {
+      glNewList(list, GL_COMPILE);
+      draw();
+      glEndList();
+      valid = true;
+    }
+    glCallList(list);
+  }
+};
+
+struct CutPainter {
+  Options options;
+  CutPainterState state;
+  DisplaySwitches switches;
+  std::unique_ptr<R3Viewer> viewer;
+  R3Point centre;
+  int imageCounter = 1;
+  int width = 800, height = 600;
+  int lastX = 0, lastY = 0;
+  bool buttons[3] = {false, false, false};
+  int window = 0;
+  CachedDrawing faces, edges, vertices;
+};
+
+CutPainter *tool = nullptr;
+
+[[noreturn]] void InvalidArgument(const char *argument)
+{
+  std::fprintf(stderr, "Invalid program argument: %s", argument);
+  std::exit(1);
+}
+
+Options ParseArguments(int argc, char **argv)
+{
+  Options options;
+  int positional = 0;
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (arg[0] == '-') {
+      if (!std::strcmp(arg, "-v")) options.verbose = true;
+      else if (!std::strcmp(arg, "-debug")) options.debug = true;
+      else if (!std::strcmp(arg, "-image") && i + 1 < argc) options.imageName = argv[++i];
+      else InvalidArgument(arg);  // also "-image" without its file name
+    } else if (positional == 0) {
+      options.meshPath = arg;
+      positional++;
+    } else if (positional == 1) {
+      options.segmentPath = arg;
+      positional++;
+    } else {
+      InvalidArgument(arg);
+    }
+  }
+  if (positional < 2) {
+    std::fprintf(stderr, "Usage: cutPainter fnMesh fnSeg\n");
+    std::exit(1);
+  }
+  return options;
+}
+
+double BoxDiagonal(const R3Mesh &mesh) { return (mesh.bbox.max - mesh.bbox.min).Length(); }
+
+void SetFrontMaterial(GLfloat r, GLfloat g, GLfloat b)
+{
+  const GLfloat colour[4] = {r, g, b, 1};
+  glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colour);
+}
+
+void DrawFaces(CutPainter &t)
+{
+  Segmentation &segmentation = *t.state.segmentation;
+  R3Mesh &mesh = *t.state.mesh;
+  for (int i = 0; i < segmentation.segments.NEntries(); i++) {
+    if (t.switches.segmentColours) {
+      const GLfloat *c = SEGMENT_COLOURS[i % 30];
+      const GLfloat colour[4] = {c[0], c[1], c[2], 1};
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+    }
+    Segment *segment = segmentation.segments.Kth(i);
+    for (int k = 0; k < segment->faces.NEntries(); k++) mesh.RenderFace(segment->faces.Kth(k));
+  }
+}
+
+void DrawVertexSpheres(CutPainter &t)
+{
+  R3Mesh &mesh = *t.state.mesh;
+  const double radius = 0.002 * BoxDiagonal(mesh);
+  for (int i = 0; i < mesh.vertices.NEntries(); i++)
+    R3Sphere(mesh.vertices.Kth(i)->position, radius).Render(SHAPE_DRAW_FLAGS);
+}
+
+void WriteImage(CutPainter &t)
+{
+  if (t.options.verbose) std::printf("Creating image %s\n", t.options.imageName.c_str());
+  R2Raster raster = R2Raster::WindowCapture(t.width, t.height);
+  ReadFramebuffer(raster);
+  WriteImageFile(raster, t.options.imageName.c_str());
+  t.options.imageName.clear();
+}
+
+void Display()
+{
+  CutPainter &t = *tool;
+  R3Mesh &mesh = *t.state.mesh;
+  const double diagonal = BoxDiagonal(mesh);
+  LoadCamera(t.viewer->camera, false);
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (t.switches.backFaces) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
+
+  const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1}, diffuse[4] = {0.5f, 0.5f, 1, 1},
+                specular[4] = {0.3f, 0.3f, 0.3f, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 1);
+
+  if (t.switches.faces) {
+    glEnable(GL_LIGHTING);
+    SetFrontMaterial(0.7f, 0.7f, 0.7f);
+    t.faces.Call([&t] { DrawFaces(t); });
+  }
+  if (t.switches.edges) {
+    glDisable(GL_LIGHTING);
+    glColor3f(1, 0, 0);
+    glPolygonOffset(-2, 2);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    t.edges.Call([&mesh] { mesh.RenderEdges(); });
+    glDisable(GL_POLYGON_OFFSET_LINE);
+  }
+  if (t.switches.vertices) {
+    glEnable(GL_LIGHTING);
+    SetFrontMaterial(0, 0, 1);
+    t.vertices.Call([&t] { DrawVertexSpheres(t); });
+  }
+  if (t.switches.anchors) {
+    glEnable(GL_LIGHTING);
+    SetFrontMaterial(1, 1, 0);
+    const double radius = 0.004 * diagonal;
+    for (int c = 0; c < t.state.ncuts; c++) {
+      const CutRecord &cut = t.state.cuts[c];
+      for (int i = 0; i < cut.anchors.NEntries(); i++) R3Sphere(cut.anchors.Kth(i)->position, radius).Render(SHAPE_DRAW_FLAGS);
+    }
+  }
+  if (t.switches.paths) {
+    glEnable(GL_LIGHTING);
+    SetFrontMaterial(1, 1, 0);
+    for (int c = 0; c < t.state.ncuts; c++) {
+      const double radius = c == t.state.currentCut ? 0.001 * diagonal : 0.00025 * diagonal;
+      const CutRecord &cut = t.state.cuts[c];
+      for (int p = 0; p < cut.paths.NEntries(); p++) {
+        const VertexPath *path = cut.paths.Kth(p);
+        for (int k = 0; k + 1 < path->vertices.NEntries(); k++)
+          R3Cylinder(path->vertices.Kth(k)->position, path->vertices.Kth(k + 1)->position, radius)
+            .Render(SHAPE_DRAW_FLAGS);
+      }
+    }
+  }
+  if (!t.options.imageName.empty()) WriteImage(t);
+  glutSwapBuffers();
+}
+
+void Reshape(int w, int h)
+{
+  CutPainter &t = *tool;
+  glViewport(0, 0, w, h);
+  t.viewer->ResizeViewport(w, h);
+  t.width = w;
+  t.height = h;
+  glutPostRedisplay();
+}
+
+R3MeshVertex *PickAtPointer(CutPainter &t)
+{
+  return PickVertex(*t.state.mesh, *t.viewer, t.lastX, t.lastY, t.width, t.height);
+}
+
+// After a cut or an undo the faces have new colours.
+void SegmentationChanged(CutPainter &t) { t.faces.valid = false; }
+
+void Keyboard(unsigned char key, int x, int y)
+{
+  CutPainter &t = *tool;
+  t.lastX = x;
+  t.lastY = t.height - y;
+  switch (key) {
+  case 'a': AddAnchor(t.state, PickAtPointer(t)); break;
+  case 'd': case 8: case 127: RemoveAnchor(t.state, PickAtPointer(t)); break;
+  case 'c': case 13:
+    if (CutSegment(t.state)) SegmentationChanged(t);
+    break;
+  case 'u':
+    if (UndoCut(t.state)) SegmentationChanged(t);
+    break;
+  case 'r': ClearCuts(t.state); break;
+  case ' ':
+    if (R3MeshVertex *vertex = PickAtPointer(t)) t.centre = vertex->position;
+    break;
+  case 's': SaveSegmentation(t.state); break;
+  case 27:
+    SaveSegmentation(t.state);
+    glutDestroyWindow(t.window);
+    // Closing the display also joins the renderer's worker threads, so none
+    // is still going away while the process ends.
+    glutExit();
+    std::exit(0);
+  case '~': {
+    char name[32];
+    std::snprintf(name, sizeof name, "i%d.jpg", t.imageCounter++);
+    t.options.imageName = name;
+    break;
+  }
+  case 'A': t.switches.anchors = !t.switches.anchors; break;
+  case 'B': t.switches.backFaces = !t.switches.backFaces; break;
+  case 'E': t.switches.edges = !t.switches.edges; break;
+  case 'F': t.switches.faces = !t.switches.faces; break;
+  case 'P': t.switches.paths = !t.switches.paths; break;
+  case 'S':
+    t.switches.segmentColours = !t.switches.segmentColours;
+    t.faces.valid = false;
+    break;
+  case 'V': t.switches.vertices = !t.switches.vertices; break;
+  default: return;  // an unbound key only moves the pointer
+  }
+  glutPostRedisplay();
+}
+
+void Special(int key, int x, int y)
+{
+  CutPainter &t = *tool;
+  t.lastX = x;
+  t.lastY = t.height - y;
+  switch (key) {
+  case GLUT_KEY_UP: NextCut(t.state); break;
+  case GLUT_KEY_DOWN: PreviousCut(t.state); break;
+  case GLUT_KEY_INSERT: AddAnchor(t.state, PickAtPointer(t)); break;
+  default: return;  // other special keys, modifiers pressed alone among them
+  }
+  glutPostRedisplay();
+}
+
+void Mouse(int button, int state, int x, int y)
+{
+  CutPainter &t = *tool;
+  const int index = button == GLUT_LEFT_BUTTON ? 0 : button == GLUT_MIDDLE_BUTTON ? 1 : 2;
+  t.buttons[index] = state == GLUT_DOWN;
+  t.lastX = x;
+  t.lastY = t.height - y;
+  glutPostRedisplay();
+}
+
+void Motion(int x, int y)
+{
+  CutPainter &t = *tool;
+  const int flippedY = t.height - y;
+  const int dx = x - t.lastX, dy = flippedY - t.lastY;
+  if (t.buttons[0]) t.viewer->RotateWithDrag(1.0, t.centre, x, flippedY, dx, dy);
+  else if (t.buttons[1]) t.viewer->ZoomWithDrag(1.0, t.centre, x, flippedY, dx, dy);
+  else if (t.buttons[2]) t.viewer->TranslateWithDrag(1.0, t.centre, x, flippedY, dx, dy);
+  if (t.buttons[0] || t.buttons[1] || t.buttons[2]) glutPostRedisplay();
+  t.lastX = x;
+  t.lastY = flippedY;
+}
+
+void OpenWindow(CutPainter &t, int *argc, char **argv)
+{
+  glutInit(argc, argv);
+  glutInitWindowPosition(100, 100);
+  glutInitWindowSize(t.width, t.height);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  t.window = glutCreateWindow("OpenGL Viewer");
+  PinLoadedLibraries();
+  InstallGLDrawing();
+
+  glClearColor(0.78431374f, 0.78431374f, 0.78431374f, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  const GLfloat diffuse[4] = {0.5f, 0.5f, 0.5f, 1};
+  const GLfloat position[4] = {0, 0, 1, 0};  // along +z in eye coordinates
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+
+  glutDisplayFunc(Display);
+  glutReshapeFunc(Reshape);
+  glutKeyboardFunc(Keyboard);
+  glutSpecialFunc(Special);
+  glutMouseFunc(Mouse);
+  glutMotionFunc(Motion);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  static CutPainter instance;
+  tool = &instance;
+  CutPainter &t = instance;
+  t.options = ParseArguments(argc, argv);
+  print_verbose = t.options.verbose ? 1 : 0;
+  t.state.debug = t.options.debug;
+  t.state.segmentPath = t.options.segmentPath;
+
+  if (!LoadCutPainterMesh(t.state, t.options.meshPath.c_str())) return -1;
+  t.viewer = CreateInitialViewer(*t.state.mesh, t.width, t.height, &t.centre);
+  if (!t.viewer) return -1;
+
+  OpenWindow(t, &argc, argv);
+  glutMainLoop();
+  return 0;
+}

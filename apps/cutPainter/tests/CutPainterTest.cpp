@@ -1,0 +1,349 @@
+// cutPainter driven as a person drives it: the program runs on a private
+// Xvfb, the pointer is moved to where a vertex appears on screen (worked out
+// from the initial camera) and keys are pressed through XTEST; the saved
+// segment file, the images and what the program prints are checked.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "InteractiveProgram.h"
+#include "JpegFile.h"
+#include "R3Mesh.h"
+#include "R3Viewer.h"
+#include "Segmentation.h"
+#include "TestSupport.h"
+#include "XvfbServer.h"
+
+namespace {
+
+static auto *const display = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+// The window opens at (100, 100) with 800 x 600 pixels; there is no window
+// manager, so it has no frame.
+constexpr int WINDOW_X = 100, WINDOW_Y = 100, WIDTH = 800, HEIGHT = 600;
+
+// tube.ply: 12 vertices around each of 7 rings; ring j, vertex k is vertex
+// 12 j + k; the faces of row j (between rings j and j + 1) are faces 24 j to
+// 24 j + 23. Rows 0 to 4 carry segment id 7, row 5 id 3, which load as
+// segments 0 and 1. The initial camera looks down the tube's axis.
+constexpr int AROUND = 12;
+int TubeVertex(int ring, int k) { return AROUND * ring + k; }
+
+// The segment file of the tube with each row's segment.
+std::string TubeSegments(const std::vector<int> &rowSegments)
+{
+  std::string text;
+  for (int segment : rowSegments)
+    for (int f = 0; f < 2 * AROUND; f++) text += std::to_string(segment) + "\n";
+  return text;
+}
+
+struct Pixel {
+  int x, y;  // window pixel, y from the bottom
+};
+
+// Where the initial camera shows each vertex of a mesh.
+class InitialView {
+public:
+  explicit InitialView(const std::string &meshPath)
+  {
+    mesh.reset(LoadMesh(meshPath.c_str()));
+    if (mesh) viewer = CreateInitialViewer(*mesh, WIDTH, HEIGHT, &centre);
+  }
+
+  Pixel Project(int vertex) const
+  {
+    const R3ViewCamera &camera = viewer->camera;
+    const R3Point eye = WorldToFrameMatrix(camera.frame) * mesh->vertices.Kth(vertex)->position;
+    const double nx = eye.x / (-eye.z * std::tan(camera.xfov));
+    const double ny = eye.y / (-eye.z * std::tan(camera.yfov));
+    return {static_cast<int>(std::lround((nx + 1) * WIDTH / 2)), static_cast<int>(std::lround((ny + 1) * HEIGHT / 2))};
+  }
+
+  std::unique_ptr<R3Mesh> mesh;
+  std::unique_ptr<R3Viewer> viewer;
+  R3Point centre;
+};
+
+std::vector<std::string> PointerAt(const Pixel &p)
+{
+  return {"mousemove", "--sync", std::to_string(WINDOW_X + p.x), std::to_string(WINDOW_Y + HEIGHT - p.y)};
+}
+
+// One run of the tool on a mesh, its first frame already shown.
+class Session {
+public:
+  Session(const std::string &mesh, std::vector<std::string> options = {})
+    : view(mesh), segmentFile(dir / "out.seg")
+  {
+    std::vector<std::string> args = {mesh, segmentFile, "-image", dir / "first.ppm"};
+    args.insert(args.end(), options.begin(), options.end());
+    program = std::make_unique<InteractiveProgram>(CUTPAINTER, args, dir.path());
+    shown = program->WaitForFile(dir / "first.ppm");
+  }
+
+  // The pointer over the vertex, then the keys.
+  void AtVertex(int vertex, const std::vector<std::string> &keys)
+  {
+    std::vector<std::string> args = PointerAt(view.Project(vertex));
+    args.push_back("key");
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(Xdotool(args));
+  }
+  void Keys(const std::vector<std::string> &keys)
+  {
+    std::vector<std::string> args = {"key"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(Xdotool(args));
+  }
+  // Esc saves and ends the program.
+  ProgramResult Quit()
+  {
+    Keys({"Escape"});
+    return program->Wait();
+  }
+
+  ScratchDir dir;
+  InitialView view;
+  std::string segmentFile;
+  std::unique_ptr<InteractiveProgram> program;
+  bool shown = false;
+};
+
+const std::string TUBE = DataPath("tube.ply");
+
+// Anchors at 0, 120 and 240 degrees of ring 2 close a loop of ring edges
+// around the tube.
+void LoopAroundRing2(Session &s)
+{
+  for (int k : {0, 4, 8}) s.AtVertex(TubeVertex(2, k), {"a"});
+}
+
+TEST(CutPainter, LoopAroundTheTubeCutsTheSmallerSideOff)
+{
+  Session s(TUBE, {"-debug"});
+  ASSERT_TRUE(s.shown);
+  LoopAroundRing2(s);
+  s.Keys({"c"});
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
+  EXPECT_EQ(result.err, "");
+  // Rows 2 to 4 (the larger side) keep segment 0; rows 0 and 1 become the
+  // new segment 2; row 5 keeps 1 (renumbered from 3 on loading).
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+}
+
+TEST(CutPainter, UndoRestoresTheSegmentAndEnterCuts)
+{
+  Session s(TUBE);
+  ASSERT_TRUE(s.shown);
+  LoopAroundRing2(s);
+  s.Keys({"Return", "s"});
+  ASSERT_TRUE(s.program->WaitForFile(s.segmentFile));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  s.Keys({"u"});
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({0, 0, 0, 0, 0, 1}));
+}
+
+TEST(CutPainter, RemovedAnchorIsBridgedAndTheLoopStillCuts)
+{
+  Session s(TUBE, {"-debug"});
+  ASSERT_TRUE(s.shown);
+  LoopAroundRing2(s);
+  // A fourth anchor goes between the anchors at 240 and 0 degrees; removing
+  // it (with d, Backspace or Delete) bridges them again along the ring.
+  s.AtVertex(TubeVertex(2, 10), {"Insert"});
+  s.AtVertex(TubeVertex(2, 10), {"a"});       // already an anchor
+  s.AtVertex(TubeVertex(2, 11), {"d"});       // not an anchor
+  s.AtVertex(TubeVertex(2, 10), {"BackSpace"});
+  s.AtVertex(TubeVertex(2, 10), {"Delete"});  // gone already
+  s.Keys({"c"});
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Vertex is already an anchor\nVertex is not an anchor\nVertex is not an anchor\n"
+            "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+}
+
+struct Counts {
+  int white = 0, red = 0, yellow = 0, total = 0;
+};
+
+Counts CountColours(const std::string &jpeg)
+{
+  int width = 0, height = 0;
+  const std::vector<unsigned char> pixels = DecodeJpeg(jpeg, &width, &height);
+  Counts counts;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+    counts.total++;
+    if (r > 245 && g > 245 && b > 245) counts.white++;
+    if (r > 150 && g < 60 && b < 60) counts.red++;
+    // The anchors' small spheres and thin paths, smeared by the JPEG coding.
+    if (r > 100 && g > 100 && b < 0.6 * std::min(r, g)) counts.yellow++;
+  }
+  return counts;
+}
+
+TEST(CutPainter, ImagesFollowTheDisplaySwitches)
+{
+  Session s(TUBE, {"-debug"});
+  ASSERT_TRUE(s.shown);
+  // The -image file holds the first frame only.
+  ASSERT_EQ(std::remove((s.dir / "first.ppm").c_str()), 0);
+  // i1: as shown; i2: a non-separating loop keeps its anchors (drawn in
+  // yellow); i3: edges on (red); i4: faces off (white, only the anchors
+  // and their paths remain); i5: after a cut the anchors are gone.
+  s.Keys({"asciitilde"});
+  ASSERT_TRUE(s.program->WaitForFile(s.dir / "i1.jpg"));
+  for (int k : {0, 1, 2}) s.AtVertex(TubeVertex(2, k), {"a"});
+  s.Keys({"c", "asciitilde"});
+  ASSERT_TRUE(s.program->WaitForFile(s.dir / "i2.jpg"));
+  s.Keys({"E", "asciitilde"});
+  ASSERT_TRUE(s.program->WaitForFile(s.dir / "i3.jpg"));
+  s.Keys({"E", "A", "P", "F", "asciitilde"});
+  ASSERT_TRUE(s.program->WaitForFile(s.dir / "i4.jpg"));
+  s.Keys({"A", "P", "F", "r"});
+  LoopAroundRing2(s);
+  s.Keys({"c", "asciitilde"});
+  ASSERT_TRUE(s.program->WaitForFile(s.dir / "i5.jpg"));
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Cutting segment 0\nSegment is not split by cut\n"
+            "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
+  EXPECT_FALSE(FileExists(s.dir / "first.ppm"));
+
+  const Counts shown = CountColours(s.dir / "i1.jpg");
+  const Counts anchors = CountColours(s.dir / "i2.jpg");
+  const Counts edges = CountColours(s.dir / "i3.jpg");
+  const Counts blank = CountColours(s.dir / "i4.jpg");
+  const Counts cut = CountColours(s.dir / "i5.jpg");
+  EXPECT_EQ(shown.total, WIDTH * HEIGHT);
+  EXPECT_LT(shown.white, shown.total);
+  EXPECT_EQ(shown.yellow, 0);
+  EXPECT_GT(anchors.yellow, 10);
+  EXPECT_EQ(shown.red, 0);
+  EXPECT_GT(edges.red, 100);
+  EXPECT_EQ(blank.white, blank.total);
+  EXPECT_EQ(cut.yellow, 0);
+}
+
+TEST(CutPainter, EveryTildeWithARedrawWritesTheNextImage)
+{
+  Session s(TUBE);
+  ASSERT_TRUE(s.shown);
+  for (const char *name : {"i1.jpg", "i2.jpg", "i3.jpg"}) {
+    s.Keys({"asciitilde"});
+    ASSERT_TRUE(s.program->WaitForFile(s.dir / name)) << name;
+  }
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(FileExists(s.dir / "i4.jpg"));
+}
+
+TEST(CutPainter, PicksOnTheBackgroundAndOutsideTheWindowChangeNothing)
+{
+  Session s(TUBE, {"-debug"});
+  ASSERT_TRUE(s.shown);
+  // The background in the middle of the tube's opening, and a corner.
+  for (const Pixel &p : {Pixel{WIDTH / 2, HEIGHT / 2}, Pixel{5, 5}}) {
+    std::vector<std::string> args = PointerAt(p);
+    args.insert(args.end(), {"key", "a", "space", "d", "Insert"});
+    ASSERT_TRUE(Xdotool(args));
+  }
+  // Keys still reach the window that has the focus while the pointer is
+  // outside it: the pick is refused.
+  ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "OpenGL Viewer", "windowfocus", "--sync"}));
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", "50", "50", "key", "a"}));
+  // Keys without a binding, a modifier pressed alone among them, change
+  // nothing.
+  s.Keys({"c", "x", "Shift_L", "Control_R", "F5", "Left"});
+  ASSERT_TRUE(Xdotool(PointerAt({WIDTH / 2, HEIGHT / 2})));
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Pick point outside viewport\nNo segment selected\n");
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({0, 0, 0, 0, 0, 1}));
+}
+
+TEST(CutPainter, AHundredAndTwentyEightCutsAtMost)
+{
+  Session s(TUBE);
+  ASSERT_TRUE(s.shown);
+  // Up puts a new record in use 127 times; the 128th press is refused. Down
+  // and Up then only move between records in use.
+  s.Keys({"--repeat", "128", "Up"});
+  s.Keys({"Down", "Down", "Up"});
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Exceeded maximum number of cuts: 128\n");
+}
+
+TEST(CutPainter, VerboseLoadAndImageReports)
+{
+  ScratchDir dir;
+  InteractiveProgram program(CUTPAINTER, {TUBE, dir / "out.seg", "-v", "-image", "shot.bmp"}, dir.path());
+  ASSERT_TRUE(program.WaitForFile(dir / "shot.bmp"));
+  Xdotool({"mousemove", "--sync", "500", "400", "key", "Escape"});
+  const ProgramResult result = program.Wait();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(BlankTimes(result.out),
+            "Read mesh from " + TUBE + " ...\n"
+            "  Time = T seconds\n"
+            "  # Faces = 144\n"
+            "  # Edges = 228\n"
+            "  # Vertices = 84\n"
+            "Created segmentation ...\n"
+            "  Time = T seconds\n"
+            "  Area = 5.59049\n"
+            "  # Segments = 2\n"
+            "    0 : 120 (83.33%) 4.65874 (83.33%)\n"
+            "    1 : 24 (16.67%) 0.93175 (16.67%)\n"
+            "Creating image shot.bmp\n");
+  EXPECT_EQ(ReadFile(dir / "shot.bmp").size(), 54u + 2400u * 600u);
+  EXPECT_EQ(ReadFile(dir / "out.seg"), TubeSegments({0, 0, 0, 0, 0, 1}));
+}
+
+TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
+{
+  ScratchDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+    {{}, "Usage: cutPainter fnMesh fnSeg\n", 1},
+    {{TUBE}, "Usage: cutPainter fnMesh fnSeg\n", 1},
+    {{TUBE, "out.seg", "third"}, "Invalid program argument: third", 1},
+    {{TUBE, "out.seg", "-x"}, "Invalid program argument: -x", 1},
+    {{"-verbose", TUBE, "out.seg"}, "Invalid program argument: -verbose", 1},
+    {{TUBE, "out.seg", "-image"}, "Invalid program argument: -image", 1},
+  };
+  for (const Case &c : cases) {
+    const ProgramResult result = RunProgram(CUTPAINTER, c.args, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+  // A mesh that cannot be read ends the program with status -1, with the
+  // reader's report, before any window opens.
+  WriteFile(dir / "broken.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n");
+  for (const std::string &mesh : {dir / "missing.off", dir / "broken.off", dir / "mesh.xyz"}) {
+    const ProgramResult result = RunProgram(CUTPAINTER, {mesh, "out.seg"}, dir.path());
+    EXPECT_EQ(result.status, 255) << mesh;
+    EXPECT_NE(result.err, "") << mesh;
+    EXPECT_FALSE(FileExists(dir / "out.seg"));
+  }
+}
+
+}  // namespace
