@@ -9,6 +9,7 @@
 #include "ElapsedTimer.h"
 #include "FaceSearchTree.h"
 #include "Segmentation.h"
+#include "StandardOptions.h"
 
 namespace {
 
@@ -161,10 +162,27 @@ int WriteSegmentFile(const R3Mesh *mesh)
   return ok ? 1 : 0;
 }
 
+const ProgramInfo program_info = {
+    "regionTidy",
+    "Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n"
+    "Carries the segmentation fnSegIn of the mesh fnMeshIn onto the mesh fnMeshOut\n"
+    "(every face takes the segment of the source face closest to its centroid),\n"
+    "splits every segment into its edge-connected pieces, numbers the pieces\n"
+    "0 .. k-1 and writes fnSegOut, one id per line. fnMeshOut is read, not written.\n"
+    "  -v              progress reports on standard output\n"
+    "  -debug          accepted, no effect\n"
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the version and exit\n"
+    "Other words beginning with \"-\" are ignored.\n"
+    "Exit status: 0 when fnSegOut is written; 1 for a missing or extra argument or a\n"
+    "segment file that cannot be opened; 255 when a mesh cannot be read, fnSegIn has\n"
+    "too few ids, or fnSegOut cannot be written.\n"};
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+  AnswerStandardOptions(argc, argv, program_info);
   if (!ParseArgs(argc, argv)) std::exit(1);
 
   R3Mesh *source = LoadSegmentedMesh(fnMeshIn, fnSegIn);
