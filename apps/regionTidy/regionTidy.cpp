@@ -1,6 +1,7 @@
 // regionTidy: carries the segmentation of a source mesh over to a target
 // mesh by closest faces, splits every segment into its edge-connected pieces,
-// numbers the segments densely 0 .. k-1 and writes the target's segment file.
+// numbers the segments densely 0 .. k-1 and writes the target's segment file
+// (with -keepSegments: the carried ids, unsplit and unrenumbered).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@ const char *fnMeshIn = nullptr;   // source mesh
 const char *fnSegIn = nullptr;    // source segment file
 const char *fnSegOut = nullptr;   // segment file to write
 const char *fnMeshOut = nullptr;  // target mesh (read)
+// The carried ids are written as they are, for moving a ground truth onto a
+// remeshed model without changing its numbering.
+bool keep_segments = false;
 
 bool ParseArgs(int argc, char **argv)
 {
@@ -31,6 +35,7 @@ bool ParseArgs(int argc, char **argv)
     if (word[0] == '-') {
       // "-debug" and every other option word are accepted and do nothing.
       if (std::strcmp(word, "-v") == 0) print_verbose = 1;
+      else if (std::strcmp(word, "-keepSegments") == 0) keep_segments = true;
     } else if (filled < 4) {
       *positional[filled++] = word;
     } else {
@@ -169,6 +174,7 @@ const ProgramInfo program_info = {
     "(every face takes the segment of the source face closest to its centroid),\n"
     "splits every segment into its edge-connected pieces, numbers the pieces\n"
     "0 .. k-1 and writes fnSegOut, one id per line. fnMeshOut is read, not written.\n"
+    "  -keepSegments   write the carried ids as they are: no splitting, no renumbering\n"
     "  -v              progress reports on standard output\n"
     "  -debug          accepted, no effect\n"
     "  -h, --help      print this help and exit\n"
@@ -194,7 +200,7 @@ int main(int argc, char **argv)
   }
 
   TransferSegmentation(target, source);
-  SeparateParts(target);
+  if (!keep_segments) SeparateParts(target);
   if (!WriteSegmentFile(target)) {
     delete target;
     delete source;

@@ -28,7 +28,7 @@ const Program programs[] = {
       "-v", "-h, --help", "--version"},
      {"spot.off", "-id", "spot", "-nFilesIn", "3", "-dirIn", "segs", "-dirStat", "out", "-area"}},
     {"regionTidy", REGIONTIDY, "Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]",
-     {"-v", "-debug", "-h, --help", "--version"},
+     {"-keepSegments", "-v", "-debug", "-h, --help", "--version"},
      {"spot.off", "spot.seg", "out.seg", "spot.off"}},
     {"regionSplit", REGIONSPLIT, "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]",
      {"-seg", "-v", "-h, --help", "--version"},
