@@ -11,7 +11,23 @@ set(MORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/mora)
 # The headers include each other by bare name, so they share one folder.
 set(MORA_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/mora)
 
+# The find_dependency lines for the packages the targets link through (as
+# imported targets Package::name), for the consumer's find_package(mora).
+function(mora_package_dependencies out)
+  set(lines "")
+  foreach(target ${ARGN})
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(package Threads OpenGL GLUT JPEG)
+      if("${links}" MATCHES "${package}::" AND NOT lines MATCHES "\\(${package}\\)")
+        string(APPEND lines "find_dependency(${package})\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
 set(mora_libraries mora mora_segmentation mora_mesh mora_geometry mora_foundation)
+mora_package_dependencies(MORA_DEPENDENCIES ${mora_libraries})
 install(TARGETS ${mora_libraries} EXPORT mora-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -21,9 +37,20 @@ foreach(dir foundation geometry mesh segmentation)
     FILES_MATCHING PATTERN "*.h" PATTERN "tests" EXCLUDE)
 endforeach()
 
+# The drawing library goes into a package file of its own, with the packages
+# it links through looked up again, so mora::mora stays free of GL.
 set(MORA_DRAWING_INSTALLED OFF)
+set(MORA_DRAWING_DEPENDENCIES "")
 if(TARGET mora_drawing)
   set(MORA_DRAWING_INSTALLED ON)
+  # Its headers are found in the source tree while building, in the shared
+  # header folder once installed.
+  get_target_property(drawing_includes mora_drawing INTERFACE_INCLUDE_DIRECTORIES)
+  if(drawing_includes AND NOT drawing_includes MATCHES "BUILD_INTERFACE")
+    set_target_properties(mora_drawing PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+      "$<BUILD_INTERFACE:${drawing_includes}>;$<INSTALL_INTERFACE:${MORA_HEADER_DIR}>")
+  endif()
+  mora_package_dependencies(MORA_DRAWING_DEPENDENCIES mora_drawing)
   install(TARGETS mora_drawing EXPORT mora-drawing-targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -31,13 +58,6 @@ if(TARGET mora_drawing)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/lib/drawing/ DESTINATION ${MORA_HEADER_DIR}
     FILES_MATCHING PATTERN "*.h" PATTERN "tests" EXCLUDE)
 endif()
-# Packages the installed targets link through, looked up again by the
-# consumer's find_package(mora).
-set(MORA_USES_THREADS OFF)
-if(TARGET Threads::Threads)
-  set(MORA_USES_THREADS ON)
-endif()
-
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/moraConfig.cmake.in ${CMAKE_BINARY_DIR}/moraConfig.cmake
   INSTALL_DESTINATION ${MORA_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/moraConfigVersion.cmake
