@@ -130,8 +130,7 @@ def segment_points(helper, mesh, segment_file):
     segments = []
     at = 0
     while at < len(lines):
-        _, index, count = lines[at].split()
-        count = int(count)
+        count = int(lines[at].split()[2])  # "segment <index> <count>"
         segments.append(lines[at + 1:at + 1 + count])
         at += 1 + count
     return segments

@@ -9,7 +9,7 @@ import pytest
 REGIONHULLS = os.environ["REGIONHULLS"]
 REGIONSTATS = os.environ["REGIONSTATS"]
 DATA = os.environ["MORA_TEST_DATA"]
-VERSION_LINE = "regionHulls %s\n"
+VERSION = os.environ["MORA_VERSION"]
 
 
 def run_hulls(*args):
@@ -121,8 +121,7 @@ def test_help_and_version(tmp_path):
         for option in ("-id", "-nFilesIn", "-dirIn", "-dirHull", "-v", "-h, --help", "--version"):
             assert "\n  %s " % option in run.stdout
     version = run_hulls("m.off", "--version")
-    assert version.returncode == 0
-    assert version.stdout.startswith("regionHulls ") and version.stdout.count("\n") == 1
+    assert (version.returncode, version.stdout, version.stderr) == (0, "regionHulls %s\n" % VERSION, "")
     # A value spelled like help is a value.
     run = run_hulls("m.off", "-id", "-h")
     assert (run.returncode, run.stderr) == (1, "Please give -nFilesIn!\n")
