@@ -47,6 +47,10 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 expect_output("MORA ${MORA_VERSION}: 5856 faces, 14 segments\n"
   ${WORK_DIR}/build/consumer ${MORA_TEST_DATA}/spot.off ${MORA_TEST_DATA}/spot_0.seg)
 
+if(EXISTS ${prefix}/${CMAKE_INSTALL_LIBDIR}/cmake/mora/mora-drawing-targets.cmake)
+  run(${WORK_DIR}/build/drawing_consumer)
+endif()
+
 # mora::mora brings no GL into a program that links it.
 run(ldd ${WORK_DIR}/build/consumer)
 if(out MATCHES "libGL|libGLU|libglut|libjpeg")
