@@ -228,7 +228,6 @@ const ProgramInfo program_info = {
     "Compares the segmentations dirIn/modelId_0.seg .. dirIn/modelId_<nSegs-1>.seg of\n"
     "the mesh fnMesh pairwise and writes one result file per measure into dirOut, one\n"
     "record per pair i < j in pair order, numbers with six significant digits.\n"
-    "Segment files must number their segments 0 .. k-1 (as regionTidy writes them).\n"
     "Options, anywhere among the arguments (all four measures when none is named):\n"
     "  -CE          consistency error: dirOut/modelId.CE, \"GCE LCE GCEa LCEa\" per pair\n"
     "  -HD          Hamming distance: dirOut/modelId.HD, two lines per pair\n"
