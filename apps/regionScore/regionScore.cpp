@@ -16,6 +16,7 @@
 #include "Measures.h"
 #include "ScoreHelpers.h"
 #include "Segmentation.h"
+#include "StandardOptions.h"
 
 namespace {
 
@@ -221,10 +222,30 @@ void EvaluateGroup()
   // Every segmentation goes before its mesh (Entry's member order).
 }
 
+const ProgramInfo program_info = {
+    "regionScore",
+    "Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n"
+    "Compares the segmentations dirIn/modelId_0.seg .. dirIn/modelId_<nSegs-1>.seg of\n"
+    "the mesh fnMesh pairwise and writes one result file per measure into dirOut, one\n"
+    "record per pair i < j in pair order, numbers with six significant digits.\n"
+    "Options, anywhere among the arguments (all four measures when none is named):\n"
+    "  -CE          consistency error: dirOut/modelId.CE, \"GCE LCE GCEa LCEa\" per pair\n"
+    "  -HD          Hamming distance: dirOut/modelId.HD, two lines per pair\n"
+    "  -RI          Rand index: dirOut/modelId.RI\n"
+    "  -CD          cut discrepancy: dirOut/modelId.CD\n"
+    "  -all         all four measures again after single ones\n"
+    "  -v           progress reports on standard output\n"
+    "  -h, --help   print this help and exit\n"
+    "  --version    print the version and exit\n"
+    "Exit status: 0 when every result file is written; 1 for a wrong or missing\n"
+    "argument, a segmentation that cannot be read, or a result file that cannot be\n"
+    "written (every file is still tried); 5 when nSegs is below 2.\n"};
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+  AnswerStandardOptions(argc, argv, program_info);
   if (!ParseArgs(argc, argv)) return 1;
   EvaluateGroup();
   return 0;

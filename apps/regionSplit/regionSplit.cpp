@@ -9,6 +9,7 @@
 
 #include "ElapsedTimer.h"
 #include "Segmentation.h"
+#include "StandardOptions.h"
 
 namespace {
 
@@ -93,10 +94,28 @@ void WriteSegments(const Segmentation &segmentation)
   }
 }
 
+const char *const value_options[] = {"-seg", nullptr};
+const ProgramInfo program_info = {
+    "regionSplit",
+    "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n"
+    "Writes, for every segment of the mesh fnMesh in order of first appearance, the\n"
+    "file dirOutput/<position>.segment: the number of distinct vertices of the\n"
+    "segment's faces, then one line \"x<TAB>y<TAB>z\" per vertex in order of first use,\n"
+    "six significant digits. dirOutput must exist.\n"
+    "  -seg fnSeg   segment ids from fnSeg (otherwise from the mesh file, or all 0)\n"
+    "  -v           progress reports on standard output\n"
+    "  -h, --help   print this help and exit\n"
+    "  --version    print the version and exit\n"
+    "Exit status: 1 after a complete run, and for a wrong argument or a segment file\n"
+    "that cannot be opened; 255 when the mesh or the output directory is not given,\n"
+    "the mesh cannot be read, or an output file cannot be created.\n",
+    value_options};
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+  AnswerStandardOptions(argc, argv, program_info);
   ParseArgs(argc, argv);
 
   R3Mesh *mesh = segment_path ? LoadSegmentedMesh(mesh_path, segment_path) : LoadMesh(mesh_path);

@@ -10,6 +10,7 @@
 #include "ElapsedTimer.h"
 #include "LeadingInt.h"
 #include "StatsCommon.h"
+#include "StandardOptions.h"
 
 namespace {
 
@@ -105,8 +106,38 @@ int ParseStatsArgs(int argc, char **argv)
   return 1;
 }
 
+namespace {
+
+const char *const value_options[] = {"-curv", "-convexity", "-dirIn", "-dirStat", "-id", "-nFilesIn", nullptr};
+const ProgramInfo program_info = {
+    "regionStats",
+    "Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n"
+    "Reads the segmentations nameDirIn/id_0.seg .. nameDirIn/id_<N-1>.seg of the mesh\n"
+    "fnMesh and writes one statistics file per selected quantity into nameDirStat.\n"
+    "Segments of fewer than 3 faces or under 0.01 % of the area are left out.\n"
+    "  -id id           model id: names the segment files and the statistics files\n"
+    "  -nFilesIn N      the number of segment files\n"
+    "  -dirIn dir       the directory of the segment files\n"
+    "  -dirStat dir     the directory the statistics files are written to\n"
+    "  -area            id.area and id.areaRatio: segment areas\n"
+    "  -numSegments     id.nseg: segment counts\n"
+    "  -length          id.length and id.lengthRatio: lengths of the cuts between segments\n"
+    "  -angle           id.angleOnCut and id.angleNotOnCut: dihedral angles on and off the cuts\n"
+    "  -curv file       id.curvOnCut and id.curvNotOnCut: curvature on and off the cuts, six numbers per vertex in file\n"
+    "  -convexity dir   id.convexity: convexity, compactness, hull area and volume per segment, from dir/id_<i>/ (made by regionHulls)\n"
+    "  -v               progress reports on standard output\n"
+    "  -h, --help       print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "Exit status: 1, after a complete run as for a wrong or missing argument or a\n"
+    "segmentation that cannot be read; a statistic that fails says why on standard\n"
+    "error and the others still run.\n",
+    value_options};
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
+  AnswerStandardOptions(argc, argv, program_info);
   ElapsedTimer timer;
   if (!ParseStatsArgs(argc, argv)) return 1;
   const StatsOptions &options = stats_options;

@@ -1,6 +1,7 @@
 // regionTidy: carries the segmentation of a source mesh over to a target
 // mesh by closest faces, splits every segment into its edge-connected pieces,
-// numbers the segments densely 0 .. k-1 and writes the target's segment file.
+// numbers the segments densely 0 .. k-1 and writes the target's segment file
+// (with -keepSegments: the carried ids, unsplit and unrenumbered).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "ElapsedTimer.h"
 #include "FaceSearchTree.h"
 #include "Segmentation.h"
+#include "StandardOptions.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ const char *fnMeshIn = nullptr;   // source mesh
 const char *fnSegIn = nullptr;    // source segment file
 const char *fnSegOut = nullptr;   // segment file to write
 const char *fnMeshOut = nullptr;  // target mesh (read)
+// The carried ids are written as they are, for moving a ground truth onto a
+// remeshed model without changing its numbering.
+bool keep_segments = false;
 
 bool ParseArgs(int argc, char **argv)
 {
@@ -30,6 +35,7 @@ bool ParseArgs(int argc, char **argv)
     if (word[0] == '-') {
       // "-debug" and every other option word are accepted and do nothing.
       if (std::strcmp(word, "-v") == 0) print_verbose = 1;
+      else if (std::strcmp(word, "-keepSegments") == 0) keep_segments = true;
     } else if (filled < 4) {
       *positional[filled++] = word;
     } else {
@@ -161,10 +167,28 @@ int WriteSegmentFile(const R3Mesh *mesh)
   return ok ? 1 : 0;
 }
 
+const ProgramInfo program_info = {
+    "regionTidy",
+    "Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n"
+    "Carries the segmentation fnSegIn of the mesh fnMeshIn onto the mesh fnMeshOut\n"
+    "(every face takes the segment of the source face closest to its centroid),\n"
+    "splits every segment into its edge-connected pieces, numbers the pieces\n"
+    "0 .. k-1 and writes fnSegOut, one id per line. fnMeshOut is read, not written.\n"
+    "  -keepSegments   write the carried ids as they are: no splitting, no renumbering\n"
+    "  -v              progress reports on standard output\n"
+    "  -debug          accepted, no effect\n"
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the version and exit\n"
+    "Other words beginning with \"-\" are ignored.\n"
+    "Exit status: 0 when fnSegOut is written; 1 for a missing or extra argument or a\n"
+    "segment file that cannot be opened; 255 when a mesh cannot be read, fnSegIn has\n"
+    "too few ids, or fnSegOut cannot be written.\n"};
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+  AnswerStandardOptions(argc, argv, program_info);
   if (!ParseArgs(argc, argv)) std::exit(1);
 
   R3Mesh *source = LoadSegmentedMesh(fnMeshIn, fnSegIn);
@@ -176,7 +200,7 @@ int main(int argc, char **argv)
   }
 
   TransferSegmentation(target, source);
-  SeparateParts(target);
+  if (!keep_segments) SeparateParts(target);
   if (!WriteSegmentFile(target)) {
     delete target;
     delete source;

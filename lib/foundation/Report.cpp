@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <new>
@@ -11,7 +12,9 @@ int warning_level = 0;
 
 void Print(const char *banner, const char *format, va_list args)
 {
-  perror(banner);
+  // With no system error behind the report, ": Success" would only mislead.
+  if (errno != 0) perror(banner);
+  else fprintf(stderr, "%s\n", banner);
   vfprintf(error_stream, format, args);
   fputc('\n', error_stream);
   fflush(error_stream);

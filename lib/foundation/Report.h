@@ -1,6 +1,7 @@
 // The library's three reports. Each prints its banner through perror (so the
-// text of the current error number follows), then the message, while an error
-// stream is set (standard error from program start).
+// text of the current error number follows; with no error number set, the
+// banner alone), then the message, while an error stream is set (standard
+// error from program start).
 #pragma once
 
 #include <cstdio>

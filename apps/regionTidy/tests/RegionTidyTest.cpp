@@ -274,3 +274,43 @@ TEST(RegionTidy, ASourceFaceWithoutAreaTakesOnlyThePointsNearIt)
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFile(dir / "out.seg"), Ids({0, 1}));
 }
+
+TEST(RegionTidy, KeepSegmentsCarriesAGroundTruthOntoARemeshedModelUnchanged)
+{
+  ScratchDir dir;
+  R3Mesh *spot = LoadMesh(DataPath("spot.off").c_str());
+  ASSERT_TRUE(spot);
+  const int nfaces = spot->faces.NEntries();
+  WriteSubdividedOff(*spot, dir / "fine.off");
+  delete spot;
+
+  // A ground truth whose ids are neither dense nor in order of first
+  // appearance, with segments of several pieces, and a negative id.
+  std::vector<int> truth = ReadIds(DataPath("spot_1.seg"));
+  for (int &id : truth) id = 10 + id % 5;
+  truth[7] = -3;
+  WriteFile(dir / "truth.seg", Ids(truth));
+  const std::string spot_off = DataPath("spot.off");
+
+  ProgramResult result = Tidy({"-keepSegments", spot_off, dir / "truth.seg", dir / "self.seg", spot_off});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ReadIds(dir / "self.seg"), truth);
+
+  result = Tidy({spot_off, dir / "truth.seg", dir / "fine.seg", dir / "fine.off", "-keepSegments", "-v"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Transfered segmentation ...\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("Separate parts"), std::string::npos) << result.out;
+  std::vector<int> fine = ReadIds(dir / "fine.seg");
+  ASSERT_EQ(static_cast<int>(fine.size()), 4 * nfaces);
+  for (int f = 0; f < 4 * nfaces; f++) ASSERT_EQ(fine[f], truth[f / 4]) << f;
+
+  result = Tidy({dir / "fine.off", dir / "fine.seg", dir / "back.seg", spot_off, "-keepSegments"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadIds(dir / "back.seg"), truth);
+
+  // Without the option the same transfer is split and renumbered.
+  result = Tidy({spot_off, dir / "truth.seg", dir / "tidy.seg", spot_off});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(ReadIds(dir / "tidy.seg"), truth);
+}

@@ -7,13 +7,25 @@
 TEST(Report, ErrorAndWarningPrintBannerErrnoTextAndMessage)
 {
   testing::internal::CaptureStderr();
+  errno = ENOENT;
+  ReportError("Unable to read file %s", "x.abc");
+  errno = ENOENT;
+  ReportWarning("careful %d", 3);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "MORA ERROR: No such file or directory\nUnable to read file x.abc\n"
+                 "MORA WARNING: No such file or directory\ncareful 3\n");
+}
+
+TEST(Report, WithNoSystemErrorTheBannerStandsAlone)
+{
+  testing::internal::CaptureStderr();
   errno = 0;
   ReportError("Unable to read file %s", "x.abc");
   errno = 0;
   ReportWarning("careful %d", 3);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "MORA ERROR: Success\nUnable to read file x.abc\n"
-                 "MORA WARNING: Success\ncareful 3\n");
+  EXPECT_EQ(err, "MORA ERROR\nUnable to read file x.abc\n"
+                 "MORA WARNING\ncareful 3\n");
 }
 
 TEST(Report, WarningsAreSuppressedAboveLevelZeroAndNullStreamSilences)
@@ -35,7 +47,7 @@ TEST(ReportDeathTest, FatalAborts)
         errno = 0;
         ReportFatal("Not implemented");
       },
-      "MORA FATAL ERROR\\.  ABORTING:: Success\nNot implemented\n");
+      "MORA FATAL ERROR\\.  ABORTING:\nNot implemented\n");
 }
 
 TEST(ReportDeathTest, MemoryThatCannotBeObtainedEndsThroughTheFatalReport)

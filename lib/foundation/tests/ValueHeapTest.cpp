@@ -164,5 +164,5 @@ TEST(ValueHeapDeathTest, NoKeySourceIsFatalAtTheFirstComparison)
         errno = 0;
         heap.Push(&records[1]);
       },
-      "MORA FATAL ERROR\\.  ABORTING:: Success\nNo heap value callback or offset\n");
+      "MORA FATAL ERROR\\.  ABORTING:\nNo heap value callback or offset\n");
 }

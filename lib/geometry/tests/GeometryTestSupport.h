@@ -13,7 +13,7 @@
 
 // The statement ends the process through the fatal report with this message.
 #define EXPECT_FATAL(statement, message) \
-  EXPECT_DEATH(statement, "MORA FATAL ERROR\\.  ABORTING:: [^\n]*\n" message "\n")
+  EXPECT_DEATH(statement, "MORA FATAL ERROR\\.  ABORTING:(: [^\n]*)?\n" message "\n")
 
 // A ray with the direction exactly as given (not renormalised).
 inline R3DirectedLine Ray(const R3Point &start, const R3Vector &direction)

@@ -83,7 +83,7 @@ TEST(R2Circle, Transformation)
   errno = 0;
   circle.ApplyTransformation(R3Affine(R3Matrix(1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "MORA WARNING: Success\nCircle transformed by anisotropic transformation\n");
+            "MORA WARNING\nCircle transformed by anisotropic transformation\n");
 }
 
 TEST(R2Shapes, RenderGoesToTheInstalledDrawing)

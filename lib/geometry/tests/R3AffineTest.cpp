@@ -99,7 +99,7 @@ TEST(R3Affine, SingularInverseWarnsAndKeepsTheMatrix)
   R3Point p(1, 1, 1);
   a.InverseTransformPoint(p);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "MORA WARNING: Success\nUnable to invert matrix with zero determinant\n");
+            "MORA WARNING\nUnable to invert matrix with zero determinant\n");
   EXPECT_EQ(p.y, 0);  // the "inverse" is the matrix itself
   EXPECT_TRUE(a.flags & R3Affine::INVERSE_VALID_FLAG);
 }

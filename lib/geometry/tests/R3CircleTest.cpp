@@ -48,7 +48,7 @@ TEST(R3Circle, AnisotropicTransformationWarns)
   errno = 0;
   circle.ApplyTransformation(R3Affine(R3Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 3, 4, 0, 0, 0, 1)));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "MORA WARNING: Success\nCircle transformed by anisotropic transformation\n");
+            "MORA WARNING\nCircle transformed by anisotropic transformation\n");
   EXPECT_EQ(circle.center.z, 4);
   EXPECT_EQ(circle.plane.c, 1);
   EXPECT_EQ(circle.plane.d, -4);

@@ -37,7 +37,7 @@ TEST(R3Matrix, InversionRefusesDeterminantsWithin1e8)
       EXPECT_EQ(err, "");
       EXPECT_DOUBLE_EQ(m.m[0][0], 1 / c.det);
     } else {
-      EXPECT_EQ(err, "MORA WARNING: Success\nUnable to invert matrix with zero determinant\n");
+      EXPECT_EQ(err, "MORA WARNING\nUnable to invert matrix with zero determinant\n");
       ExpectEqual(m, Diagonal(c.det, 1, 1));
     }
   }

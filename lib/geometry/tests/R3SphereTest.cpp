@@ -42,7 +42,7 @@ TEST(R3Sphere, AnisotropicTransformationWarnsButStillScales)
   errno = 0;
   sphere.ApplyTransformation(R3Affine(R3Matrix(2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "MORA WARNING: Success\nSphere transformed by anisotropic transformation\n");
+            "MORA WARNING\nSphere transformed by anisotropic transformation\n");
   EXPECT_EQ(sphere.center.x, 2);
   EXPECT_DOUBLE_EQ(sphere.radius, R3Vector(2 * 0.57735027, 0.57735027, 0.57735027).Length());
 

@@ -39,27 +39,27 @@ TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
        2, 4, ""},
       {"degenerate triangle still counts as a face line", "OFF\n4 3 0\n" + square_vertices + "3 0 0 1\n3 0 1 2\n3 0 2 3\n", 2, 4, ""},
       {"a line break is no index", "OFF\n4 1 0\n" + square_vertices + "3 0 1 \n", 0, 4,
-       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+       "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
       {"ends before the announced faces", "OFF\n4 5 0\n" + square_vertices + "3 0 1 2\n", 1, 4, ""},
       {"refused face gets three new vertices", "OFF\n4 2 0\n" + square_vertices + "3 0 1 2\n3 0 1 3\n", 2, 7, ""},
       {"extra text", "OFF\n4 1 0\n" + square_vertices + "3 0 1 2\nmore\n", 1, 4,
-       "MORA ERROR: Success\nFound extra text starting at line 8 in file FILE\n\n"},
+       "MORA ERROR\nFound extra text starting at line 8 in file FILE\n\n"},
       {"counts without keyword line lose their line", "4 1 0\n" + square_vertices + "3 0 1 2\n", 0, 0,
-       "MORA ERROR: Success\nSyntax error reading header on line 2 in file FILE\n\n"},
-      {"bad counts", "OFF\nfour 2 0\n", 0, 0, "MORA ERROR: Success\nSyntax error reading header on line 2 in file FILE\n\n"},
-      {"negative counts", "OFF\n-4 2 0\n", 0, 0, "MORA ERROR: Success\nSyntax error reading header on line 2 in file FILE\n\n"},
+       "MORA ERROR\nSyntax error reading header on line 2 in file FILE\n\n"},
+      {"bad counts", "OFF\nfour 2 0\n", 0, 0, "MORA ERROR\nSyntax error reading header on line 2 in file FILE\n\n"},
+      {"negative counts", "OFF\n-4 2 0\n", 0, 0, "MORA ERROR\nSyntax error reading header on line 2 in file FILE\n\n"},
       {"short vertex line", "OFF\n4 1 0\n0 0 0\n1 0\n", 0, 1,
-       "MORA ERROR: Success\nSyntax error with vertex coordinates on line 4 in file FILE\n\n"},
+       "MORA ERROR\nSyntax error with vertex coordinates on line 4 in file FILE\n\n"},
       {"too few indices", "OFF\n4 1 0\n" + square_vertices + "4 0 1 2\n", 0, 4,
-       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+       "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
       {"index outside the vertices", "OFF\n4 1 0\n" + square_vertices + "3 0 1 4\n", 0, 4,
-       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+       "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
       {"faces before a bad line stay", "OFF\n4 3 0\n" + square_vertices + "3 0 1 2\n3 0 1 3\n3 0 9 1\n", 0, 7,
-       "MORA ERROR: Success\nSyntax error with face on line 9 in file FILE\n\n"},
+       "MORA ERROR\nSyntax error with face on line 9 in file FILE\n\n"},
       {"negative index", "OFF\n4 1 0\n" + square_vertices + "3 0 -1 2\n", 0, 4,
-       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+       "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
       {"index past the integer range", "OFF\n4 1 0\n" + square_vertices + "3 0 1 18446744073709551618\n", 0, 4,
-       "MORA ERROR: Success\nSyntax error with face on line 7 in file FILE\n\n"},
+       "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
       {"no faces is a failure", "OFF\n4 0 0\n" + square_vertices, 0, 4, ""},
       {"two billion vertices announced", "OFF\n2000000000 1 0\n" + square_vertices + "3 0 1 2\n", 0, 5, ""},
       {"colours after the coordinates", "COFF\n4 1 0\n0 0 0 255 0 0\n1 0 0 1 2 3\n1 1 0 4\n0 1 0\n3 0 1 2 9 9\n", 1, 4, ""},
@@ -127,7 +127,7 @@ TEST(LoadFile, DispatchByExtension)
   errno = 0;
   EXPECT_EQ(unknown.LoadFile("mesh.Of"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "MORA ERROR: Success\nUnable to read file mesh.Of (unrecognized extension: .Of)\n\n");
+            "MORA ERROR\nUnable to read file mesh.Of (unrecognized extension: .Of)\n\n");
 
   R3Mesh missing;
   testing::internal::CaptureStderr();

@@ -46,9 +46,9 @@ inline LoadedMesh LoadContents(const std::string &contents, const std::string &e
 }
 
 // The error report as the library prints it.
-inline std::string ErrorReport(const std::string &message) { return "MORA ERROR: Success\n" + message + "\n"; }
+inline std::string ErrorReport(const std::string &message) { return "MORA ERROR\n" + message + "\n"; }
 // The warning as the library prints it.
-inline std::string WarningReport(const std::string &message) { return "MORA WARNING: Success\n" + message + "\n"; }
+inline std::string WarningReport(const std::string &message) { return "MORA WARNING\n" + message + "\n"; }
 
 // The corners of a face as vertex ids.
 inline std::string Corners(const R3MeshFace *face)

@@ -1,0 +1,48 @@
+// regionHullPoints: the point sets regionHulls makes the convex hulls of.
+// Loads a mesh with a segment file through the library (so every mesh format,
+// and the segment ids exactly as the other programs read them) and prints, for
+// every segment in segment order, the line "segment <index> <count>" and then
+// the distinct vertices of its faces in vertex order, one "x y z" line each
+// with 17 significant digits, so the points are the mesh's own doubles.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "Segmentation.h"
+
+int main(int argc, char **argv)
+{
+  if (argc != 3) {
+    std::fprintf(stderr, "Usage: regionHullPoints fnMesh fnSeg\n");
+    return 1;
+  }
+  R3Mesh *mesh = LoadSegmentedMesh(argv[1], argv[2]);
+  Segmentation *segmentation = mesh ? BuildSegmentation(mesh) : nullptr;
+  if (!segmentation) {
+    std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", argv[1], argv[2]);
+    delete mesh;
+    return 1;
+  }
+  std::vector<int> ids;
+  for (int s = 0; s < segmentation->segments.NEntries(); s++) {
+    const Segment *segment = segmentation->segments.Kth(s);
+    ids.clear();
+    for (int f = 0; f < segment->faces.NEntries(); f++)
+      for (const R3MeshVertex *vertex : segment->faces.Kth(f)->vertex) ids.push_back(vertex->id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::printf("segment %d %zu\n", s, ids.size());
+    for (int id : ids) {
+      const R3Point &p = mesh->vertices.Kth(id)->position;
+      std::printf("%.17g %.17g %.17g\n", p.x, p.y, p.z);
+    }
+  }
+  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  delete segmentation;
+  delete mesh;
+  if (!written) {
+    std::fprintf(stderr, "Cannot write the points\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+# cmake -P script (the install folders come from the caller, as GNUInstallDirs
+# names them): install MORA_BUILD_DIR into WORK_DIR/prefix, check the
+# installed tree, then configure, build and run the consumer project against it.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_output expected)
+  run(${ARGN})
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "${ARGN}\nprinted: [${out}]\nexpected: [${expected}]")
+  endif()
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${MORA_BUILD_DIR} --prefix ${prefix})
+
+foreach(file
+    ${CMAKE_INSTALL_BINDIR}/regionScore ${CMAKE_INSTALL_BINDIR}/regionStats
+    ${CMAKE_INSTALL_BINDIR}/regionTidy ${CMAKE_INSTALL_BINDIR}/regionSplit ${CMAKE_INSTALL_BINDIR}/regionHulls
+    ${CMAKE_INSTALL_LIBEXECDIR}/mora/regionHullPoints
+    ${CMAKE_INSTALL_INCLUDEDIR}/mora/Segmentation.h ${CMAKE_INSTALL_INCLUDEDIR}/mora/R3Mesh.h
+    ${CMAKE_INSTALL_INCLUDEDIR}/mora/R3Point.h ${CMAKE_INSTALL_INCLUDEDIR}/mora/Report.h
+    ${CMAKE_INSTALL_LIBDIR}/cmake/mora/moraConfig.cmake ${CMAKE_INSTALL_LIBDIR}/cmake/mora/moraConfigVersion.cmake
+    ${CMAKE_INSTALL_MANDIR}/man1/regionScore.1 ${CMAKE_INSTALL_MANDIR}/man1/regionStats.1
+    ${CMAKE_INSTALL_MANDIR}/man1/regionTidy.1 ${CMAKE_INSTALL_MANDIR}/man1/regionSplit.1
+    ${CMAKE_INSTALL_MANDIR}/man1/cutPainter.1 ${CMAKE_INSTALL_MANDIR}/man1/regionHulls.1)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(GLOB_RECURSE test_files ${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/*TestSupport.h ${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/*/tests/*)
+if(test_files)
+  message(FATAL_ERROR "test files installed: ${test_files}")
+endif()
+
+run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix}
+  -DCMAKE_CXX_COMPILER=${CONSUMER_CXX} -DCMAKE_CXX_FLAGS=${CONSUMER_FLAGS}
+  -DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_FLAGS})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+expect_output("MORA ${MORA_VERSION}: 5856 faces, 14 segments\n"
+  ${WORK_DIR}/build/consumer ${MORA_TEST_DATA}/spot.off ${MORA_TEST_DATA}/spot_0.seg)
+
+if(EXISTS ${prefix}/${CMAKE_INSTALL_LIBDIR}/cmake/mora/mora-drawing-targets.cmake)
+  run(${WORK_DIR}/build/drawing_consumer)
+endif()
+
+# mora::mora brings no GL into a program that links it.
+run(ldd ${WORK_DIR}/build/consumer)
+if(out MATCHES "libGL|libGLU|libglut|libjpeg")
+  message(FATAL_ERROR "the consumer links drawing libraries:\n${out}")
+endif()
+
+# The installed programs run from the prefix; regionHulls finds its helper there.
+expect_output("regionScore ${MORA_VERSION}\n" ${prefix}/${CMAKE_INSTALL_BINDIR}/regionScore --version)
+run(${prefix}/${CMAKE_INSTALL_BINDIR}/regionHulls ${MORA_TEST_DATA}/cube.off -id cube -nFilesIn 1
+  -dirIn ${MORA_TEST_DATA} -dirHull ${WORK_DIR}/hulls)
+file(READ ${WORK_DIR}/hulls/cube_0/AreaVol.txt area_volume)
+if(NOT area_volume STREQUAL "0 6 1\n")
+  message(FATAL_ERROR "installed regionHulls wrote AreaVol.txt [${area_volume}]")
+endif()
