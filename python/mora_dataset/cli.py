@@ -10,9 +10,11 @@ be read or an engine that cannot start.
 """
 
 import argparse
+import json
 import os
 import shutil
 import sys
+import time
 
 from mora_dataset import __version__, engines, programs, report
 from mora_dataset import tasks as tasklist
@@ -144,6 +146,7 @@ def run(args):
                       "".join(task_list[i]["id"] + "\n" for i in pending))
     notes = {}
     progress = not args.no_progress and sys.stderr.isatty()
+    start = time.perf_counter()
     if pending:
         if args.engine == "local":
             engines.run_local(task_file, pending, min(args.jobs, len(pending)), progress)
@@ -152,7 +155,18 @@ def run(args):
         else:
             _, notes = engines.run_slurm(task_file, pending, progress, work, args.sbatch_arg,
                                          args.wait, args.poll, args.array_size)
-    return write_results(args, dataset, out, work, task_list, notes)
+    engine_seconds = time.perf_counter() - start
+    status = write_results(args, dataset, out, work, task_list, notes)
+    # How long the engine took against the programs' own run times, for
+    # judging the runner's overhead.
+    program_seconds = 0.0
+    for i in pending:
+        result = tasklist.read_result(work, task_list[i])
+        program_seconds += result["seconds"] if result else 0.0
+    timing = dict(engine=args.engine, tasks=len(pending), jobs=args.jobs, engine_seconds=engine_seconds,
+                  program_seconds=program_seconds, total_seconds=time.perf_counter() - start)
+    report.write_text(os.path.join(work, f"{args.command}-timing.json"), json.dumps(timing, indent=1) + "\n")
+    return status
 
 
 def write_results(args, dataset, out, work, task_list, notes):
@@ -197,7 +211,6 @@ def write_results(args, dataset, out, work, task_list, notes):
 def run_worker(args):
     indices = list(args.indices)
     if args.element_list:
-        import json
         with open(args.element_list) as stream:
             indices += json.load(stream)[int(os.environ["SLURM_ARRAY_TASK_ID"])]
     engines.run_indices(args.task_file, indices)
