@@ -20,6 +20,10 @@ from mora_dataset import __version__, engines, programs, report
 from mora_dataset import tasks as tasklist
 from mora_dataset.dataset import DataSetError, read_dataset
 
+DESCRIPTION = """Runs regionScore and regionStats over every model of a data set, on this machine's
+cores, with GNU parallel or as a Slurm job array, and gathers the results into
+tidy CSV files, summary tables (CSV, LaTeX, Markdown) and plots. A rerun in
+the same --out folder skips the tasks whose results are complete."""
 PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS"}
 
 
@@ -31,7 +35,7 @@ def usable_cores():
 
 
 def parse_args(argv):
-    parser = argparse.ArgumentParser(prog="mora-dataset", description=__doc__.split("\n\n")[0],
+    parser = argparse.ArgumentParser(prog="mora-dataset", description=DESCRIPTION,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"mora-dataset {__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats}")
@@ -66,16 +70,21 @@ def parse_args(argv):
     stats.add_argument("--statistics", default=",".join(programs.DEFAULT_STATISTICS),
                        help=f"regionStats statistics (of {','.join(programs.STATISTICS)}; "
                             f"default {','.join(programs.DEFAULT_STATISTICS)})")
-    worker = commands.add_parser("_task", help=argparse.SUPPRESS)
-    worker.add_argument("task_file")
-    worker.add_argument("indices", nargs="*", type=int)
-    worker.add_argument("--element-list")
+    if argv[:1] == ["_task"]:
+        # The worker that the parallel and slurm engines start.
+        worker = argparse.ArgumentParser(prog="mora-dataset _task")
+        worker.add_argument("task_file")
+        worker.add_argument("indices", nargs="*", type=int)
+        worker.add_argument("--element-list")
+        args = worker.parse_args(argv[1:])
+        args.command = "_task"
+        return args
     args = parser.parse_args(argv)
     if args.command == "score":
         args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures")
     elif args.command == "stats":
         args.selected = split_choice(parser, args.statistics, tuple(programs.STATISTICS), "--statistics")
-    if args.command != "_task" and args.jobs < 1:
+    if args.jobs < 1:
         parser.error("--jobs must be at least 1")
     return args
 
