@@ -53,7 +53,7 @@ def run_indices(task_file, indices):
     data = load_task_file(task_file)
     for index in indices:
         task = data["tasks"][index]
-        result = tasklist.run_task(data["work"], task, data["threads"])
+        result = tasklist.run_task_guarded(data["work"], task, data["threads"])
         print(f"{task['id']}: {result['status']}", flush=True)
 
 
@@ -72,7 +72,7 @@ def _pool_start(task_file):
 
 
 def _pool_run(index):
-    tasklist.run_task(_pool_data["work"], _pool_data["tasks"][index], _pool_data["threads"])
+    tasklist.run_task_guarded(_pool_data["work"], _pool_data["tasks"][index], _pool_data["threads"])
     return index
 
 

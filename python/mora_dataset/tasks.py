@@ -149,6 +149,24 @@ def run_task(work, task, threads="1"):
     return result
 
 
+def run_task_guarded(work, task, threads="1"):
+    """`run_task`, with a fault of the runner itself (a full disk, a folder it
+    may not write) recorded as the task's failure instead of ending the run."""
+    try:
+        return run_task(work, task, threads)
+    except Exception as error:  # noqa: BLE001 - any fault here is one task's failure
+        result = dict(id=task["id"], key=task_key(task), status="failed", exit=None, seconds=0.0, command=[],
+                      message=f"mora-dataset could not run the task: {error}", records=[])
+        try:
+            folder = task_folder(work, task)
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, RESULT), "w") as stream:
+                json.dump(result, stream)
+        except OSError:
+            pass
+        return result
+
+
 def failure_message(task, status, stdout, stderr, detail):
     """The programs' own words on a failure, with the group's symlinks named by
     the files they stand for."""

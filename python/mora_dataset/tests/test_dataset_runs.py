@@ -6,6 +6,8 @@ import filecmp
 import os
 import shutil
 import subprocess
+import sys
+import time
 
 import pytest
 
@@ -267,3 +269,35 @@ def test_refused_command_lines(tool, tmp_path, words, message):
     finished = tool(*[word.format(**fill) for word in words])
     assert finished.returncode == 2
     assert message.format(**fill) in finished.stderr
+
+
+def test_a_cancelled_slurm_job_is_reported_and_resumed(local_run, tool, slurm, region_score, region_stats,
+                                                       tmp_path):
+    out = tmp_path / "out"
+    environment = dict(slurm.environment, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats)
+    # Held until an hour from now, the job is cancelled while it waits.
+    running = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.dirname(__file__)),
+                                                                "mora-dataset"),
+                                "score", DATASET, "--out", str(out), "--engine", "slurm", "--no-plots",
+                                "--no-progress", "--array-size", "5", "--poll", "0.2",
+                                "--sbatch-arg=--begin=now+3600"],
+                               env=environment, stderr=subprocess.PIPE, text=True)
+    for _ in range(200):
+        jobs = slurm.command("squeue", "-h", "-n", "mora-dataset", "-o", "%A").stdout.split()
+        if jobs:
+            break
+        time.sleep(0.1)
+    assert jobs, "the job was not submitted"
+    slurm.command("scancel", jobs[0])
+    _, errors = running.communicate(timeout=120)
+    assert running.returncode == 1
+    assert "mora-dataset score: 35 failed (of 35 tasks)" in errors
+    failures = read_csv(out / "failures.csv")[1:]
+    assert len(failures) == 35
+    log = out / "work" / "slurm" / "logs"
+    assert failures[0][6] == f"no result from Slurm job {jobs[0]}_0 (state CANCELLED; log {log}/{jobs[0]}_0.out)"
+    finished = tool("score", DATASET, "--out", str(out), "--engine", "slurm", "--no-plots", "--array-size", "5",
+                    "--poll", "0.3", env=slurm.environment)
+    assert finished.returncode == 0, finished.stderr
+    for name in RESULT_FILES:
+        assert filecmp.cmp(local_run / name, out / name, shallow=False), name
