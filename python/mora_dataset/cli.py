@@ -141,6 +141,10 @@ def run(args):
     work = os.path.join(out, "work")
     os.makedirs(work, exist_ok=True)
     if args.command == "score":
+        for model in dataset.models:
+            if len(dataset.segs[dataset.human].get(model, [])) == 1:
+                print(f"mora-dataset: warning: model {model} has one '{dataset.human}' segmentation, "
+                      "so no human-against-human baseline", file=sys.stderr)
         program = find_program("regionScore", args.bin)
         task_list = tasklist.score_tasks(dataset, program, args.selected)
     else:

@@ -42,7 +42,9 @@ def tool(region_score, region_stats):
     def run(*words, env=None):
         environment = dict(env or os.environ, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats,
                            PYTHONDONTWRITEBYTECODE="1")
-        return subprocess.run([sys.executable, LAUNCHER, *words, "--no-progress"], capture_output=True,
+        # At most 4 tasks at once unless a test asks otherwise: the machine is shared.
+        jobs = [] if "--jobs" in words else ["--jobs", "4"]
+        return subprocess.run([sys.executable, LAUNCHER, *words, "--no-progress", *jobs], capture_output=True,
                               text=True, env=environment, timeout=600)
     return run
 
