@@ -245,7 +245,9 @@ def test_a_manifest_gives_the_same_scores(local_run, tool, tmp_path):
     for source in ("human", "sdf5", "sdf8"):
         for name in sorted(os.listdir(os.path.join(DATASET, "segs", source))):
             model = name[:-4] if source != "human" else name[:-6]
-            lines.append(f"{model},{DATASET}/meshes/{model}.off,{source},{DATASET}/segs/{source}/{name},"
+            # Paths relative to the manifest's folder.
+            root = os.path.relpath(DATASET, tmp_path)
+            lines.append(f"{model},{root}/meshes/{model}.off,{source},{root}/segs/{source}/{name},"
                          f"{categories[model]}")
     manifest = tmp_path / "manifest.csv"
     manifest.write_text("\n".join(lines) + "\n")
