@@ -1,0 +1,5 @@
+import sys
+
+from mora_dataset.cli import main
+
+sys.exit(main())

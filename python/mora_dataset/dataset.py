@@ -1,0 +1,165 @@
+"""Reading a data set: its models, their meshes and categories, and the segment
+files of every source (the human ground truth and the algorithms).
+
+Two forms are read:
+- a folder laid out as meshes/<model>.<ext>, segs/<source>/<model>*.seg and an
+  optional categories.csv (model, category);
+- a manifest CSV with the columns model, mesh, source, segmentation (and an
+  optional category), one row per segment file, paths relative to the manifest.
+"""
+
+import csv
+import os
+import re
+from dataclasses import dataclass, field
+
+# The extensions the programs read meshes from (any letter case).
+MESH_EXTENSIONS = (".off", ".obj", ".ply", ".stl", ".wrl", ".ray", ".cat", ".ifs")
+
+
+class DataSetError(Exception):
+    """A data set that cannot be read as given."""
+
+
+@dataclass
+class Model:
+    name: str
+    mesh: str
+    category: str = ""
+
+
+@dataclass
+class DataSet:
+    models: dict                      # name -> Model, in natural name order
+    segs: dict                        # source -> {model name -> [segment file paths]}
+    human: str                        # the source that holds the reference segmentations
+    has_categories: bool = False
+    warnings: list = field(default_factory=list)
+
+    def algorithm_sources(self):
+        return [source for source in self.segs if source != self.human]
+
+
+def natural_key(text):
+    """Sorts spot_2 before spot_10."""
+    return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", text)]
+
+
+def read_dataset(path, human="human", categories=None):
+    """Reads the data set at `path` (a folder or a manifest CSV file)."""
+    if os.path.isdir(path):
+        dataset = read_layout(path, human)
+        if categories is None and os.path.isfile(os.path.join(path, "categories.csv")):
+            categories = os.path.join(path, "categories.csv")
+    elif os.path.isfile(path):
+        dataset = read_manifest(path, human)
+    else:
+        raise DataSetError(f"no data set folder or manifest at {path}")
+    if categories is not None:
+        apply_categories(dataset, categories)
+    if human not in dataset.segs:
+        raise DataSetError(f"no segmentations of the reference source '{human}' in {path}")
+    return dataset
+
+
+def read_layout(root, human):
+    mesh_dir = os.path.join(root, "meshes")
+    seg_dir = os.path.join(root, "segs")
+    for folder in (mesh_dir, seg_dir):
+        if not os.path.isdir(folder):
+            raise DataSetError(f"missing folder {folder}")
+    models = {}
+    for name in sorted(os.listdir(mesh_dir), key=natural_key):
+        stem, ext = os.path.splitext(name)
+        if ext.lower() not in MESH_EXTENSIONS:
+            continue
+        if stem in models:
+            raise DataSetError(f"two meshes for model {stem}: {os.path.basename(models[stem].mesh)} and {name}")
+        models[stem] = Model(stem, os.path.abspath(os.path.join(mesh_dir, name)))
+    if not models:
+        raise DataSetError(f"no mesh files in {mesh_dir}")
+    dataset = DataSet(models, {}, human)
+    for source in sorted(os.listdir(seg_dir), key=natural_key):
+        folder = os.path.join(seg_dir, source)
+        if not os.path.isdir(folder):
+            continue
+        per_model = {}
+        for name in sorted(os.listdir(folder), key=natural_key):
+            if not name.endswith(".seg"):
+                continue
+            model = model_of_file(name, models)
+            if model is None:
+                dataset.warnings.append(f"segs/{source}/{name} belongs to no model of meshes/; left out")
+                continue
+            per_model.setdefault(model, []).append(os.path.abspath(os.path.join(folder, name)))
+        dataset.segs[source] = per_model
+    return dataset
+
+
+def model_of_file(name, models):
+    """The model a segment file belongs to: <model>.seg or <model>_<anything>.seg
+    (also "-" or "." after the model name); the longest model name wins, so
+    chair_1 takes chair_1_0.seg even when a model chair exists."""
+    stem = name[:-len(".seg")]
+    best = None
+    for model in models:
+        if stem == model or (stem.startswith(model) and stem[len(model)] in "_-."):
+            if best is None or len(model) > len(best):
+                best = model
+    return best
+
+
+def read_manifest(path, human):
+    base = os.path.dirname(os.path.abspath(path))
+    with open(path, newline="") as stream:
+        reader = csv.DictReader(stream)
+        columns = [name.strip().lower() for name in (reader.fieldnames or [])]
+        missing = [name for name in ("model", "mesh", "source", "segmentation") if name not in columns]
+        if missing:
+            raise DataSetError(f"manifest {path} lacks the column(s) {', '.join(missing)}")
+        reader.fieldnames = columns
+        models, segs, has_categories = {}, {}, "category" in columns
+        for line, row in enumerate(reader, start=2):
+            model, source = row["model"].strip(), row["source"].strip()
+            mesh = os.path.normpath(os.path.join(base, row["mesh"].strip()))
+            seg = os.path.normpath(os.path.join(base, row["segmentation"].strip()))
+            if not model or not source:
+                raise DataSetError(f"{path} line {line}: empty model or source")
+            category = (row.get("category") or "").strip()
+            if model in models:
+                if models[model].mesh != mesh:
+                    raise DataSetError(f"{path} line {line}: model {model} has two meshes, "
+                                       f"{models[model].mesh} and {mesh}")
+                if category and models[model].category and category != models[model].category:
+                    raise DataSetError(f"{path} line {line}: model {model} has two categories")
+            else:
+                models[model] = Model(model, mesh)
+            if category:
+                models[model].category = category
+            segs.setdefault(source, {}).setdefault(model, []).append(seg)
+    ordered = {name: models[name] for name in sorted(models, key=natural_key)}
+    dataset = DataSet(ordered, segs, human, has_categories)
+    if has_categories:
+        for model in ordered.values():
+            if not model.category:
+                dataset.warnings.append(f"model {model.name} has no category")
+    return dataset
+
+
+def apply_categories(dataset, path):
+    with open(path, newline="") as stream:
+        rows = [row for row in csv.reader(stream) if row and any(cell.strip() for cell in row)]
+    if rows and [cell.strip().lower() for cell in rows[0][:2]] == ["model", "category"]:
+        rows = rows[1:]
+    for line, row in enumerate(rows, start=1):
+        if len(row) < 2:
+            raise DataSetError(f"{path}: a row without a category: {','.join(row)}")
+        model, category = row[0].strip(), row[1].strip()
+        if model not in dataset.models:
+            dataset.warnings.append(f"{os.path.basename(path)}: unknown model {model}")
+            continue
+        dataset.models[model].category = category
+    dataset.has_categories = True
+    for model in dataset.models.values():
+        if not model.category:
+            dataset.warnings.append(f"model {model.name} has no category")

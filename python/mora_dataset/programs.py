@@ -1,0 +1,114 @@
+"""What mora-dataset knows of regionScore and regionStats: their command lines,
+how each one ends a complete run, and the layout of their result files.
+
+Both programs read a group of segment files named <id>_<i>.seg from one folder;
+a task gives them such a group made of symlinks to the data set's own files.
+"""
+
+import os
+
+GROUP_ID = "m"
+
+# regionScore's result files: extension, measure names of one record, lines per
+# pair. The .HD file has a second line per pair that reads the pair from the
+# second segmentation's side; the first line (the first file's side) is taken.
+SCORE_FILES = {
+    "CE": (("GCE", "LCE", "GCE_area", "LCE_area"), 1),
+    "HD": (("HD", "HD_missing", "HD_false_alarm"), 2),
+    "RI": (("RI",), 1),
+    "CD": (("CD",), 1),
+}
+SCORE_MEASURE_OPTIONS = tuple(SCORE_FILES)
+MEASURES = tuple(name for option in SCORE_FILES for name in SCORE_FILES[option][0])
+
+# regionStats' statistics: option, and the files it writes with the name each
+# file's values get in stats.csv and how many numbers one of its lines holds.
+STATISTICS = {
+    "area": ("-area", ((".area", ("area",)), (".areaRatio", ("areaRatio",)))),
+    "numSegments": ("-numSegments", ((".nseg", ("segments", "segments_nontrivial")),)),
+    "length": ("-length", ((".length", ("length",)), (".lengthRatio", ("lengthRatio",)))),
+    "angle": ("-angle", ((".angleOnCut", ("angleOnCut",)), (".angleNotOnCut", ("angleNotOnCut",)))),
+}
+DEFAULT_STATISTICS = ("area", "numSegments", "length")
+STATISTIC_NAMES = tuple(name for key in STATISTICS for _, names in STATISTICS[key][1] for name in names)
+
+STATS_BANNER = f"Statistics for model {GROUP_ID} is acquired!"
+
+
+class ResultError(Exception):
+    """A result file that is missing or not what the program writes."""
+
+
+def group_file(group, i):
+    return os.path.join(group, f"{GROUP_ID}_{i}.seg")
+
+
+def score_command(program, mesh, group, out, count, measures):
+    return [program, mesh, group, out, GROUP_ID, str(count)] + ["-" + option for option in measures]
+
+
+def score_run_complete(status, stdout, stderr):
+    # regionScore ends a complete run with status 0; a result file it cannot
+    # open is reported on standard error with status 0 too, and shows up as a
+    # missing file when the results are read.
+    return status == 0
+
+
+def read_score_results(out, count, measures):
+    """Reads the records of the `count` segmentations' pairs (i < j in pair
+    order): a list of (i, j, measure, value text) with the value as written."""
+    pairs = [(i, j) for i in range(count) for j in range(i + 1, count)]
+    records = []
+    for option in measures:
+        names, lines_per_pair = SCORE_FILES[option]
+        lines = read_lines(os.path.join(out, f"{GROUP_ID}.{option}"))
+        if len(lines) != len(pairs) * lines_per_pair:
+            raise ResultError(f"{GROUP_ID}.{option} holds {len(lines)} lines, expected {len(pairs) * lines_per_pair}")
+        for p, (i, j) in enumerate(pairs):
+            values = numbers(lines[p * lines_per_pair], len(names), f"{GROUP_ID}.{option}")
+            records.extend((i, j, name, value) for name, value in zip(names, values))
+    return records
+
+
+def stats_command(program, mesh, group, out, statistics):
+    command = [program, mesh, "-id", GROUP_ID, "-nFilesIn", "1", "-dirIn", group, "-dirStat", out]
+    return command + [STATISTICS[name][0] for name in statistics]
+
+
+def stats_run_complete(status, stdout, stderr):
+    # regionStats ends every run with status 1, a complete one too: only the
+    # closing banner tells it from a failed load, and a statistic that could not
+    # write its file says so on standard error while the run goes on.
+    return status == 1 and STATS_BANNER in stdout and "Cannot" not in stderr
+
+
+def read_stats_results(out, statistics):
+    """Reads the statistics files of one segmentation: a list of (statistic,
+    item, value text), item counting the lines of the statistic's file."""
+    records = []
+    for key in statistics:
+        for ext, names in STATISTICS[key][1]:
+            lines = read_lines(os.path.join(out, GROUP_ID + ext))
+            for item, line in enumerate(lines):
+                values = numbers(line, len(names), GROUP_ID + ext)
+                records.extend((name, item, value) for name, value in zip(names, values))
+    return records
+
+
+def read_lines(path):
+    if not os.path.isfile(path):
+        raise ResultError(f"no result file {os.path.basename(path)}")
+    with open(path) as stream:
+        return [line for line in stream.read().split("\n") if line.strip()]
+
+
+def numbers(line, count, name):
+    words = line.split()
+    if len(words) != count:
+        raise ResultError(f"{name}: a line of {len(words)} numbers, expected {count}: {line!r}")
+    for word in words:
+        try:
+            float(word)
+        except ValueError:
+            raise ResultError(f"{name}: not a number: {word!r}") from None
+    return words

@@ -1,0 +1,79 @@
+"""Shared pieces of the mora-dataset tests: the built programs (CTest passes
+their paths in MORA_REGIONSCORE and MORA_REGIONSTATS), the small data set of
+tests/data/dataset, a runner for the tool, and a one-node Slurm cluster that
+the session starts in a scratch folder and stops at its end."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import pytest
+
+from slurm_cluster import OneNodeSlurm
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LAUNCHER = os.path.join(os.path.dirname(HERE), "mora-dataset")
+TEST_DATA = os.environ.get("MORA_TEST_DATA", os.path.join(HERE, "..", "..", "..", "tests", "data"))
+DATASET = os.path.abspath(os.path.join(TEST_DATA, "dataset"))
+
+
+def program(name, variable):
+    path = os.environ.get(variable)
+    if not path or not os.access(path, os.X_OK):
+        pytest.fail(f"{variable} must name the built {name} (CTest sets it)")
+    return path
+
+
+@pytest.fixture(scope="session")
+def region_score():
+    return program("regionScore", "MORA_REGIONSCORE")
+
+
+@pytest.fixture(scope="session")
+def region_stats():
+    return program("regionStats", "MORA_REGIONSTATS")
+
+
+@pytest.fixture(scope="session")
+def tool(region_score, region_stats):
+    """Runs mora-dataset with the given words; returns the finished process."""
+    def run(*words, env=None):
+        environment = dict(env or os.environ, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats,
+                           PYTHONDONTWRITEBYTECODE="1")
+        # At most 4 tasks at once unless a test asks otherwise: the machine is shared.
+        jobs = [] if "--jobs" in words else ["--jobs", "4"]
+        return subprocess.run([sys.executable, LAUNCHER, *words, "--no-progress", *jobs], capture_output=True,
+                              text=True, env=environment, timeout=600)
+    return run
+
+
+@pytest.fixture
+def dataset_copy(tmp_path):
+    """A copy of the data set with real files in place of its symlinks, for
+    tests that spoil or remove files."""
+    target = tmp_path / "dataset"
+    shutil.copytree(DATASET, target, symlinks=False)
+    return target
+
+
+@pytest.fixture(scope="session")
+def slurm():
+    base = tempfile.mkdtemp(prefix="mora-slurm-")
+    cluster = OneNodeSlurm(base)
+    missing = cluster.missing()
+    if missing:
+        pytest.fail(f"Slurm commands missing: {', '.join(missing)} (Debian: slurm-wlm munge)")
+    try:
+        cluster.start()
+        yield cluster
+    finally:
+        cluster.stop()
+        shutil.rmtree(base, ignore_errors=True)
+
+
+def read_csv(path):
+    import csv
+    with open(path, newline="") as stream:
+        return list(csv.reader(stream))
