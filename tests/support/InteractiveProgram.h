@@ -32,6 +32,6 @@ private:
   ScratchDir capture;
 };
 
-// Runs xdotool with the arguments (for example {"mousemove", "--sync", "300",
+// Runs xdotool with the arguments (for example {"mousemove", "300",
 // "200", "key", "a"}); true when it succeeded.
 bool Xdotool(const std::vector<std::string> &args);

@@ -69,9 +69,12 @@ public:
   R3Point centre;
 };
 
+// The server handles the pointer move before the keys that follow it, so the
+// keys see the new position (waiting for the move with --sync would wait for
+// ever when the pointer is there already).
 std::vector<std::string> PointerAt(const Pixel &p)
 {
-  return {"mousemove", "--sync", std::to_string(WINDOW_X + p.x), std::to_string(WINDOW_Y + HEIGHT - p.y)};
+  return {"mousemove", std::to_string(WINDOW_X + p.x), std::to_string(WINDOW_Y + HEIGHT - p.y)};
 }
 
 // One run of the tool on a mesh, its first frame already shown.
@@ -264,7 +267,7 @@ TEST(CutPainter, PicksOnTheBackgroundAndOutsideTheWindowChangeNothing)
   // Keys still reach the window that has the focus while the pointer is
   // outside it: the pick is refused.
   ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "OpenGL Viewer", "windowfocus", "--sync"}));
-  ASSERT_TRUE(Xdotool({"mousemove", "--sync", "50", "50", "key", "a"}));
+  ASSERT_TRUE(Xdotool({"mousemove", "50", "50", "key", "a"}));
   // Keys without a binding, a modifier pressed alone among them, change
   // nothing.
   s.Keys({"c", "x", "Shift_L", "Control_R", "F5", "Left"});
@@ -293,7 +296,7 @@ TEST(CutPainter, VerboseLoadAndImageReports)
   ScratchDir dir;
   InteractiveProgram program(CUTPAINTER, {TUBE, dir / "out.seg", "-v", "-image", "shot.bmp"}, dir.path());
   ASSERT_TRUE(program.WaitForFile(dir / "shot.bmp"));
-  Xdotool({"mousemove", "--sync", "500", "400", "key", "Escape"});
+  Xdotool({"mousemove", "500", "400", "key", "Escape"});
   const ProgramResult result = program.Wait();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(BlankTimes(result.out),
