@@ -19,6 +19,7 @@
 #include "R3Sphere.h"
 #include "R3Viewer.h"
 #include "Segmentation.h"
+#include "StandardOptions.h"
 
 namespace {
 
@@ -87,6 +88,30 @@ struct CutPainter {
 };
 
 CutPainter *tool = nullptr;
+
+const char *const value_options[] = {"-image", nullptr};
+const ProgramInfo program_info = {
+    "cutPainter",
+    "Usage: cutPainter fnMesh fnSeg [-v] [-debug] [-image imageFile]\n"
+    "Shows the mesh fnMesh in a window, one colour per segment (the segment ids come\n"
+    "from the mesh file, such as a PLY face property segment_id, and are renumbered\n"
+    "0, 1, ... in order of first appearance). Anchors picked with the keys join into\n"
+    "closed loops of shortest paths; c cuts a segment along them, u undoes a cut;\n"
+    "s and Esc write every face's segment, one per line, to fnSeg.\n"
+    "  -v                progress reports on standard output\n"
+    "  -debug            report why an anchor or cut operation did nothing\n"
+    "  -image imageFile  write the first frame to imageFile (.bmp, .ppm, .jpg, .raw)\n"
+    "  -h, --help        print this help and exit\n"
+    "  --version         print the version and exit\n"
+    "Keys: a or Insert add an anchor at the pointer; d, Backspace or Delete remove\n"
+    "one; c or Enter cut; u undo; r forget all anchors; space centre the view on the\n"
+    "vertex at the pointer; up and down arrows next and previous loop; ~ save the\n"
+    "next frame as i1.jpg, i2.jpg, ...; A B E F P S V toggle anchors, back faces,\n"
+    "edges, faces, paths, segment colours, vertices; s save; Esc save and quit.\n"
+    "Mouse: left drag rotates, middle drag zooms, right drag pans.\n"
+    "Exit status: 0 after Esc; 1 for a wrong or missing argument; 255 when the\n"
+    "mesh cannot be read.\n",
+    value_options};
 
 [[noreturn]] void InvalidArgument(const char *argument)
 {
@@ -365,6 +390,7 @@ void OpenWindow(CutPainter &t, int *argc, char **argv)
 
 int main(int argc, char **argv)
 {
+  AnswerStandardOptions(argc, argv, program_info);
   static CutPainter instance;
   tool = &instance;
   CutPainter &t = instance;

@@ -15,6 +15,7 @@
 #include "R3Mesh.h"
 #include "R3Viewer.h"
 #include "Segmentation.h"
+#include "StandardOptions.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
 
@@ -338,6 +339,19 @@ TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "");
   }
+  // Help and version, wherever they stand, except as the image's name.
+  for (const std::vector<std::string> &args : {std::vector<std::string>{"-h"}, {TUBE, "out.seg", "--help"}}) {
+    const ProgramResult help = RunProgram(CUTPAINTER, args, dir.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Usage: cutPainter fnMesh fnSeg [-v] [-debug] [-image imageFile]");
+    EXPECT_NE(help.out.find("\nExit status: 0 after Esc;"), std::string::npos);
+  }
+  const ProgramResult version = RunProgram(CUTPAINTER, {"--version"}, dir.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("cutPainter ") + MoraVersion() + "\n");
+  const ProgramResult named = RunProgram(CUTPAINTER, {"missing.off", "out.seg", "-image", "--help"}, dir.path());
+  EXPECT_EQ(named.status, 255);
+
   // A mesh that cannot be read ends the program with status -1, with the
   // reader's report, before any window opens.
   WriteFile(dir / "broken.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n");
