@@ -18,6 +18,7 @@
 #include "R3Cylinder.h"
 #include "R3Sphere.h"
 #include "R3Viewer.h"
+#include "SegmentDrawing.h"
 #include "Segmentation.h"
 #include "StandardOptions.h"
 
@@ -42,36 +43,6 @@ struct DisplaySwitches {
 };
 
 constexpr unsigned int SHAPE_DRAW_FLAGS = 0x332;  // filled, smooth normals, texture coordinates
-
-const GLfloat SEGMENT_COLOURS[30][3] = {
-  {0.5f, 0.5f, 0.5f}, {0.7f, 0, 0},       {0, 0.7f, 0},       {0, 0, 0.7f},       {0.7f, 0, 0.7f},
-  {0, 0.7f, 0.7f},    {1, 0.3f, 0.7f},    {1, 0.7f, 0.3f},    {0.7f, 1, 0.3f},    {0.3f, 1, 0.7f},
-  {0.7f, 0.3f, 1},    {0.3f, 0.7f, 1},    {1, 0, 0},          {0, 1, 0},          {0, 0, 1},
-  {1, 0, 1},          {0, 1, 1},          {1, 1, 0},          {0.5f, 0, 0},       {0, 0.5f, 0},
-  {0, 0, 0.5f},       {0.5f, 0, 0.5f},    {0, 0.5f, 0.5f},    {0.5f, 0.5f, 0},    {1, 0.5f, 0.5f},
-  {0.5f, 1, 0.5f},    {0.5f, 0.5f, 1},    {1, 0.5f, 1},       {0.5f, 1, 1},       {1, 1, 0.5f},
-};
-
-// Display lists of what only changes with the segmentation or a switch: the
-// faces in their colours, the edges, the vertex spheres. Compiled from the
-// very calls an immediate frame makes, they draw the same pixels, but a
-// frame of a mesh of millions of faces no longer pays for millions of calls.
-struct CachedDrawing {
-  GLuint list = 0;
-  bool valid = false;
-
-  template <typename Draw> void Call(Draw draw)
-  {
-    if (!list) list = glGenLists(1);
-    if (!valid) {
-      glNewList(list, GL_COMPILE);
-      draw();
-      glEndList();
-      valid = true;
-    }
-    glCallList(list);
-  }
-};
 
 struct CutPainter {
   Options options;
@@ -155,21 +126,6 @@ void SetFrontMaterial(GLfloat r, GLfloat g, GLfloat b)
   glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colour);
 }
 
-void DrawFaces(CutPainter &t)
-{
-  Segmentation &segmentation = *t.state.segmentation;
-  R3Mesh &mesh = *t.state.mesh;
-  for (int i = 0; i < segmentation.segments.NEntries(); i++) {
-    if (t.switches.segmentColours) {
-      const GLfloat *c = SEGMENT_COLOURS[i % 30];
-      const GLfloat colour[4] = {c[0], c[1], c[2], 1};
-      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
-    }
-    Segment *segment = segmentation.segments.Kth(i);
-    for (int k = 0; k < segment->faces.NEntries(); k++) mesh.RenderFace(segment->faces.Kth(k));
-  }
-}
-
 void DrawVertexSpheres(CutPainter &t)
 {
   R3Mesh &mesh = *t.state.mesh;
@@ -198,17 +154,12 @@ void Display()
   if (t.switches.backFaces) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
 
-  const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1}, diffuse[4] = {0.5f, 0.5f, 1, 1},
-                specular[4] = {0.3f, 0.3f, 0.3f, 1};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 1);
+  SetFrameMaterial();
 
   if (t.switches.faces) {
     glEnable(GL_LIGHTING);
     SetFrontMaterial(0.7f, 0.7f, 0.7f);
-    t.faces.Call([&t] { DrawFaces(t); });
+    t.faces.Call([&t] { DrawSegmentFaces(*t.state.segmentation, t.switches.segmentColours); });
   }
   if (t.switches.edges) {
     glDisable(GL_LIGHTING);
@@ -362,21 +313,7 @@ void OpenWindow(CutPainter &t, int *argc, char **argv)
   PinLoadedLibraries();
   InstallGLDrawing();
 
-  glClearColor(0.78431374f, 0.78431374f, 0.78431374f, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1};
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-  glEnable(GL_NORMALIZE);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  const GLfloat diffuse[4] = {0.5f, 0.5f, 0.5f, 1};
-  const GLfloat position[4] = {0, 0, 1, 0};  // along +z in eye coordinates
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT0, GL_POSITION, position);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
+  SetUpToolGL();
 
   glutDisplayFunc(Display);
   glutReshapeFunc(Reshape);
