@@ -26,10 +26,13 @@ bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath)
   state.segmentation.reset(BuildSegmentation(state.mesh.get()));
   if (!state.segmentation) return false;
   RenumberSegments(*state.segmentation);
-  // The first click then does not wait for the search's copy of the edges.
+  return true;
+}
+
+void PrepareSearchAndCut(CutPainterState &state)
+{
   state.search.Prepare(state.mesh.get());
   state.cutGraph.Build(*state.mesh);
-  return true;
 }
 
 void RenumberSegments(Segmentation &segmentation)

@@ -61,11 +61,15 @@ struct CutPainterState {
 // Prints the message on stdout when the state's debug switch is on.
 void PrintDebug(const CutPainterState &state, const char *message);
 
-// LoadMesh and BuildSegmentation of the mesh file, then RenumberSegments;
-// prepares the shortest-path search and the cut's copy of the mesh.
+// LoadMesh and BuildSegmentation of the mesh file, then RenumberSegments.
 // False when the mesh cannot be read or the segmentation cannot be built
 // (the library has reported why).
 bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath);
+// Makes the shortest-path search's and the cut's copies of the mesh, which
+// the first search and the first cut would otherwise make themselves. The
+// tool calls it once its first frame is shown, so that neither the first
+// frame nor the first click waits for them.
+void PrepareSearchAndCut(CutPainterState &state);
 
 // Sets every face's segment to the index of its segment (0 .. k-1 in order
 // of first appearance), so segment values always name segment positions.

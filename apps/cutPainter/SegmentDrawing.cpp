@@ -1,4 +1,7 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "SegmentDrawing.h"
+
+#include <GL/glext.h>
 
 const GLfloat SEGMENT_COLOURS[30][3] = {
   {0.5f, 0.5f, 0.5f}, {0.7f, 0, 0},       {0, 0.7f, 0},       {0, 0, 0.7f},       {0.7f, 0, 0.7f},
@@ -9,18 +12,73 @@ const GLfloat SEGMENT_COLOURS[30][3] = {
   {0.5f, 1, 0.5f},    {0.5f, 0.5f, 1},    {1, 0.5f, 1},       {0.5f, 1, 1},       {1, 1, 0.5f},
 };
 
+namespace {
+
+void SetSegmentMaterial(int i)
+{
+  const GLfloat *c = SEGMENT_COLOURS[i % 30];
+  const GLfloat colour[4] = {c[0], c[1], c[2], 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+}
+
+}  // namespace
+
 void DrawSegmentFaces(Segmentation &segmentation, bool segmentColours)
 {
   R3Mesh &mesh = *segmentation.mesh;
   for (int i = 0; i < segmentation.segments.NEntries(); i++) {
-    if (segmentColours) {
-      const GLfloat *c = SEGMENT_COLOURS[i % 30];
-      const GLfloat colour[4] = {c[0], c[1], c[2], 1};
-      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
-    }
+    if (segmentColours) SetSegmentMaterial(i);
     Segment *segment = segmentation.segments.Kth(i);
     for (int k = 0; k < segment->faces.NEntries(); k++) mesh.RenderFace(segment->faces.Kth(k));
   }
+}
+
+
+void SegmentFaceBuffer::Build(Segmentation &segmentation)
+{
+  R3Mesh &mesh = *segmentation.mesh;
+  std::vector<GLfloat> data;
+  data.reserve(static_cast<size_t>(mesh.faces.NEntries()) * 18);
+  first.clear();
+  count.clear();
+  for (int s = 0; s < segmentation.segments.NEntries(); s++) {
+    Segment *segment = segmentation.segments.Kth(s);
+    first.push_back(static_cast<GLint>(data.size() / 6));
+    for (int k = 0; k < segment->faces.NEntries(); k++) {
+      R3MeshFace *face = segment->faces.Kth(k);
+      if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
+      const GLfloat normal[3] = {static_cast<GLfloat>(face->plane.a), static_cast<GLfloat>(face->plane.b),
+                                 static_cast<GLfloat>(face->plane.c)};
+      for (int corner : {1, 2, 0}) {
+        const R3MeshVertex *v = face->vertex[corner];
+        data.insert(data.end(), {normal[0], normal[1], normal[2], static_cast<GLfloat>(v->position.x),
+                                 static_cast<GLfloat>(v->position.y), static_cast<GLfloat>(v->position.z)});
+      }
+    }
+    count.push_back(static_cast<GLsizei>(data.size() / 6) - first.back());
+  }
+  if (!buffer) glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(GLfloat)), data.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  valid = true;
+}
+
+void SegmentFaceBuffer::Draw(Segmentation &segmentation, bool segmentColours)
+{
+  if (!valid) Build(segmentation);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glNormalPointer(GL_FLOAT, 6 * sizeof(GLfloat), nullptr);
+  glVertexPointer(3, GL_FLOAT, 6 * sizeof(GLfloat), reinterpret_cast<const void *>(3 * sizeof(GLfloat)));
+  for (size_t s = 0; s < first.size(); s++) {
+    if (segmentColours) SetSegmentMaterial(static_cast<int>(s));
+    if (count[s] > 0) glDrawArrays(GL_TRIANGLES, first[s], count[s]);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void SetUpToolGL()

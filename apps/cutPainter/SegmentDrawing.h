@@ -2,6 +2,8 @@
 // its colour, and the display lists that keep a frame cheap on big meshes.
 #pragma once
 
+#include <vector>
+
 #include <GL/gl.h>
 
 #include "Segmentation.h"
@@ -19,6 +21,36 @@ void SetFrameMaterial();
 // For each segment in order: with colours on, its colour as the front and
 // back ambient and diffuse material; then its faces with RenderFace.
 void DrawSegmentFaces(Segmentation &segmentation, bool segmentColours);
+
+// The faces of every segment, in the order DrawSegmentFaces draws them, in
+// one vertex buffer of float normals and positions, drawn with one
+// glDrawArrays per segment. The values are the ones GL makes of RenderFace's
+// calls (the face's plane normal once, then the three corners, as floats),
+// and each face is the triangle of corners 1, 2, 0, which is how GL draws a
+// polygon of three corners; so the pixels are those of DrawSegmentFaces
+// (its tests and the benchmark compare them). But building the buffer costs a fraction of compiling the
+// calls into a display list, which on a mesh of millions of faces would keep
+// the first frame waiting for seconds, and a frame costs what drawing from a
+// vertex buffer costs.
+class SegmentFaceBuffer {
+public:
+  SegmentFaceBuffer() = default;
+  SegmentFaceBuffer(const SegmentFaceBuffer &) = delete;
+  SegmentFaceBuffer &operator=(const SegmentFaceBuffer &) = delete;
+
+  // Builds the buffer when it is not valid, then draws it.
+  void Draw(Segmentation &segmentation, bool segmentColours);
+  // The faces changed segment: the next Draw rebuilds.
+  void Invalidate() { valid = false; }
+
+private:
+  void Build(Segmentation &segmentation);
+
+  GLuint buffer = 0;
+  bool valid = false;
+  std::vector<GLint> first;    // per segment: its first vertex in the buffer
+  std::vector<GLsizei> count;  // per segment: its vertices (3 per face)
+};
 
 // A display list of what only changes with the segmentation or a switch: the
 // faces in their colours, the edges, the vertex spheres. Compiled from the

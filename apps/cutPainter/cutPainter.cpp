@@ -55,7 +55,9 @@ struct CutPainter {
   int lastX = 0, lastY = 0;
   bool buttons[3] = {false, false, false};
   int window = 0;
-  CachedDrawing faces, edges, vertices;
+  bool prepared = false;  // PrepareSearchAndCut has run
+  SegmentFaceBuffer faces;
+  CachedDrawing edges, vertices;
 };
 
 CutPainter *tool = nullptr;
@@ -143,6 +145,16 @@ void WriteImage(CutPainter &t)
   t.options.imageName.clear();
 }
 
+// Once the first frame is shown: the copies of the mesh that searches and
+// cuts walk.
+void PrepareWhenIdle()
+{
+  glutIdleFunc(nullptr);
+  if (tool->prepared) return;
+  PrepareSearchAndCut(tool->state);
+  tool->prepared = true;
+}
+
 void Display()
 {
   CutPainter &t = *tool;
@@ -159,7 +171,7 @@ void Display()
   if (t.switches.faces) {
     glEnable(GL_LIGHTING);
     SetFrontMaterial(0.7f, 0.7f, 0.7f);
-    t.faces.Call([&t] { DrawSegmentFaces(*t.state.segmentation, t.switches.segmentColours); });
+    t.faces.Draw(*t.state.segmentation, t.switches.segmentColours);
   }
   if (t.switches.edges) {
     glDisable(GL_LIGHTING);
@@ -199,6 +211,7 @@ void Display()
   }
   if (!t.options.imageName.empty()) WriteImage(t);
   glutSwapBuffers();
+  if (!t.prepared) glutIdleFunc(PrepareWhenIdle);
 }
 
 void Reshape(int w, int h)
@@ -217,7 +230,7 @@ R3MeshVertex *PickAtPointer(CutPainter &t)
 }
 
 // After a cut or an undo the faces have new colours.
-void SegmentationChanged(CutPainter &t) { t.faces.valid = false; }
+void SegmentationChanged(CutPainter &t) { t.faces.Invalidate(); }
 
 void Keyboard(unsigned char key, int x, int y)
 {
@@ -256,10 +269,7 @@ void Keyboard(unsigned char key, int x, int y)
   case 'E': t.switches.edges = !t.switches.edges; break;
   case 'F': t.switches.faces = !t.switches.faces; break;
   case 'P': t.switches.paths = !t.switches.paths; break;
-  case 'S':
-    t.switches.segmentColours = !t.switches.segmentColours;
-    t.faces.valid = false;
-    break;
+  case 'S': t.switches.segmentColours = !t.switches.segmentColours; break;
   case 'V': t.switches.vertices = !t.switches.vertices; break;
   default: return;  // an unbound key only moves the pointer
   }

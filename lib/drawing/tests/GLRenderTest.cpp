@@ -2,7 +2,6 @@
 // where the same matrices project a known face, edge or shape.
 #include <cmath>
 
-#include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
@@ -10,31 +9,15 @@
 #include "R3Mesh.h"
 #include "R3Sphere.h"
 #include "R3Viewer.h"
+#include "GlutWindow.h"
 #include "XvfbServer.h"
 
 namespace {
 
 constexpr int SIZE = 200;
 
-// One window for the whole program, opened on the private server.
-class GlutWindow : public ::testing::Environment {
-public:
-  void SetUp() override
-  {
-    int argc = 1;
-    char name[] = "drawing_tests";
-    char *argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(SIZE, SIZE);
-    glutCreateWindow("drawing_tests");
-    PinLoadedLibraries();
-    InstallGLDrawing();
-  }
-};
-
 static auto *const display = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-static auto *const window = ::testing::AddGlobalTestEnvironment(new GlutWindow);
+static auto *const window = ::testing::AddGlobalTestEnvironment(new GlutWindow(SIZE, SIZE));
 
 struct Pixel {
   int r, g, b;

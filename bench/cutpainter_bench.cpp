@@ -1,0 +1,330 @@
+// The interactive tool on a big mesh, under a real GL context (run it on an
+// X server; bench/run_cutpainter.sh starts a private Xvfb):
+//   cutpainter_bench ply <mesh.off> <segments.seg> <out.ply>
+//     writes the mesh with its segment ids as a binary PLY face property;
+//   cutpainter_bench run <mesh.ply> <cutPainter>
+//     prints one line of figures (seconds unless named otherwise):
+//       load startup frame floor immediate first pick anchor cut undo pixels_equal floor_equal split
+//     load: LoadMesh + BuildSegmentation of the file (best of 3);
+//     startup: cutPainter started until its first frame is written (-image);
+//     frame: one frame of all faces in segment colours as the tool draws
+//       it (its face buffer); floor: the same triangles from one vertex
+//       buffer with glDrawArrays, the same state, written here on its own;
+//       immediate: the faces drawn with RenderFace, call by call (medians of
+//       9 and 3 frames, interleaved); first: the tool's first frame, which
+//       builds its buffer;
+//     pick: one PickVertex at the window's centre; anchor: adding an anchor
+//       to a loop of 4 (4 searches); cut, undo: one CutSegment and one
+//       UndoCut (medians of 5);
+//     pixels_equal: the tool's frame, the RenderFace frame and a frame of
+//       one GL_POLYGON per face have identical pixels (1/0); floor_equal: the same for the floor's frame; split: the
+//       loop cut its segment (1/0).
+#define GL_GLEXT_PROTOTYPES 1
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "Anchors.h"
+#include "CutPainterState.h"
+#include "CutSegment.h"
+#include "GLDrawing.h"
+#include "PickVertex.h"
+#include "R3Viewer.h"
+#include "SegmentDrawing.h"
+#include "Segmentation.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr int WIDTH = 800, HEIGHT = 600;
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double Median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+int WritePly(const char *meshPath, const char *segPath, const char *outPath)
+{
+  std::unique_ptr<R3Mesh> mesh(LoadSegmentedMesh(meshPath, segPath));
+  if (!mesh) return 1;
+  std::ofstream out(outPath, std::ios::binary);
+  out << "ply\nformat binary_little_endian 1.0\nelement vertex " << mesh->vertices.NEntries()
+      << "\nproperty float x\nproperty float y\nproperty float z\nelement face " << mesh->faces.NEntries()
+      << "\nproperty list uchar int vertex_indices\nproperty int segment_id\nend_header\n";
+  for (int i = 0; i < mesh->vertices.NEntries(); i++) {
+    const R3Point &p = mesh->vertices.Kth(i)->position;
+    const float xyz[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+    out.write(reinterpret_cast<const char *>(xyz), sizeof xyz);
+  }
+  for (int i = 0; i < mesh->faces.NEntries(); i++) {
+    const R3MeshFace *f = mesh->faces.Kth(i);
+    const unsigned char n = 3;
+    const int32_t values[4] = {f->vertex[0]->id, f->vertex[1]->id, f->vertex[2]->id, f->segment};
+    out.write(reinterpret_cast<const char *>(&n), 1);
+    out.write(reinterpret_cast<const char *>(values), sizeof values);
+  }
+  return out ? 0 : 1;
+}
+
+// Seconds from starting cutPainter on the mesh until its -image file of the
+// first frame is complete.
+double StartupTime(const std::string &cutPainter, const std::string &mesh)
+{
+  char dir[] = "/tmp/cutpainter-bench-XXXXXX";
+  if (!mkdtemp(dir)) return -1;
+  const std::string image = std::string(dir) + "/first.bmp", seg = std::string(dir) + "/out.seg";
+  const size_t size = 54 + static_cast<size_t>(WIDTH) * 3 * HEIGHT;
+  std::vector<std::string> words = {cutPainter, mesh, seg, "-image", image};
+  std::vector<char *> argv;
+  for (auto &w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const double start = Now();
+  pid_t pid;
+  if (posix_spawn(&pid, cutPainter.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  double shown = -1;
+  for (;;) {
+    struct stat info;
+    if (stat(image.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) == size) {
+      shown = Now() - start;
+      break;
+    }
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  std::remove(image.c_str());
+  rmdir(dir);
+  return shown;
+}
+
+double LoadTime(const char *mesh)
+{
+  double best = 1e30;
+  for (int run = 0; run < 3; run++) {
+    const double start = Now();
+    std::unique_ptr<R3Mesh> loaded(LoadMesh(mesh));
+    std::unique_ptr<Segmentation> segmentation(loaded ? BuildSegmentation(loaded.get()) : nullptr);
+    best = std::min(best, Now() - start);
+    segmentation.reset();
+  }
+  return best;
+}
+
+// The same triangles as the tool draws, segment after segment, in one vertex
+// buffer of positions and face normals.
+struct FloorBuffer {
+  GLuint buffer = 0;
+  std::vector<GLint> first;
+  std::vector<GLsizei> count;
+
+  explicit FloorBuffer(Segmentation &segmentation)
+  {
+    std::vector<float> data;
+    data.reserve(static_cast<size_t>(segmentation.mesh->faces.NEntries()) * 18);
+    for (int s = 0; s < segmentation.segments.NEntries(); s++) {
+      Segment *segment = segmentation.segments.Kth(s);
+      first.push_back(static_cast<GLint>(data.size() / 6));
+      for (int k = 0; k < segment->faces.NEntries(); k++) {
+        R3MeshFace *face = segment->faces.Kth(k);
+        segmentation.mesh->RefreshFacePlane(face);
+        for (const R3MeshVertex *v : face->vertex) {
+          data.insert(data.end(), {static_cast<float>(face->plane.a), static_cast<float>(face->plane.b),
+                                   static_cast<float>(face->plane.c), static_cast<float>(v->position.x),
+                                   static_cast<float>(v->position.y), static_cast<float>(v->position.z)});
+        }
+      }
+      count.push_back(static_cast<GLsizei>(data.size() / 6) - first.back());
+    }
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+
+  void Draw() const
+  {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, 6 * sizeof(float), nullptr);
+    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void *>(3 * sizeof(float)));
+    for (size_t s = 0; s < first.size(); s++) {
+      const GLfloat *c = SEGMENT_COLOURS[s % 30];
+      const GLfloat colour[4] = {c[0], c[1], c[2], 1};
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+      glDrawArrays(GL_TRIANGLES, first[s], count[s]);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+};
+
+std::vector<unsigned char> ReadPixels()
+{
+  std::vector<unsigned char> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// One frame as the tool draws the faces (steps up to the faces), then
+// glFinish so the time includes the rendering.
+template <typename Draw> double Frame(const R3Viewer &viewer, Draw draw)
+{
+  const double start = Now();
+  LoadCamera(viewer.camera, false);
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+  SetFrameMaterial();
+  glEnable(GL_LIGHTING);
+  const GLfloat grey[4] = {0.7f, 0.7f, 0.7f, 1};
+  glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, grey);
+  draw();
+  glFinish();
+  return Now() - start;
+}
+
+int Run(int argc, char **argv)
+{
+  const char *meshPath = argv[2];
+  const std::string cutPainter = argv[3];
+  const double load = LoadTime(meshPath);
+  const double startup = StartupTime(cutPainter, meshPath);
+
+  glutInit(&argc, argv);
+  glutInitWindowPosition(100, 100);
+  glutInitWindowSize(WIDTH, HEIGHT);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  glutCreateWindow("cutpainter_bench");
+  InstallGLDrawing();
+  SetUpToolGL();
+  glViewport(0, 0, WIDTH, HEIGHT);
+  glReadBuffer(GL_BACK);
+
+  CutPainterState state;
+  if (!LoadCutPainterMesh(state, meshPath)) return 1;
+  R3Point centre;
+  std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*state.mesh, WIDTH, HEIGHT, &centre);
+  Segmentation &segmentation = *state.segmentation;
+
+  SegmentFaceBuffer faces;
+  const auto ours = [&] { faces.Draw(segmentation, true); };
+  const auto immediate = [&] { DrawSegmentFaces(segmentation, true); };
+  // The faces as polygons, each with its plane normal: the drawing calls as
+  // the mesh's face drawing is first described.
+  const auto polygons = [&] {
+    for (int s = 0; s < segmentation.segments.NEntries(); s++) {
+      const GLfloat *c = SEGMENT_COLOURS[s % 30];
+      const GLfloat colour[4] = {c[0], c[1], c[2], 1};
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+      Segment *segment = segmentation.segments.Kth(s);
+      for (int k = 0; k < segment->faces.NEntries(); k++) {
+        const R3MeshFace *f = segment->faces.Kth(k);
+        glBegin(GL_POLYGON);
+        glNormal3d(f->plane.a, f->plane.b, f->plane.c);
+        for (const R3MeshVertex *v : f->vertex) glVertex3d(v->position.x, v->position.y, v->position.z);
+        glEnd();
+      }
+    }
+  };
+  FloorBuffer floorBuffer(segmentation);
+  const auto floor = [&] { floorBuffer.Draw(); };
+
+  const double firstFrame = Frame(*viewer, ours);  // builds the buffer
+  const std::vector<unsigned char> ourPixels = ReadPixels();
+  Frame(*viewer, immediate);
+  const std::vector<unsigned char> immediatePixels = ReadPixels();
+  Frame(*viewer, polygons);
+  const std::vector<unsigned char> polygonPixels = ReadPixels();
+  Frame(*viewer, floor);
+  const std::vector<unsigned char> floorPixels = ReadPixels();
+  std::vector<double> ourTimes, floorTimes, immediateTimes;
+  for (int run = 0; run < 9; run++) {
+    ourTimes.push_back(Frame(*viewer, ours));
+    floorTimes.push_back(Frame(*viewer, floor));
+    if (run < 3) immediateTimes.push_back(Frame(*viewer, immediate));
+  }
+  const double frame = Median(ourTimes);
+  PrepareSearchAndCut(state);
+
+  std::vector<double> pickTimes;
+  R3MeshVertex *picked = nullptr;
+  for (int run = 0; run < 5; run++) {
+    const double start = Now();
+    picked = PickVertex(*state.mesh, *viewer, WIDTH / 2, HEIGHT / 2, WIDTH, HEIGHT);
+    pickTimes.push_back(Now() - start);
+  }
+  if (!picked) {
+    std::fprintf(stderr, "nothing picked at the window's centre\n");
+    return 1;
+  }
+
+  // A loop of 4 anchors around the centre, then a fifth anchor.
+  std::vector<double> anchorTimes, cutTimes, undoTimes;
+  int split = 0;
+  for (int run = 0; run < 5; run++) {
+    ClearCuts(state);
+    for (const auto &offset : {std::pair<int, int>{-120, -120}, {120, -120}, {120, 120}, {-120, 120}})
+      AddAnchor(state, PickVertex(*state.mesh, *viewer, WIDTH / 2 + offset.first, HEIGHT / 2 + offset.second,
+                                  WIDTH, HEIGHT));
+    if (state.CurrentCut().anchors.NEntries() != 4) {
+      std::fprintf(stderr, "the loop has %d anchors, not 4\n", state.CurrentCut().anchors.NEntries());
+      return 1;
+    }
+    R3MeshVertex *fifth = PickVertex(*state.mesh, *viewer, WIDTH / 2, HEIGHT / 2 - 120, WIDTH, HEIGHT);
+    double start = Now();
+    AddAnchor(state, fifth);
+    anchorTimes.push_back(Now() - start);
+    start = Now();
+    const bool cut = CutSegment(state);
+    cutTimes.push_back(Now() - start);
+    split = cut ? 1 : 0;
+    if (cut) {
+      start = Now();
+      UndoCut(state);
+      undoTimes.push_back(Now() - start);
+    }
+  }
+  if (undoTimes.empty()) undoTimes.push_back(0);
+
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d\n", load, startup, frame,
+              Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes), Median(anchorTimes),
+              Median(cutTimes), Median(undoTimes),
+              ourPixels == immediatePixels && ourPixels == polygonPixels ? 1 : 0, ourPixels == floorPixels ? 1 : 0,
+              split);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  if (argc == 5 && !std::strcmp(argv[1], "ply")) return WritePly(argv[2], argv[3], argv[4]);
+  if (argc == 4 && !std::strcmp(argv[1], "run")) return Run(argc, argv);
+  std::fprintf(stderr, "Usage: cutpainter_bench ply mesh.off segments.seg out.ply | run mesh.ply cutPainter\n");
+  return 1;
+}
