@@ -175,4 +175,37 @@ TEST(R3Viewer, InitialViewLooksAtTheBoxCentreFromTheCorner)
   EXPECT_GT(viewer->camera.Up().z, 0);
 }
 
+TEST(R3Viewer, FlyOperationsTurnByTheirRates)
+{
+  constexpr double PI_OVER_64 = 0.04908738521234052;
+  R3Viewer viewer = FrontViewer();
+  viewer.MoveForward(2.5, 0, 0, 0, 0);
+  ExpectNear(viewer.camera.Eye(), 0, 0, 7.5);
+
+  // The pointer in the middle of the window turns nothing; at the right edge
+  // (c = 1) yaw turns by -s pi/64 about +z and roll by +s pi/64 about towards.
+  viewer = FrontViewer();
+  const R3ViewCamera before = viewer.camera;
+  viewer.TurnTowardsPointer(1, 400, 300, 0, 0);
+  EXPECT_TRUE(SameCamera(before, viewer.camera));
+  viewer.YawAboutWorldZ(2, 800, 300, 0, 0);
+  ExpectNear(viewer.camera.Right(), std::cos(2 * PI_OVER_64), -std::sin(2 * PI_OVER_64), 0);
+  ExpectNear(viewer.camera.Eye(), 0, 0, 10);
+
+  viewer = FrontViewer();
+  viewer.RollAboutView(1, 800, 300, 0, 0);  // about (0, 0, -1)
+  ExpectNear(viewer.camera.Up(), std::sin(PI_OVER_64), std::cos(PI_OVER_64), 0);
+
+  // Pitch: c = (2y - H) / H = 1 at the top edge, about the right axis.
+  viewer = FrontViewer();
+  viewer.PitchAboutRight(1, 0, 600, 0, 0);
+  ExpectNear(viewer.camera.Towards(), 0, std::sin(PI_OVER_64), -std::cos(PI_OVER_64));
+
+  // Turning towards the pointer at the top edge: nx = 0, ny = 1, so the view
+  // turns up by (0 + 1) s pi/64.
+  viewer = FrontViewer();
+  viewer.TurnTowardsPointer(1, 400, 600, 0, 0);
+  ExpectNear(viewer.camera.Towards(), 0, std::sin(PI_OVER_64), -std::cos(PI_OVER_64));
+}
+
 }  // namespace
