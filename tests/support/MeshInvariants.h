@@ -36,29 +36,23 @@ bool InMesh(const PtrArray<Record> &array, const Record *record)
   return record && record->id >= 0 && record->id < array.NEntries() && array.Kth(record->id) == record;
 }
 
-// The same number, or both not numbers; planes are compared with room for
-// the rounding of a plane recomputed from reversed corners.
-inline bool Close(double x, double y)
-{
-  if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
-  return x == y || std::fabs(x - y) <= 1e-9 * (1 + std::fabs(x) + std::fabs(y));
-}
-
+// The cached quantities are computed the same way every time, so they must
+// match exactly (positions that are not numbers give caches that are not).
 inline bool Same(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
 
 inline bool SamePoint(const R3Point &p, const R3Point &q) { return Same(p.x, q.x) && Same(p.y, q.y) && Same(p.z, q.z); }
 
 inline std::string Name(const char *kind, int i) { return std::string(kind) + " " + std::to_string(i); }
 
+// Null when the record's OwnedFlag is right, else what is wrong.
 template <class Record>
-std::string Ownership(const char *kind, int i, const Record *record, const std::set<const void *> *callers)
+const char *Ownership(const Record *record, const std::set<const void *> &callers)
 {
-  if (!callers) return "";
   bool owned = record->flags & Record::OwnedFlag;
-  bool passed = callers->count(record) > 0;
-  if (owned && passed) return Name(kind, i) + " was passed in but carries OwnedFlag";
-  if (!owned && !passed) return Name(kind, i) + " was made by the mesh but lacks OwnedFlag";
-  return "";
+  bool passed = callers.count(record) > 0;
+  if (owned && passed) return " was passed in but carries OwnedFlag";
+  if (!owned && !passed) return " was made by the mesh but lacks OwnedFlag";
+  return nullptr;
 }
 
 }  // namespace mesh_invariants
@@ -66,6 +60,7 @@ std::string Ownership(const char *kind, int i, const Record *record, const std::
 inline std::string BrokenMeshInvariant(const R3Mesh &mesh, const MeshCheck &check = MeshCheck())
 {
   using namespace mesh_invariants;
+  const bool any_reversed = !check.reversedFaces.empty();
   for (int i = 0; i < mesh.vertices.NEntries(); i++) {
     const R3MeshVertex *vertex = mesh.vertices[i];
     if (vertex->id != i) return Name("vertex", i) + " has a wrong id";
@@ -75,8 +70,9 @@ inline std::string BrokenMeshInvariant(const R3Mesh &mesh, const MeshCheck &chec
       if (edge->vertex[0] != vertex && edge->vertex[1] != vertex)
         return Name("vertex", i) + " lists edge " + std::to_string(edge->id) + ", which does not touch it";
     }
-    std::string owner = Ownership("vertex", i, vertex, check.callerRecords);
-    if (!owner.empty()) return owner;
+    if (check.callerRecords) {
+      if (const char *wrong = Ownership(vertex, *check.callerRecords)) return Name("vertex", i) + wrong;
+    }
   }
   for (int i = 0; i < mesh.edges.NEntries(); i++) {
     const R3MeshEdge *edge = mesh.edges[i];
@@ -92,7 +88,7 @@ inline std::string BrokenMeshInvariant(const R3Mesh &mesh, const MeshCheck &chec
       const R3MeshFace *face = edge->face[side];
       if (!face) continue;
       if (!InMesh(mesh.faces, face)) return Name("edge", i) + " has a face that is not in the mesh";
-      bool reversed = check.reversedFaces.count(face) > 0;
+      bool reversed = any_reversed && check.reversedFaces.count(face) > 0;
       bool found = false;
       for (int k = 0; k < 3; k++) {
         if (face->edge[k] != edge) continue;
@@ -102,15 +98,16 @@ inline std::string BrokenMeshInvariant(const R3Mesh &mesh, const MeshCheck &chec
       if (!found) return Name("edge", i) + " has on side " + std::to_string(side) + " a face that does not run along it that way";
     }
     if ((edge->flags & R3MeshEdge::LengthValidFlag) &&
-        !Close(edge->length, R3Distance(edge->vertex[0]->position, edge->vertex[1]->position)))
+        !Same(edge->length, R3Distance(edge->vertex[0]->position, edge->vertex[1]->position)))
       return Name("edge", i) + " has a stale length marked valid";
-    std::string owner = Ownership("edge", i, edge, check.callerRecords);
-    if (!owner.empty()) return owner;
+    if (check.callerRecords) {
+      if (const char *wrong = Ownership(edge, *check.callerRecords)) return Name("edge", i) + wrong;
+    }
   }
   for (int i = 0; i < mesh.faces.NEntries(); i++) {
     const R3MeshFace *face = mesh.faces[i];
     if (face->id != i) return Name("face", i) + " has a wrong id";
-    bool reversed = check.reversedFaces.count(face) > 0;
+    bool reversed = any_reversed && check.reversedFaces.count(face) > 0;
     for (int k = 0; k < 3; k++) {
       const R3MeshEdge *edge = face->edge[k];
       if (!InMesh(mesh.vertices, face->vertex[k])) return Name("face", i) + " has a corner that is not in the mesh";
@@ -123,9 +120,11 @@ inline std::string BrokenMeshInvariant(const R3Mesh &mesh, const MeshCheck &chec
     }
     const R3Point &p0 = face->vertex[0]->position, &p1 = face->vertex[1]->position, &p2 = face->vertex[2]->position;
     if (face->flags & R3MeshFace::PlaneValidFlag) {
-      R3Plane plane(p0, p1, p2);
-      if (!(Close(face->plane.a, plane.a) && Close(face->plane.b, plane.b) && Close(face->plane.c, plane.c) &&
-            Close(face->plane.d, plane.d)))
+      // A reversed face carries the negated plane of its corners as they were.
+      R3Plane plane = reversed ? R3Plane(p2, p1, p0) : R3Plane(p0, p1, p2);
+      if (reversed) plane.Flip();
+      if (!(Same(face->plane.a, plane.a) && Same(face->plane.b, plane.b) && Same(face->plane.c, plane.c) &&
+            Same(face->plane.d, plane.d)))
         return Name("face", i) + " has a stale plane marked valid";
     }
     if (face->flags & R3MeshFace::BoxValidFlag) {
@@ -134,8 +133,9 @@ inline std::string BrokenMeshInvariant(const R3Mesh &mesh, const MeshCheck &chec
       if (!SamePoint(face->bbox.min, box.min) || !SamePoint(face->bbox.max, box.max))
         return Name("face", i) + " has a stale box marked valid";
     }
-    std::string owner = Ownership("face", i, face, check.callerRecords);
-    if (!owner.empty()) return owner;
+    if (check.callerRecords) {
+      if (const char *wrong = Ownership(face, *check.callerRecords)) return Name("face", i) + wrong;
+    }
   }
   return "";
 }

@@ -13,6 +13,10 @@ class MeshSnapshot {
 public:
   explicit MeshSnapshot(const R3Mesh &mesh)
   {
+    const size_t nv = static_cast<size_t>(mesh.vertices.NEntries()), ne = static_cast<size_t>(mesh.edges.NEntries()),
+                 nf = static_cast<size_t>(mesh.faces.NEntries());
+    words.reserve(10 * nv + 11 * ne + 25 * nf + 8);
+    marks.reserve(nv + ne + nf + 1);
     for (int i = 0; i < mesh.vertices.NEntries(); i++) {
       const R3MeshVertex *v = mesh.vertices[i];
       Begin("vertex", i, v);
@@ -47,48 +51,38 @@ public:
     if (i == n && words.size() == other.words.size()) return "";
     std::string where = "the end";
     for (const Mark &mark : marks)
-      if (mark.at <= i) where = mark.what;
+      if (mark.at <= i) where = std::string(mark.kind) + " " + std::to_string(mark.index);
     return "differs at " + where;
   }
 
 private:
   struct Mark {
     size_t at;
-    std::string what;
+    const char *kind;
+    int index;
   };
 
   void Begin(const char *kind, int i, const void *record)
   {
-    marks.push_back({words.size(), std::string(kind) + " " + std::to_string(i)});
+    marks.push_back({words.size(), kind, i});
     Add(record);
   }
-  template <class... Rest>
-  void Add(double x, Rest... rest)
+  void Put(unsigned long long word) { words.push_back(word); }
+  void Add(double x)
   {
     unsigned long long bits;
     std::memcpy(&bits, &x, sizeof bits);
-    words.push_back(bits);
-    Add(rest...);
+    Put(bits);
   }
-  template <class... Rest>
-  void Add(int x, Rest... rest)
+  void Add(int x) { Put(static_cast<unsigned long long>(static_cast<long long>(x))); }
+  void Add(unsigned x) { Put(x); }
+  void Add(const void *p) { Put(reinterpret_cast<unsigned long long>(p)); }
+  template <class First, class Second, class... Rest>
+  void Add(First first, Second second, Rest... rest)
   {
-    words.push_back(static_cast<unsigned long long>(static_cast<long long>(x)));
-    Add(rest...);
+    Add(first);
+    Add(second, rest...);
   }
-  template <class... Rest>
-  void Add(unsigned x, Rest... rest)
-  {
-    words.push_back(x);
-    Add(rest...);
-  }
-  template <class... Rest>
-  void Add(const void *p, Rest... rest)
-  {
-    words.push_back(reinterpret_cast<unsigned long long>(p));
-    Add(rest...);
-  }
-  void Add() {}
 
   std::vector<unsigned long long> words;
   std::vector<Mark> marks;

@@ -401,7 +401,7 @@ TEST(ReverseFace, RunsAgainstItsEdgesUntilReversedBack)
   EXPECT_NE(BrokenMeshInvariant(mesh), "");
   MeshCheck reversed;
   reversed.reversedFaces.insert(face);
-  EXPECT_EQ(BrokenMeshInvariant(mesh, reversed), "");  // the plane too is that of the reversed corners
+  EXPECT_EQ(BrokenMeshInvariant(mesh, reversed), "");
   mesh.ReverseFace(face);
   EXPECT_EQ(before.Difference(MeshSnapshot(mesh)), "");
 }
