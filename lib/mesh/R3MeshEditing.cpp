@@ -32,6 +32,25 @@ R3MeshVertex *OppositeCorner(const R3MeshFace *face, const R3MeshEdge *edge)
   return nullptr;
 }
 
+// A face seen from one of its edges a-b: the corner opposite the edge and the
+// face's edges at a and at b other than the edge itself. Read from the face's
+// own arrays by the edge's index, which spares the edge searches of
+// CornerEdge and gives the same edges.
+struct FaceAround {
+  R3MeshVertex *corner;
+  R3MeshEdge *atA, *atB;
+};
+
+FaceAround Around(const R3MeshFace *face, const R3MeshEdge *edge)
+{
+  int i = face->edge[0] == edge ? 0 : face->edge[1] == edge ? 1 : 2;
+  R3MeshEdge *next = face->edge[(i + 1) % 3], *previous = face->edge[(i + 2) % 3];
+  // edge[i] joins vertex[i] and vertex[i+1]; next leaves vertex[i+1],
+  // previous arrives at vertex[i].
+  if (face->vertex[i] == edge->vertex[0]) return {face->vertex[(i + 2) % 3], previous, next};
+  return {face->vertex[(i + 2) % 3], next, previous};
+}
+
 // One face beside an edge a-b that is being contracted: its edges at a and at
 // b other than the contracted one, the faces across those two edges and the
 // corner opposite the edge. All null when there is no face on that side.
@@ -42,16 +61,17 @@ struct ContractionSide {
   R3MeshVertex *corner = nullptr;
 };
 
-ContractionSide SideOf(const R3Mesh &mesh, R3MeshEdge *edge, int side)
+ContractionSide SideOf(R3MeshEdge *edge, int side)
 {
   ContractionSide s;
   s.face = edge->face[side];
   if (!s.face) return s;
-  s.aEdge = mesh.CornerEdge(edge->vertex[0], edge, s.face);
-  s.bEdge = mesh.CornerEdge(edge->vertex[1], edge, s.face);
+  FaceAround around = Around(s.face, edge);
+  s.aEdge = around.atA;
+  s.bEdge = around.atB;
   s.acrossA = FaceAcross(s.aEdge, s.face);
   s.acrossB = FaceAcross(s.bEdge, s.face);
-  s.corner = OppositeCorner(s.face, edge);
+  s.corner = around.corner;
   return s;
 }
 
@@ -150,7 +170,7 @@ R3MeshVertex *R3Mesh::ContractEdge(R3MeshEdge *edge)
 R3MeshVertex *R3Mesh::ContractEdge(R3MeshEdge *edge, const R3Point &point)
 {
   R3MeshVertex *a = edge->vertex[0], *b = edge->vertex[1];
-  ContractionSide left = SideOf(*this, edge, 0), right = SideOf(*this, edge, 1);
+  ContractionSide left = SideOf(edge, 0), right = SideOf(edge, 1);
   if (ContractionRefused(edge, left, right)) return nullptr;
 
   a->edges.Remove(edge);
@@ -199,7 +219,7 @@ R3MeshVertex *R3Mesh::ContractFace(R3MeshFace *face, const R3Point &point)
   R3MeshVertex *r = face->vertex[2];
   R3MeshEdge *first = EdgeBetween(face->vertex[0], face->vertex[1]);
   if (!first) return nullptr;
-  if (ContractionRefused(first, SideOf(*this, first, 0), SideOf(*this, first, 1))) return nullptr;
+  if (ContractionRefused(first, SideOf(first, 0), SideOf(first, 1))) return nullptr;
   if (SecondContractionRefused(face)) return nullptr;
   R3MeshVertex *v = ContractEdge(first, point);
   if (!v) return nullptr;
@@ -238,9 +258,10 @@ R3MeshVertex *R3Mesh::DivideEdge(R3MeshEdge *edge, const R3Point &point, R3MeshE
   } left{edge->face[0]}, right{edge->face[1]};
   for (Side *side : {&left, &right}) {
     if (!side->face) continue;
-    side->corner = OppositeCorner(side->face, edge);
-    side->atA = CornerEdge(a, edge, side->face);
-    side->atB = CornerEdge(b, edge, side->face);
+    FaceAround around = Around(side->face, edge);
+    side->corner = around.corner;
+    side->atA = around.atA;
+    side->atB = around.atB;
     side->material = side->face->material;
     side->segment = side->face->segment;
   }
@@ -282,10 +303,10 @@ bool R3Mesh::RotateEdge(R3MeshEdge *edge)
   R3MeshFace *left = edge->face[0], *right = edge->face[1];
   if (!left || !right) return false;
   R3MeshVertex *a = edge->vertex[0], *b = edge->vertex[1];
-  R3MeshVertex *cl = OppositeCorner(left, edge), *cr = OppositeCorner(right, edge);
+  FaceAround l = Around(left, edge), r = Around(right, edge);
+  R3MeshVertex *cl = l.corner, *cr = r.corner;
   if (cl == cr || EdgeBetween(cl, cr)) return false;
-  R3MeshEdge *al = CornerEdge(a, edge, left), *bl = CornerEdge(b, edge, left);
-  R3MeshEdge *ar = CornerEdge(a, edge, right), *br = CornerEdge(b, edge, right);
+  R3MeshEdge *al = l.atA, *bl = l.atB, *ar = r.atA, *br = r.atB;
 
   a->edges.Remove(edge);
   b->edges.Remove(edge);
