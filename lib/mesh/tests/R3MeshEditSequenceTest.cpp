@@ -109,6 +109,13 @@ protected:
   }
   // One operation of the kind; false when it was refused.
   bool Apply(Kind kind, std::string &failure);
+  // A face contraction refused as a whole must have had one of its two edge
+  // contractions refused: they are tried one by one (and kept, the mesh
+  // staying sound either way).
+  std::string CheckFaceRefusal();
+
+  R3MeshFace *refused_face = nullptr;
+  R3Point refused_point;
 };
 
 bool EditSequence::Apply(Kind kind, std::string &failure)
@@ -136,8 +143,13 @@ bool EditSequence::Apply(Kind kind, std::string &failure)
     case ContractFaceAtPoint: {
       R3MeshFace *face = AnyFace();
       R3Point point = InFace(face);
+      if (kind == ContractFaceAtCentroid) point = mesh.FaceCentroid(face);
       R3MeshVertex *kept = kind == ContractFaceAtPoint ? mesh.ContractFace(face, point) : mesh.ContractFace(face);
-      if (!kept) return false;
+      if (!kept) {
+        refused_face = face;
+        refused_point = point;
+        return false;
+      }
       if (kind == ContractFaceAtPoint && !(kept->position.x == point.x && kept->position.z == point.z))
         failure = "the surviving vertex is not at the point";
       if (CountsOf(mesh).v != before.v - 2) failure = "not two vertices fewer";
@@ -232,6 +244,18 @@ bool EditSequence::Apply(Kind kind, std::string &failure)
   return false;
 }
 
+std::string EditSequence::CheckFaceRefusal()
+{
+  R3MeshVertex *r = refused_face->vertex[2];
+  R3MeshEdge *first = mesh.EdgeBetween(refused_face->vertex[0], refused_face->vertex[1]);
+  R3MeshVertex *v = mesh.ContractEdge(first, refused_point);
+  if (!v) return "";
+  std::string broken = BrokenMeshInvariant(mesh);
+  if (!broken.empty()) return "after the first contraction: " + broken;
+  if (mesh.ContractEdge(mesh.EdgeBetween(v, r), refused_point)) return "both contractions were allowed";
+  return "";
+}
+
 }  // namespace
 
 TEST_P(EditSequence, EveryStepKeepsTheMeshSound)
@@ -268,6 +292,11 @@ TEST_P(EditSequence, EveryStepKeepsTheMeshSound)
     if (!changed) {
       ASSERT_TRUE(refusable[kind]);
       ASSERT_EQ(before.Difference(MeshSnapshot(mesh)), "");
+      if (kind == ContractFaceAtCentroid || kind == ContractFaceAtPoint) {
+        ASSERT_EQ(CheckFaceRefusal(), "");
+        ASSERT_EQ(BrokenMeshInvariant(mesh), "");
+        ASSERT_EQ(CountsOf(mesh).Euler(), euler);
+      }
       refused[kind]++;
       continue;
     }
