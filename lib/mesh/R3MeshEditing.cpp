@@ -268,6 +268,7 @@ R3MeshVertex *R3Mesh::DivideEdge(R3MeshEdge *edge, const R3Point &point, R3MeshE
   if (left.face) EraseFace(left.face);
   if (right.face) EraseFace(right.face);
   EraseEdge(edge);
+  m->edges.Resize(2 + (left.face != nullptr) + (right.face != nullptr));  // as in DivideFace
 
   R3MeshEdge *g = NewEdge(a, m);
   R3MeshEdge *h = NewEdge(m, b);
@@ -356,6 +357,9 @@ R3MeshVertex *R3Mesh::DivideFace(R3MeshFace *face, const R3Point &point, R3MeshF
   EraseFace(face);
 
   R3MeshVertex *m = NewVertex(point);
+  // Its list grows to its final size at once: the same capacity as growing
+  // edge by edge, without the allocations in between.
+  m->edges.Resize(3);
   R3MeshEdge *pm = NewEdge(p, m), *qm = NewEdge(q, m), *rm = NewEdge(r, m);
   R3MeshFace *made[3] = {NewFace(m, p, q, pm, pq, qm), NewFace(m, q, r, qm, qr, rm), NewFace(m, r, p, rm, rp, pm)};
   for (R3MeshFace *f : made)
