@@ -75,6 +75,47 @@ public:
   virtual void FuseVertices(R3MeshVertex *v1, R3MeshVertex *v2);
   virtual void FuseCoincidentVertices();
 
+  // Editing (R3MeshEditing.cpp). Faces made to replace a face copy its
+  // material and segment. For an edge a-b, face[0] is the face in which it
+  // runs from a to b.
+  // ContractEdge merges vertex[1] into vertex[0], which it moves to the
+  // point (the midpoint by default) and returns; it removes the edge, the
+  // faces beside it and their edges at vertex[1]. Null, nothing changed, when
+  // a vertex other than the two opposite corners is joined to both ends,
+  // when another edge joins the ends, or when both faces have the same
+  // opposite corner.
+  virtual R3MeshVertex *ContractEdge(R3MeshEdge *edge);
+  virtual R3MeshVertex *ContractEdge(R3MeshEdge *edge, const R3Point &point);
+  // Contracts the edge vertex[0]-vertex[1] and then the merged vertex with
+  // vertex[2], at the point (the centroid by default). Null, nothing changed,
+  // when either contraction would be refused.
+  virtual R3MeshVertex *ContractFace(R3MeshFace *face);
+  virtual R3MeshVertex *ContractFace(R3MeshFace *face, const R3Point &point);
+  // Divides the edge where it crosses the plane; null, nothing changed, when
+  // it does not cross it, crosses within 1e-6 of an end, or lies in it.
+  virtual R3MeshVertex *DivideEdge(R3MeshEdge *edge, const R3Plane &plane);
+  // Divides the edge at the point (the midpoint by default) and each face
+  // beside it in two; returns the new vertex m and stores the new edges a-m
+  // and m-b where asked.
+  virtual R3MeshVertex *DivideEdge(R3MeshEdge *edge, const R3Point &point, R3MeshEdge **out1 = nullptr,
+                                   R3MeshEdge **out2 = nullptr);
+  virtual R3MeshVertex *DivideEdge(R3MeshEdge *edge);
+  // Turns the edge to join the corners opposite it; false, nothing changed,
+  // on a border or when those corners are one vertex or already joined.
+  virtual bool RotateEdge(R3MeshEdge *edge);
+  // Exchanges the edge's end points and its two sides.
+  virtual R3MeshEdge *ReverseEdge(R3MeshEdge *edge);
+  // Reverses the corner order and the cached plane; the face keeps its sides
+  // on its edges, so it runs against them until it is reversed back.
+  virtual R3MeshFace *ReverseFace(R3MeshFace *face);
+  // Divides the face into three around a new vertex at the point, which it
+  // returns; stores the faces on its edges 0, 1 and 2 where asked.
+  virtual R3MeshVertex *DivideFace(R3MeshFace *face, const R3Point &point, R3MeshFace **out1 = nullptr,
+                                   R3MeshFace **out2 = nullptr, R3MeshFace **out3 = nullptr);
+  // Divides the face into four at the midpoints of its edges, dividing the
+  // faces across them in two; returns the middle face.
+  virtual R3MeshFace *RefineFace(R3MeshFace *face);
+
   // Drawing, through the installed MeshDrawing (fatal without one). Render
   // is RenderFaces; the loops go through the arrays in index order. The
   // index variants draw each record in a flat colour made from its index
