@@ -50,3 +50,20 @@ std::string DataPath(const std::string &name);
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &contents);
 bool FileExists(const std::string &path);
+
+// Serves the contents, repeated the given number of times, through a named
+// pipe (FIFO) made at path, from a thread of its own: a reader of path sees
+// input whose size it cannot tell. The writer stops early when the reader
+// closes its end; the pipe is removed when the object goes away.
+class PipeFeeder {
+public:
+  PipeFeeder(const std::string &path, const std::string &contents, long long repeat = 1);
+  ~PipeFeeder();
+  PipeFeeder(const PipeFeeder &) = delete;
+  PipeFeeder &operator=(const PipeFeeder &) = delete;
+
+private:
+  std::string path;
+  struct Writer;
+  Writer *writer;
+};

@@ -184,7 +184,7 @@ TEST(RegionStats, SegmentPathsAndLoadFailures)
       {"none.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
        "Unable to open file none.off\nCannot read mesh none.off with segment file segs/oct_0.seg\n"},
       {"empty.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
-       "Cannot read mesh empty.off with segment file segs/oct_0.seg\n"},
+       "MORA ERROR: Success\nNo faces in file empty.off\nCannot read mesh empty.off with segment file segs/oct_0.seg\n"},
   };
   WriteFile(dir / "empty.off", "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n");
   for (const auto &c : cases) {
