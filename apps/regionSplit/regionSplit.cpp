@@ -20,7 +20,11 @@ const char *output_directory = nullptr;
 void ParseArgs(int argc, char **argv)
 {
   if (argc < 3) {
-    std::printf("Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n");
+    std::printf("Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n"
+                "Exit status:\n"
+                "  1    every segment file written; also a bad argument or a segment file that cannot be opened\n"
+                "  255  a missing file name, a mesh or segment file that cannot be read, a damaged PLY file, or\n"
+                "       an output file that cannot be created or written in full (it is then removed)\n");
     std::exit(0);
   }
   for (int i = 1; i < argc; i++) {
@@ -87,8 +91,13 @@ void WriteSegments(const Segmentation &segmentation)
     for (const R3MeshVertex *vertex : listed)
       out << vertex->position.x << "\t" << vertex->position.y << "\t" << vertex->position.z << "\n";
     out.close();
+    // Every write and the close are checked: a file that could not be
+    // completed (a full disk) is removed, so that no count line stays over
+    // fewer vertex lines.
     if (!out) {
-      std::fprintf(stderr, "Cannot create file %s\n", file_name.c_str());
+      std::fprintf(stderr, "Cannot write file %s\n", file_name.c_str());
+      std::remove(file_name.c_str());
+      std::fprintf(stderr, "Removed the incomplete file %s\n", file_name.c_str());
       std::exit(-1);
     }
   }

@@ -21,7 +21,11 @@ bool Missing(const char *text) { return !text || text[0] == '\0'; }
 int ParseStatsArgs(int argc, char **argv)
 {
   if (argc < 2) {
-    std::printf("Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n");
+    std::printf("Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n"
+                "Exit status:\n"
+                "  1    a complete run, and every failure that is reported on standard error (a statistics file\n"
+                "       that cannot be written in full is removed)\n"
+                "  255  a PLY file that ends inside an element\n");
     return 0;
   }
   StatsOptions &options = stats_options;

@@ -25,7 +25,12 @@ bool keep_segments = false;
 bool ParseArgs(int argc, char **argv)
 {
   if (argc == 1) {
-    std::printf("Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n");
+    std::printf("Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n"
+                "Exit status:\n"
+                "  0    fnSegOut written\n"
+                "  1    a bad or missing argument, or a segment file that cannot be opened\n"
+                "  255  a mesh or segment file that cannot be read, a damaged PLY file, or fnSegOut that cannot\n"
+                "       be written in full (it is then removed)\n");
     std::exit(0);
   }
   const char **positional[] = {&fnMeshIn, &fnSegIn, &fnSegOut, &fnMeshOut};
@@ -154,16 +159,26 @@ int SeparateParts(R3Mesh *mesh)
   return split ? 2 : 1;
 }
 
-// One segment id per line in face order; 0 when the file cannot be opened
-// or written.
+// One segment id per line in face order; 0, after a message, when the file
+// cannot be opened or written in full. A file that was opened but could not
+// be completed (a full disk) is removed, so that no cut-short segment file
+// stays behind.
 int WriteSegmentFile(const R3Mesh *mesh)
 {
   FILE *file = std::fopen(fnSegOut, "w");
-  if (!file) return 0;
+  if (!file) {
+    std::fprintf(stderr, "Cannot write segment file %s\n", fnSegOut);
+    return 0;
+  }
   bool ok = true;
   for (int i = 0; i < mesh->faces.NEntries() && ok; i++)
     ok = std::fprintf(file, "%d\n", mesh->faces.Kth(i)->segment) > 0;
   if (std::fclose(file) != 0) ok = false;
+  if (!ok) {
+    std::fprintf(stderr, "Cannot write segment file %s\n", fnSegOut);
+    std::remove(fnSegOut);
+    std::fprintf(stderr, "Removed the incomplete file %s\n", fnSegOut);
+  }
   return ok ? 1 : 0;
 }
 

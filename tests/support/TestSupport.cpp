@@ -150,3 +150,27 @@ PipeFeeder::~PipeFeeder()
   delete writer;
   unlink(path.c_str());
 }
+
+void MakeReadOnlyDir(const ScratchDir &scratch, const std::string &path)
+{
+  if (geteuid() == 0) {
+    namespace fs = std::filesystem;
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    for (const auto &entry : fs::recursive_directory_iterator(scratch.path())) {
+      fs::perms readable = fs::perms::group_read | fs::perms::others_read;
+      if (entry.is_directory()) readable |= fs::perms::group_exec | fs::perms::others_exec;
+      fs::permissions(entry.path(), readable, fs::perm_options::add);
+    }
+  }
+  if (mkdir(path.c_str(), 0555) != 0 || chmod(path.c_str(), 0555) != 0)
+    throw std::runtime_error("cannot make the directory " + path);
+}
+
+ProgramResult RunUnprivileged(const std::string &program, const std::vector<std::string> &args, const std::string &cwd)
+{
+  if (geteuid() != 0) return RunProgram(program, args, cwd);
+  std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+  as_nobody.insert(as_nobody.end(), args.begin(), args.end());
+  return RunProgram("/usr/bin/setpriv", as_nobody, cwd);
+}

@@ -67,3 +67,12 @@ private:
   struct Writer;
   Writer *writer;
 };
+
+// A directory made at path that the programs run by RunUnprivileged cannot
+// write into (mode 0555), in a scratch directory whose files they can read.
+// Root writes anywhere, so when the tests run as root those programs run as
+// the user nobody (through setpriv) and the scratch directory is opened up
+// for reading.
+void MakeReadOnlyDir(const ScratchDir &scratch, const std::string &path);
+ProgramResult RunUnprivileged(const std::string &program, const std::vector<std::string> &args,
+                              const std::string &cwd = "");

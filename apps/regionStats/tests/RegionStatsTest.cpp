@@ -11,7 +11,11 @@
 namespace {
 
 const std::string usage =
-    "Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n";
+    "Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n"
+    "Exit status:\n"
+    "  1    a complete run, and every failure that is reported on standard error (a statistics file\n"
+    "       that cannot be written in full is removed)\n"
+    "  255  a PLY file that ends inside an element\n";
 const std::string summary_tail = "*********************************************************************\n";
 
 std::vector<int> Repeat(int id, int count) { return std::vector<int>(count, id); }
@@ -180,7 +184,8 @@ TEST(RegionStats, SegmentPathsAndLoadFailures)
       // The second segment file is missing.
       {"oct.off", SegFile(Repeat(0, 8)), 2, "oct_0\noct_1\nCannot read seg info from segs/oct_1.seg\n", ""},
       {"oct.off", SegFile(Repeat(0, 7)), 1, "oct_0\n",
-       "Input error!\nCannot read mesh oct.off with segment file segs/oct_0.seg\n"},
+       "Input error!\nSegment file segs/oct_0.seg holds 7 ids, but the mesh oct.off has 8 faces\n"
+       "Cannot read mesh oct.off with segment file segs/oct_0.seg\n"},
       {"none.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
        "Unable to open file none.off\nCannot read mesh none.off with segment file segs/oct_0.seg\n"},
       {"empty.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
