@@ -30,6 +30,7 @@ int R3Mesh::LoadFile(const char *path)
       // A directory opens as a file that reads nothing.
       struct stat info;
       if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
         ReportError("Unable to read file %s: it is a directory, not a regular file", path);
         result = 0;
       } else {

@@ -129,6 +129,8 @@ TEST(RegionTidy, FailuresOfTheInputsAndTheOutput)
       {{"strip.off", "strip.seg", "out.seg", "none.off"}, 255, "", "Unable to open file none.off\n"},
       {{"strip.off", "short.seg", "out.seg", "strip.off"}, 255, "",
        "Input error!\nSegment file short.seg holds 3 ids, but the mesh strip.off has 4 faces\n"},
+      {{"strip.off", "strip.seg", "out.seg", "dir.off"}, 255, "",
+       "MORA ERROR: Is a directory\nUnable to read file dir.off: it is a directory, not a regular file\n"},
       {{"strip.off", "strip.seg", "no/such/dir/out.seg", "strip.off"}, 255, "",
        "Cannot write segment file no/such/dir/out.seg\n"},
       // A file that opens but cannot take the data (a full disk) is removed.
@@ -138,6 +140,7 @@ TEST(RegionTidy, FailuresOfTheInputsAndTheOutput)
        "Cannot write segment file read-only/out.seg\n"},
   };
   ASSERT_EQ(mkdir((dir / "full").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "dir.off").c_str(), 0755), 0);
   ASSERT_EQ(symlink("/dev/full", (dir / "full/out.seg").c_str()), 0);
   MakeReadOnlyDir(dir, dir / "read-only");
   for (const auto &c : cases) {
