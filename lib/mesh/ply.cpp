@@ -550,12 +550,16 @@ bool ply_get_element(PlyReadState *state, void *record)
     }
     const int item_type = store ? prop.internal_type : prop.external_type;
     unsigned char *items = nullptr;
+    // Of input whose size is unknown, a count the rest of it may not hold is
+    // not allocated up front: the array starts small and grows as the items
+    // arrive.
+    long long room = (!ascii && most < 0 && count > 4096) ? 4096 : count;
     if ((store || slot) && count > 0) {
       if (!ValidType(item_type)) {
         std::fprintf(stderr, "store_item: bad type = %d\n", item_type);
         return Fatal(-1);
       }
-      items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(count) * type_sizes[item_type]));
+      items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(room) * type_sizes[item_type]));
       if (!items) {
         std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
         return false;
@@ -575,10 +579,22 @@ bool ply_get_element(PlyReadState *state, void *record)
       StoreItem(slot, PLY_INT, as_int);
       std::memcpy(slot + 8, &items, sizeof(items));
     }
+    unsigned char *owner = store ? out + prop.offset : slot ? slot + 8 : nullptr;
     for (long long j = 0; j < count; j++) {
       if (!read_item(prop.external_type, item)) return false;
-      if (items && !Storable(state, *elem, prop, item_type, item)) return false;
-      if (items && !StoreItem(items + j * type_sizes[item_type], item_type, item)) return false;
+      if (!items) continue;
+      if (!Storable(state, *elem, prop, item_type, item)) return false;
+      if (j == room) {
+        room = count - room < room ? count : 2 * room;
+        void *grown = std::realloc(items, static_cast<size_t>(room) * type_sizes[item_type]);
+        if (!grown) {
+          std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+          return false;
+        }
+        items = static_cast<unsigned char *>(grown);
+        std::memcpy(owner, &items, sizeof(items));
+      }
+      if (!StoreItem(items + j * type_sizes[item_type], item_type, item)) return false;
     }
   }
   return true;
