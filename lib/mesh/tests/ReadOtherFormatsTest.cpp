@@ -70,7 +70,7 @@ TEST(ReadObjFile, LongFaceLinesWarnOncePerFile)
                          {"a quad and a pentagon", five_vertices + "f 1 2 3 4\nf 1 3 4\nf 3 2 5 1 4\n", 3, 5, warning(2)},
                          // The line still counts when its first triangle is skipped.
                          {"a quad whose first triangle is degenerate", square + "f 1 1 2 3\nf 1 2 3\n", 1, 4, warning(1)},
-                         {"quads without a face", square + "f 1 1 2 3\n", 0, 4, warning(1)},
+                         {"quads without a face", square + "f 1 1 2 3\n", 0, 4, warning(1) + ErrorReport("No faces in file FILE")},
                          // A file that fails gives its error alone.
                          {"a quad before a syntax error", square + "f 1 2 3 4\nf 1 2\n", 0, 4,
                           ErrorReport("Syntax error on line 6 in file FILE")},
