@@ -211,7 +211,7 @@ LineReader::~LineReader() { delete[] buffer; }
 bool LineReader::Refill()
 {
   const size_t block = 1 << 20;
-  if (!buffer) buffer = new char[block];
+  if (!buffer) buffer = new char[block + 1]();
   position = 0;
   size_t want = block;
   // One byte past the limit tells that the input goes on beyond it.
@@ -232,6 +232,25 @@ bool LineReader::Refill()
 
 char *LineReader::Next()
 {
+  if (held) {
+    *held = held_byte;
+    held = nullptr;
+  }
+  if (failed) return nullptr;
+  // Most lines lie within the buffer and are handed out without a copy.
+  if (position < end) {
+    char *from = buffer + position;
+    char *newline = static_cast<char *>(std::memchr(from, '\n', end - position));
+    if (newline) {
+      held = newline + 1;
+      held_byte = *held;
+      *held = '\0';
+      length = static_cast<size_t>(held - from);
+      position += length;
+      line_number++;
+      return from;
+    }
+  }
   line.clear();
   while (!failed) {
     if (position == end && !Refill()) break;

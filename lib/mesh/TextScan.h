@@ -62,9 +62,13 @@ private:
   const char *path;
   bool size_known;
   long long taken = 0;  // bytes read from the file so far
-  char *buffer = nullptr;
+  char *buffer = nullptr;  // one byte longer than a block, for a NUL
   size_t position = 0, end = 0;
-  std::string line;
+  // A line that lies within the buffer is handed out in place: the byte
+  // after it is kept here while a NUL stands in for it.
+  char *held = nullptr;
+  char held_byte = 0;
+  std::string line;  // a line that spans blocks
   size_t length = 0;
   int line_number = 0;
   bool failed = false;

@@ -526,7 +526,9 @@ bool ply_get_element(PlyReadState *state, void *record)
     Item item;
     if (!prop.is_list) {
       if (!read_item(prop.external_type, item)) return false;
-      if (store && !Storable(state, *elem, prop, prop.internal_type, item)) return false;
+      // A value always fits the type it was read as.
+      if (store && prop.internal_type != prop.external_type && !Storable(state, *elem, prop, prop.internal_type, item))
+        return false;
       if (store && !StoreItem(out + prop.offset, prop.internal_type, item)) return false;
       if (slot && !StoreItem(slot, prop.external_type, item)) return false;
       continue;
@@ -583,7 +585,7 @@ bool ply_get_element(PlyReadState *state, void *record)
     for (long long j = 0; j < count; j++) {
       if (!read_item(prop.external_type, item)) return false;
       if (!items) continue;
-      if (!Storable(state, *elem, prop, item_type, item)) return false;
+      if (item_type != prop.external_type && !Storable(state, *elem, prop, item_type, item)) return false;
       if (j == room) {
         room = count - room < room ? count : 2 * room;
         void *grown = std::realloc(items, static_cast<size_t>(room) * type_sizes[item_type]);
