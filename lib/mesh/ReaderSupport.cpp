@@ -6,13 +6,15 @@
 
 #include "MeshReaders.h"
 #include "Report.h"
+#include "TextScan.h"
 
 const char *NextWord(const char *text, std::string &word)
 {
-  while (std::isspace(static_cast<unsigned char>(*text))) text++;
+  // IsCSpace is isspace of the C locale, inlined: this runs for every word.
+  while (IsCSpace(*text)) text++;
   if (*text == '\0') return nullptr;
   const char *start = text;
-  while (*text && !std::isspace(static_cast<unsigned char>(*text))) text++;
+  while (*text && !IsCSpace(*text)) text++;
   word.assign(start, text);
   return text;
 }
