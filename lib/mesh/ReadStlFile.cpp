@@ -1,10 +1,12 @@
 // The STL reader, ASCII form (the binary form is in ReadStlBinary.cpp).
 // Every "vertex" line makes a vertex of its own, so facets share no
 // vertices: the mesh is a set of separate triangles.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "MeshReaders.h"
@@ -12,12 +14,96 @@
 #include "Report.h"
 #include "TextScan.h"
 
+namespace {
+
+// What is left of input of unknown size after its first bytes were read:
+// those bytes again, then the rest.
+struct Replay {
+  std::vector<char> head;
+  size_t at = 0;
+  FILE *rest;
+};
+
+ssize_t ReplayRead(void *cookie, char *to, size_t n)
+{
+  Replay *replay = static_cast<Replay *>(cookie);
+  if (replay->at < replay->head.size()) {
+    size_t take = std::min(n, replay->head.size() - replay->at);
+    std::memcpy(to, replay->head.data() + replay->at, take);
+    replay->at += take;
+    return static_cast<ssize_t>(take);
+  }
+  size_t got = std::fread(to, 1, n, replay->rest);
+  return std::ferror(replay->rest) ? -1 : static_cast<ssize_t>(got);
+}
+
+int ReplayClose(void *cookie)
+{
+  Replay *replay = static_cast<Replay *>(cookie);
+  std::fclose(replay->rest);
+  delete replay;
+  return 0;
+}
+
+// The binary form is told by the file's size, which input of unknown size
+// (a pipe) does not have. Such input is read as far as its header's facet
+// count says a binary file ends (when that is within the bound on such
+// input): if it ends exactly there, those bytes are read from a temporary
+// file like any binary file; otherwise the bytes read and the rest of the
+// input are read as text. Takes over the file; null after a message.
+FILE *ReadableCopy(FILE *file, const char *path)
+{
+  const long long header = 84, facet = 50;
+  auto replay = std::make_unique<Replay>();
+  std::vector<char> &head = replay->head;
+  head.resize(header);
+  head.resize(std::fread(head.data(), 1, head.size(), file));
+  if (static_cast<long long>(head.size()) == header) {
+    const unsigned char *count_bytes = reinterpret_cast<const unsigned char *>(head.data()) + 80;
+    const long long count =
+        count_bytes[0] | count_bytes[1] << 8 | count_bytes[2] << 16 | static_cast<long long>(count_bytes[3]) << 24;
+    const long long binary_size = header + facet * count;
+    std::vector<char> chunk(1 << 16);
+    while (binary_size <= UnknownSizeInputLimit() && static_cast<long long>(head.size()) <= binary_size) {
+      size_t want = static_cast<size_t>(std::min<long long>(static_cast<long long>(chunk.size()), binary_size + 1 - static_cast<long long>(head.size())));
+      size_t got = std::fread(chunk.data(), 1, want, file);
+      if (got == 0) break;
+      head.insert(head.end(), chunk.data(), chunk.data() + got);
+    }
+    if (static_cast<long long>(head.size()) == binary_size) {
+      std::fclose(file);
+      FILE *copy = std::tmpfile();
+      if (!copy || std::fwrite(head.data(), 1, head.size(), copy) != head.size() || std::fseek(copy, 0, SEEK_SET) != 0) {
+        ReportError("Unable to read file %s", path);
+        if (copy) std::fclose(copy);
+        return nullptr;
+      }
+      return copy;
+    }
+  }
+  replay->rest = file;
+  FILE *text = fopencookie(replay.get(), "r", cookie_io_functions_t{ReplayRead, nullptr, nullptr, ReplayClose});
+  if (!text) {
+    std::fclose(file);
+    ReportError("Unable to read file %s", path);
+    return nullptr;
+  }
+  replay.release();
+  return text;
+}
+
+}  // namespace
+
 int ReadStlFile(R3Mesh &mesh, const char *path)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
     ReportError("Unable to open file %s", path);
     return 0;
+  }
+  if (FileSize(file) < 0) {
+    if (!(file = ReadableCopy(file, path))) return 0;
+    errno = 0;  // telling the size of the copy is no failure
   }
   if (IsBinaryStl(file)) {
     int result = ReadBinaryStl(mesh, file, path);

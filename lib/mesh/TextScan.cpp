@@ -1,6 +1,7 @@
 #include "TextScan.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -220,6 +221,7 @@ bool LineReader::Refill()
   end = want > 0 ? std::fread(buffer, 1, want, file) : 0;
   taken += static_cast<long long>(end);
   if (!size_known && taken > unknown_size_limit) {
+    errno = 0;  // a bound of ours, not a failed system call
     ReportError("Input of unknown size from %s goes past %lld bytes: reading stopped", path, unknown_size_limit);
     failed = true;
   } else if (end == 0 && std::ferror(file)) {
@@ -259,6 +261,7 @@ char *LineReader::Next()
     const char *newline = static_cast<const char *>(std::memchr(from, '\n', available));
     size_t take = newline ? static_cast<size_t>(newline - from) + 1 : available;
     if (line.size() + take > MAX_LINE_BYTES) {
+      errno = 0;  // a bound of ours, not a failed system call
       ReportError("Line %d in file %s is longer than %zu bytes", line_number + 1, path, MAX_LINE_BYTES);
       failed = true;
       break;

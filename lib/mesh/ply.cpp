@@ -475,6 +475,13 @@ bool ply_select_element(PlyReadState *state, const char *elem_name)
     return false;
   }
   state->which_elem = elem;
+  // Binary records without properties take no bytes, so no size of input
+  // bounds their count: millions of them would be made out of nothing.
+  if (state->file_type != PLY_ASCII && elem->props.empty() && elem->num > 0) {
+    std::fprintf(stderr, "ply_get_element: element '%s' has %d records but no properties\n", elem->name.c_str(),
+                 elem->num);
+    return false;
+  }
   long long remaining = state->RemainingBytes();
   if (remaining < 0 || static_cast<long long>(elem->num) * MinimumRecordBytes(state, *elem) <= remaining) return true;
   std::fprintf(stderr, "ply_get_element: unexpected end of file\n");

@@ -51,6 +51,33 @@ std::string Binary(size_t n)
   return bytes;
 }
 
+// A binary STL file of one facet: the 80-byte header, the count, 50 bytes.
+std::string OneFacetBinaryStl()
+{
+  std::string out(80, ' ');
+  const uint32_t count = 1;
+  out.append(reinterpret_cast<const char *>(&count), 4);
+  const float values[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+  out.append(reinterpret_cast<const char *>(values), sizeof(values));
+  out.append(2, '\0');
+  return out;
+}
+
+// Binary little-endian PLY of one triangle with an element of many records
+// and no properties between the vertices and the face.
+std::string PlyWithEmptyRecords()
+{
+  std::string out = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                    "property float z\nelement nothing 66666660\nelement face 1\n"
+                    "property list uchar int vertex_indices\nend_header\n";
+  const float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  out.append(reinterpret_cast<const char *>(vertices), sizeof(vertices));
+  const int corners[3] = {0, 1, 2};
+  out += '\3';
+  out.append(reinterpret_cast<const char *>(corners), sizeof(corners));
+  return out;
+}
+
 std::vector<HostileCase> Cases()
 {
   const std::string long_comment = "# " + std::string(1100, 'c') + " f 2 4 3\n";
@@ -112,6 +139,11 @@ std::vector<HostileCase> Cases()
        WarningReport("STL file FILE has 1 loops without \"endloop\": 3 of their vertices were dropped")},
       {"VRML index list cut off before -1 or ]", ".wrl", wrl_points + "0, 1, 2, -1,\n0, 2", 1,
        WarningReport("VRML file FILE ends inside a coordIndex list: its last polygon, of 2 corners, was dropped")},
+      // The binary form of STL is told by its size, also through a pipe.
+      {"binary STL", ".stl", OneFacetBinaryStl(), 1, ""},
+      // Records that take no bytes would be made out of nothing.
+      {"PLY binary element of records without properties", ".ply", PlyWithEmptyRecords(), 0,
+       "ply_get_element: element 'nothing' has 66666660 records but no properties\n" + bad_ply},
       {"OBJ coordinates that are not finite", ".obj", "v nan 0 0\nv 1 inf 0\nv 0 1 1e999\nf 1 2 3\n", 1,
        WarningReport("3 vertices of FILE have coordinates that are not finite numbers")},
   };
