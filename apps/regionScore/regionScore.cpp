@@ -37,13 +37,7 @@ int nSegs = 0;
 bool ParseArgs(int argc, char **argv)
 {
   if (argc < 2) {
-    std::printf("Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n"
-                "Exit status:\n"
-                "  0    every result file written\n"
-                "  1    a bad or missing argument, a mesh or segment file that cannot be read, or a result file\n"
-                "       that cannot be written in full (every file is still tried; none is left cut short)\n"
-                "  5    nSegs below 2\n"
-                "  255  a PLY file that ends inside an element\n");
+    std::printf("Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n");
     std::exit(0);
   }
   const char **positional[] = {&fnMesh, &dirIn, &dirOut, &modelId};
@@ -259,7 +253,8 @@ const ProgramInfo program_info = {
     "  --version    print the version and exit\n"
     "Exit status: 0 when every result file is written; 1 for a wrong or missing\n"
     "argument, a segmentation that cannot be read, or a result file that cannot be\n"
-    "written (every file is still tried); 5 when nSegs is below 2.\n"};
+    "written in full (every file is still tried, and one cut short is removed); 5\n"
+    "when nSegs is below 2; 255 for a PLY file that ends inside an element.\n"};
 
 }  // namespace
 

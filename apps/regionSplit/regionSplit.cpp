@@ -20,11 +20,7 @@ const char *output_directory = nullptr;
 void ParseArgs(int argc, char **argv)
 {
   if (argc < 3) {
-    std::printf("Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n"
-                "Exit status:\n"
-                "  1    every segment file written; also a bad argument or a segment file that cannot be opened\n"
-                "  255  a missing file name, a mesh or segment file that cannot be read, a damaged PLY file, or\n"
-                "       an output file that cannot be created or written in full (it is then removed)\n");
+    std::printf("Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n");
     std::exit(0);
   }
   for (int i = 1; i < argc; i++) {
@@ -117,7 +113,8 @@ const ProgramInfo program_info = {
     "  --version    print the version and exit\n"
     "Exit status: 1 after a complete run, and for a wrong argument or a segment file\n"
     "that cannot be opened; 255 when the mesh or the output directory is not given,\n"
-    "the mesh cannot be read, or an output file cannot be created.\n",
+    "the mesh cannot be read (a PLY file that ends inside an element too), or an\n"
+    "output file cannot be created or written in full (one cut short is removed).\n",
     value_options};
 
 }  // namespace

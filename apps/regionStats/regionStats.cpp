@@ -21,11 +21,7 @@ bool Missing(const char *text) { return !text || text[0] == '\0'; }
 int ParseStatsArgs(int argc, char **argv)
 {
   if (argc < 2) {
-    std::printf("Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n"
-                "Exit status:\n"
-                "  1    a complete run, and every failure that is reported on standard error (a statistics file\n"
-                "       that cannot be written in full is removed)\n"
-                "  255  a PLY file that ends inside an element\n");
+    std::printf("Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n");
     return 0;
   }
   StatsOptions &options = stats_options;
@@ -134,7 +130,7 @@ const ProgramInfo program_info = {
     "  --version        print the version and exit\n"
     "Exit status: 1, after a complete run as for a wrong or missing argument or a\n"
     "segmentation that cannot be read; a statistic that fails says why on standard\n"
-    "error and the others still run.\n",
+    "error and the others still run; 255 for a PLY file that ends inside an element.\n",
     value_options};
 
 }  // namespace

@@ -25,12 +25,7 @@ bool keep_segments = false;
 bool ParseArgs(int argc, char **argv)
 {
   if (argc == 1) {
-    std::printf("Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n"
-                "Exit status:\n"
-                "  0    fnSegOut written\n"
-                "  1    a bad or missing argument, or a segment file that cannot be opened\n"
-                "  255  a mesh or segment file that cannot be read, a damaged PLY file, or fnSegOut that cannot\n"
-                "       be written in full (it is then removed)\n");
+    std::printf("Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n");
     std::exit(0);
   }
   const char **positional[] = {&fnMeshIn, &fnSegIn, &fnSegOut, &fnMeshOut};
@@ -196,8 +191,9 @@ const ProgramInfo program_info = {
     "  --version       print the version and exit\n"
     "Other words beginning with \"-\" are ignored.\n"
     "Exit status: 0 when fnSegOut is written; 1 for a missing or extra argument or a\n"
-    "segment file that cannot be opened; 255 when a mesh cannot be read, fnSegIn has\n"
-    "too few ids, or fnSegOut cannot be written.\n"};
+    "segment file that cannot be opened; 255 when a mesh cannot be read (a PLY file\n"
+    "that ends inside an element too), fnSegIn has too few ids, or fnSegOut cannot be\n"
+    "written in full (one cut short is removed).\n"};
 
 }  // namespace
 

@@ -91,13 +91,7 @@ TEST(RegionScore, UsageAndArgumentErrors)
     int status;
     std::string out, err;
   } cases[] = {
-      {{}, 0, "Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n"
-    "Exit status:\n"
-    "  0    every result file written\n"
-    "  1    a bad or missing argument, a mesh or segment file that cannot be read, or a result file\n"
-    "       that cannot be written in full (every file is still tried; none is left cut short)\n"
-    "  5    nSegs below 2\n"
-    "  255  a PLY file that ends inside an element\n", ""},
+      {{}, 0, "Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n", ""},
       {{"m.off", "-x"}, 1, "", "Invalid program argument: -x"},
       {{"m.off", "-"}, 1, "", "Invalid program argument: -"},
       {{"m.off", "-ce"}, 1, "", "Invalid program argument: -ce"},

@@ -26,16 +26,8 @@ TEST(RegionSplit, UsageAndArgumentErrors)
     int status;
     std::string out, err;
   } cases[] = {
-      {{}, 0, "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n"
-    "Exit status:\n"
-    "  1    every segment file written; also a bad argument or a segment file that cannot be opened\n"
-    "  255  a missing file name, a mesh or segment file that cannot be read, a damaged PLY file, or\n"
-    "       an output file that cannot be created or written in full (it is then removed)\n", ""},
-      {{"mesh.off"}, 0, "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n"
-    "Exit status:\n"
-    "  1    every segment file written; also a bad argument or a segment file that cannot be opened\n"
-    "  255  a missing file name, a mesh or segment file that cannot be read, a damaged PLY file, or\n"
-    "       an output file that cannot be created or written in full (it is then removed)\n", ""},
+      {{}, 0, "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n", ""},
+      {{"mesh.off"}, 0, "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n", ""},
       {{"mesh.off", "-x", "out"}, 1, "", "Invalid program argument: -x"},
       {{"mesh.off", "out", "third"}, 1, "", "Invalid program argument: third"},
       {{"mesh.off", "-v"}, 255, "", "Please specify the input and output file names!\n"},

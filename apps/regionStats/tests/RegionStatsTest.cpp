@@ -11,11 +11,7 @@
 namespace {
 
 const std::string usage =
-    "Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n"
-    "Exit status:\n"
-    "  1    a complete run, and every failure that is reported on standard error (a statistics file\n"
-    "       that cannot be written in full is removed)\n"
-    "  255  a PLY file that ends inside an element\n";
+    "Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n";
 const std::string summary_tail = "*********************************************************************\n";
 
 std::vector<int> Repeat(int id, int count) { return std::vector<int>(count, id); }
@@ -189,7 +185,7 @@ TEST(RegionStats, SegmentPathsAndLoadFailures)
       {"none.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
        "Unable to open file none.off\nCannot read mesh none.off with segment file segs/oct_0.seg\n"},
       {"empty.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
-       "MORA ERROR: Success\nNo faces in file empty.off\nCannot read mesh empty.off with segment file segs/oct_0.seg\n"},
+       "MORA ERROR\nNo faces in file empty.off\nCannot read mesh empty.off with segment file segs/oct_0.seg\n"},
   };
   WriteFile(dir / "empty.off", "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n");
   for (const auto &c : cases) {

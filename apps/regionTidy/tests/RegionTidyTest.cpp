@@ -94,12 +94,7 @@ TEST(RegionTidy, UsageAndArgumentErrors)
     int status;
     std::string out, err;
   } cases[] = {
-      {{}, 0, "Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n"
-    "Exit status:\n"
-    "  0    fnSegOut written\n"
-    "  1    a bad or missing argument, or a segment file that cannot be opened\n"
-    "  255  a mesh or segment file that cannot be read, a damaged PLY file, or fnSegOut that cannot\n"
-    "       be written in full (it is then removed)\n", ""},
+      {{}, 0, "Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n", ""},
       {{"a.off", "a.seg", "b.seg", "b.off", "extra"}, 1, "", "Invalid program argument: extra"},
       {{"a.off", "-v", "a.seg", "b.seg", "-x", "b.off", "-debug", "extra"}, 1, "", "Invalid program argument: extra"},
       {{"a.off", "a.seg", "b.seg"}, 1, "", "missing input!\n"},

@@ -112,10 +112,10 @@ TEST(LineReader, RefusesOverlongLinesAndEndlessInput)
     std::string err;
   } cases[] = {
       {"a line past the bound", "a\n" + std::string(MAX_LINE_BYTES + 1, 'x') + "\n", 1, 1ll << 30, 1,
-       "MORA ERROR: Success\nLine 2 in file PIPE is longer than 8388608 bytes\n"},
+       "MORA ERROR\nLine 2 in file PIPE is longer than 8388608 bytes\n"},
       {"a line of exactly the bound", std::string(MAX_LINE_BYTES - 1, 'x') + "\n", 1, 1ll << 30, 1, ""},
       {"endless comments", "# a comment line of some length\n", 100000, 2 << 20, 65536,
-       "MORA ERROR: Success\nInput of unknown size from PIPE goes past 2097152 bytes: reading stopped\n"},
+       "MORA ERROR\nInput of unknown size from PIPE goes past 2097152 bytes: reading stopped\n"},
       {"exactly the limit", "# a comment line of some length\n", 65536, 2 << 20, 65536, ""},
   };
   for (const auto &c : cases) {

@@ -63,9 +63,9 @@ TEST_F(SegmentFiles, AcceptedAndRejectedFilesWithTheirMessages)
   // SEG and MESH stand for the paths of the segment file and the mesh.
   const std::string too_few = "Input error!\nSegment file SEG holds 3 ids, but the mesh MESH has 4 faces\n";
   const std::string extra =
-      "MORA WARNING: Success\nSegment file SEG holds more ids than the 4 faces of the mesh MESH: the rest is ignored\n";
+      "MORA WARNING\nSegment file SEG holds more ids than the 4 faces of the mesh MESH: the rest is ignored\n";
   const std::string clamped =
-      "MORA WARNING: Success\nSegment file SEG holds ids of 1048576 and above: they are all read as 1048575\n";
+      "MORA WARNING\nSegment file SEG holds ids of 1048576 and above: they are all read as 1048575\n";
   const struct {
     const char *ids;
     bool accepted;
