@@ -1,11 +1,21 @@
 // A libFuzzer target for one mesh reader: every input is written to a file
-// with the reader's extension and read through R3Mesh::LoadFile. Built once
-// per extension (MORA_FUZZ_EXTENSION).
+// with the reader's extension and read through R3Mesh::LoadFile, then the
+// same bytes are read again from a pipe, whose size the reader cannot tell
+// (the path that allocates as records arrive). Built once per extension
+// (MORA_FUZZ_EXTENSION).
+//
+// The pipe is an anonymous one, filled and closed for writing before it is
+// read, and reached through a link with the reader's extension to its
+// /proc/self/fd entry: opening that never waits for a writer, so the
+// fuzzer's timer signal cannot interrupt a blocking open or read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "MeshInvariants.h"
 #include "R3Mesh.h"
@@ -14,21 +24,36 @@
 
 namespace {
 
-std::string path;
+std::string path, pipe_path;
 
 // Where the program would end, the read fails instead, so that one run
 // covers what comes after.
 void KeepRunning(int) {}
+
+// Reads the path and checks the mesh; the reader's result.
+int Load(const std::string &name)
+{
+  R3Mesh mesh;
+  int result = mesh.LoadFile(name.c_str());
+  // Whatever the input, the mesh that was read must be consistent.
+  if (!BrokenMeshInvariant(mesh).empty()) std::abort();
+  return result;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
   const char *dir = std::getenv("TMPDIR");
-  path = std::string(dir && *dir ? dir : "/tmp") + "/mora-fuzz-" + std::to_string(getpid()) + MORA_FUZZ_EXTENSION;
+  std::string base = std::string(dir && *dir ? dir : "/tmp") + "/mora-fuzz-" + std::to_string(getpid());
+  path = base + MORA_FUZZ_EXTENSION;
+  pipe_path = base + "-pipe" + MORA_FUZZ_EXTENSION;
   SetErrorStream(nullptr);
   ply_exit_handler = KeepRunning;
-  std::atexit([] { std::remove(path.c_str()); });
+  std::atexit([] {
+    std::remove(path.c_str());
+    std::remove(pipe_path.c_str());
+  });
   return 0;
 }
 
@@ -38,9 +63,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if (!file) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
-  R3Mesh mesh;
-  mesh.LoadFile(path.c_str());
-  // Whatever the input, the mesh that was read must be consistent.
-  if (!BrokenMeshInvariant(mesh).empty()) std::abort();
+  int from_file = Load(path);
+
+  // Inputs longer than the pipe holds are read from the file only.
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  bool fits = true;
+  for (size_t done = 0; done < size && fits;) {
+    ssize_t n = write(fds[1], data + done, size - done);
+    fits = n > 0;
+    if (fits) done += static_cast<size_t>(n);
+  }
+  close(fds[1]);
+  if (fits) {
+    unlink(pipe_path.c_str());
+    if (symlink(("/proc/self/fd/" + std::to_string(fds[0])).c_str(), pipe_path.c_str()) != 0) std::abort();
+    int from_pipe = Load(pipe_path);
+    // The same bytes give the same faces, whether or not the size is known.
+    if (from_pipe != from_file) std::abort();
+  }
+  close(fds[0]);
   return 0;
 }

@@ -126,21 +126,33 @@ void Write(std::ostream &out, const HammingDistance &r)
 void Write(std::ostream &out, const RandIndex &r) { out << r.value << "\n"; }
 void Write(std::ostream &out, const CutDiscrepancy &r) { out << r.value << "\n"; }
 
+// Writes one result file in full, or reports it; a file that was opened
+// but could not be completed (a full disk) is removed, so that no empty or
+// partial result stays behind. False when the file is not written.
 template <class Result>
-void DumpResults(const PairTable &pairs, std::unique_ptr<Result> PairScores::*result, const char *name,
+bool DumpResults(const PairTable &pairs, std::unique_ptr<Result> PairScores::*result, const char *name,
                  const char *dumped)
 {
-  std::ofstream out(BuildPath(dirOut, modelId, std::string(".") + name), std::ios::out | std::ios::trunc);
-  if (out) {
+  const std::string path = BuildPath(dirOut, modelId, std::string(".") + name);
+  std::ofstream out(path, std::ios::out | std::ios::trunc);
+  const bool opened = static_cast<bool>(out);
+  if (opened) {
     for (const PairScores &scores : pairs.InPairOrder()) Write(out, *(scores.*result));
     out.close();
   }
-  // A file that cannot be written counts like one that cannot be opened.
-  if (!out) std::fprintf(stderr, "Cannot dump the %s results\n", name);
+  const bool written = opened && static_cast<bool>(out);
+  if (!written) std::fprintf(stderr, "Cannot dump the %s results\n", name);
+  if (opened && !written) {
+    std::remove(path.c_str());
+    std::fprintf(stderr, "Removed the incomplete file %s\n", path.c_str());
+  }
   if (print_verbose) std::printf("%s\n", dumped);
+  return written;
 }
 
-void EvaluateGroup()
+// The whole run after parsing; false when a result file could not be
+// written (every file is still tried).
+bool EvaluateGroup()
 {
   ElapsedTimer timer;
   const int n = nSegs;
@@ -213,13 +225,15 @@ void EvaluateGroup()
     std::fflush(stdout);
   }
 
-  if (run_ce) DumpResults(pairs, &PairScores::ce, "CE", "CE results dumped!");
-  if (run_hd) DumpResults(pairs, &PairScores::hd, "HD", "HD results dumped");
-  if (run_ri) DumpResults(pairs, &PairScores::ri, "RI", "RI results dumped");
-  if (run_cd) DumpResults(pairs, &PairScores::cd, "CD", "CD results dumped");
+  bool all_written = true;
+  if (run_ce) all_written &= DumpResults(pairs, &PairScores::ce, "CE", "CE results dumped!");
+  if (run_hd) all_written &= DumpResults(pairs, &PairScores::hd, "HD", "HD results dumped");
+  if (run_ri) all_written &= DumpResults(pairs, &PairScores::ri, "RI", "RI results dumped");
+  if (run_cd) all_written &= DumpResults(pairs, &PairScores::cd, "CD", "CD results dumped");
   std::fflush(stdout);
 
   // Every segmentation goes before its mesh (Entry's member order).
+  return all_written;
 }
 
 const ProgramInfo program_info = {
@@ -239,7 +253,8 @@ const ProgramInfo program_info = {
     "  --version    print the version and exit\n"
     "Exit status: 0 when every result file is written; 1 for a wrong or missing\n"
     "argument, a segmentation that cannot be read, or a result file that cannot be\n"
-    "written (every file is still tried); 5 when nSegs is below 2.\n"};
+    "written in full (every file is still tried, and one cut short is removed); 5\n"
+    "when nSegs is below 2; 255 for a PLY file that ends inside an element.\n"};
 
 }  // namespace
 
@@ -247,6 +262,6 @@ int main(int argc, char **argv)
 {
   AnswerStandardOptions(argc, argv, program_info);
   if (!ParseArgs(argc, argv)) return 1;
-  EvaluateGroup();
-  return 0;
+  // A result file that cannot be written fails the run.
+  return EvaluateGroup() ? 0 : 1;
 }

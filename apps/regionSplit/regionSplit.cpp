@@ -87,8 +87,13 @@ void WriteSegments(const Segmentation &segmentation)
     for (const R3MeshVertex *vertex : listed)
       out << vertex->position.x << "\t" << vertex->position.y << "\t" << vertex->position.z << "\n";
     out.close();
+    // Every write and the close are checked: a file that could not be
+    // completed (a full disk) is removed, so that no count line stays over
+    // fewer vertex lines.
     if (!out) {
-      std::fprintf(stderr, "Cannot create file %s\n", file_name.c_str());
+      std::fprintf(stderr, "Cannot write file %s\n", file_name.c_str());
+      std::remove(file_name.c_str());
+      std::fprintf(stderr, "Removed the incomplete file %s\n", file_name.c_str());
       std::exit(-1);
     }
   }
@@ -108,7 +113,8 @@ const ProgramInfo program_info = {
     "  --version    print the version and exit\n"
     "Exit status: 1 after a complete run, and for a wrong argument or a segment file\n"
     "that cannot be opened; 255 when the mesh or the output directory is not given,\n"
-    "the mesh cannot be read, or an output file cannot be created.\n",
+    "the mesh cannot be read (a PLY file that ends inside an element too), or an\n"
+    "output file cannot be created or written in full (one cut short is removed).\n",
     value_options};
 
 }  // namespace

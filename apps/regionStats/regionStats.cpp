@@ -130,7 +130,7 @@ const ProgramInfo program_info = {
     "  --version        print the version and exit\n"
     "Exit status: 1, after a complete run as for a wrong or missing argument or a\n"
     "segmentation that cannot be read; a statistic that fails says why on standard\n"
-    "error and the others still run.\n",
+    "error and the others still run; 255 for a PLY file that ends inside an element.\n",
     value_options};
 
 }  // namespace

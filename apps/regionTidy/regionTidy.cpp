@@ -154,16 +154,26 @@ int SeparateParts(R3Mesh *mesh)
   return split ? 2 : 1;
 }
 
-// One segment id per line in face order; 0 when the file cannot be opened
-// or written.
+// One segment id per line in face order; 0, after a message, when the file
+// cannot be opened or written in full. A file that was opened but could not
+// be completed (a full disk) is removed, so that no cut-short segment file
+// stays behind.
 int WriteSegmentFile(const R3Mesh *mesh)
 {
   FILE *file = std::fopen(fnSegOut, "w");
-  if (!file) return 0;
+  if (!file) {
+    std::fprintf(stderr, "Cannot write segment file %s\n", fnSegOut);
+    return 0;
+  }
   bool ok = true;
   for (int i = 0; i < mesh->faces.NEntries() && ok; i++)
     ok = std::fprintf(file, "%d\n", mesh->faces.Kth(i)->segment) > 0;
   if (std::fclose(file) != 0) ok = false;
+  if (!ok) {
+    std::fprintf(stderr, "Cannot write segment file %s\n", fnSegOut);
+    std::remove(fnSegOut);
+    std::fprintf(stderr, "Removed the incomplete file %s\n", fnSegOut);
+  }
   return ok ? 1 : 0;
 }
 
@@ -181,8 +191,9 @@ const ProgramInfo program_info = {
     "  --version       print the version and exit\n"
     "Other words beginning with \"-\" are ignored.\n"
     "Exit status: 0 when fnSegOut is written; 1 for a missing or extra argument or a\n"
-    "segment file that cannot be opened; 255 when a mesh cannot be read, fnSegIn has\n"
-    "too few ids, or fnSegOut cannot be written.\n"};
+    "segment file that cannot be opened; 255 when a mesh cannot be read (a PLY file\n"
+    "that ends inside an element too), fnSegIn has too few ids, or fnSegOut cannot be\n"
+    "written in full (one cut short is removed).\n"};
 
 }  // namespace
 

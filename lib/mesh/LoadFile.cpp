@@ -1,6 +1,9 @@
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "MeshReaders.h"
 #include "Report.h"
@@ -24,13 +27,32 @@ int R3Mesh::LoadFile(const char *path)
   // Extensions match regardless of case: ".OFF" and ".Ply" are common.
   for (const auto &reader : readers) {
     if (strncasecmp(extension, reader.extension, 4) == 0) {
-      result = reader.read(*this, path);
+      // A directory opens as a file that reads nothing.
+      struct stat info;
+      if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        ReportError("Unable to read file %s: it is a directory, not a regular file", path);
+        result = 0;
+      } else {
+        result = reader.read(*this, path);
+      }
       break;
     }
   }
   if (result < 0) {
     ReportError("Unable to read file %s (unrecognized extension: %s)\n", path, extension);
     result = 0;
+  }
+  if (result > 0) {
+    // The mesh is kept as read; results computed from such coordinates
+    // come out as "nan".
+    int not_finite = 0;
+    for (int i = 0; i < vertices.NEntries(); i++) {
+      const R3Point &p = vertices[i]->position;
+      not_finite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    errno = 0;  // the report is about the file, not about a system call
+    if (not_finite > 0) ReportWarning("%d vertices of %s have coordinates that are not finite numbers", not_finite, path);
   }
 
   if (name[0] == '\0') {

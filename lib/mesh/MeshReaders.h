@@ -26,5 +26,5 @@ R3MeshFace *AddTriangle(R3Mesh &mesh, R3MeshVertex *a, R3MeshVertex *b, R3MeshVe
 bool IsBinaryStl(FILE *file);
 int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path);
 // For a file that read as text gives no facets: when it holds binary data,
-// reports that it is neither form and why.
-void ReportUnreadableBinaryStl(FILE *file, const char *path);
+// reports that it is neither form and why, and says so (true).
+bool ReportUnreadableBinaryStl(FILE *file, const char *path);

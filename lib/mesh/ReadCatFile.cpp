@@ -3,6 +3,7 @@
 // of corner numbers counted from 1.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "MeshReaders.h"
@@ -17,28 +18,29 @@ int ReadCatFile(R3Mesh &mesh, const char *path)
     ReportError("Unable to open file %s", path);
     return 0;
   }
-  LineReader reader(file);
+  LineReader reader(file, path);
   enum { None, Corners, Polygons } section = None;
   FileVertices vertices;
   std::vector<char *> words;
   std::vector<R3MeshVertex *> polygon;
-  char line[1023], word[1023], slash[1023], rigid[1023];
+  std::string word, slash, rigid;
+  char *line;
   int line_number = 0;
   bool failed = false;
-  while (!failed && reader.Next(line, sizeof(line))) {
+  while (!failed && (line = reader.Next())) {
     line_number++;
-    const char *rest = NextWord(line, word, sizeof(word));
+    const char *rest = NextWord(line, word);
     if (!rest) continue;
     if (word[0] == '%') {
-      if (std::strcmp(word, "%EOF") == 0) break;
-      section = std::strcmp(word, "%CORNERS") == 0 ? Corners : std::strcmp(word, "%PLANES") == 0 ? Polygons : None;
+      if (word == "%EOF") break;
+      section = word == "%CORNERS" ? Corners : word == "%PLANES" ? Polygons : None;
       continue;
     }
     if (section == Corners) {
       const char *p = line;
-      int number;
+      long long number;
       double x, y, z;
-      if (!ScanInt(p, number) || !ScanDouble(p, x) || !ScanDouble(p, y) || !ScanDouble(p, z)) {
+      if (!ScanLong(p, number) || !ScanDouble(p, x) || !ScanDouble(p, y) || !ScanDouble(p, z)) {
         ReportError("Syntax error on line %d in file %s", line_number, path);
         failed = true;
         break;
@@ -46,19 +48,21 @@ int ReadCatFile(R3Mesh &mesh, const char *path)
       vertices.Add(mesh.NewVertex(R3Point(x, y, z)));
     } else if (section == Polygons) {
       const char *p = line;
-      int number;
-      if (!ScanInt(p, number) || !(p = NextWord(p, slash, sizeof(slash))) || !NextWord(p, rigid, sizeof(rigid)) ||
-          std::strcmp(slash, "/") != 0 || std::strcmp(rigid, "/RIGID") != 0) {
+      long long number;
+      if (!ScanLong(p, number) || !(p = NextWord(p, slash)) || !NextWord(p, rigid) || slash != "/" ||
+          rigid != "/RIGID") {
         ReportError("Syntax error on line %d in file %s", line_number, path);
         failed = true;
         break;
       }
-      if (!reader.Next(line, sizeof(line))) break;
+      if (!(line = reader.Next())) break;
       line_number++;
       SplitWords(line, " \t", words);
       polygon.clear();
       for (char *corner : words) {
-        R3MeshVertex *vertex = vertices.At(static_cast<long long>(PrefixInt(corner)) - 1);
+        // Read wide: a number too large for an int names no vertex.
+        long long corner_number = PrefixLong(corner);
+        R3MeshVertex *vertex = corner_number > 0 ? vertices.At(corner_number - 1) : nullptr;
         if (!vertex) {
           ReportError("Bogus vertex index on line %d in file %s", line_number, path);
           failed = true;
@@ -70,5 +74,6 @@ int ReadCatFile(R3Mesh &mesh, const char *path)
     }
   }
   std::fclose(file);
-  return failed ? 0 : mesh.faces.NEntries();
+  if (failed || reader.Failed()) return 0;
+  return FaceCount(mesh, path);
 }

@@ -1,10 +1,12 @@
 // The binary indexed-face-set reader: a little-endian header of strings,
 // then the vertex coordinates and the triangles' vertex indices.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "MeshReaders.h"
+#include "ReaderSupport.h"
 #include "Report.h"
 #include "TextScan.h"
 
@@ -12,12 +14,22 @@ namespace {
 
 class IfsReader {
 public:
-  IfsReader(FILE *file, long long size) : file(file), remaining(size) {}
+  IfsReader(FILE *file, const char *path, long long size) : file(file), path(path), remaining(size) {}
 
   bool Bytes(void *to, size_t n)
   {
+    // Input of unknown size ends at its limit, so that an endless stream
+    // cannot fill the memory with records.
+    if (remaining < 0 && taken + static_cast<long long>(n) > UnknownSizeInputLimit()) {
+      errno = 0;  // a bound of ours, not a failed system call
+      if (!stopped)
+        ReportError("Input of unknown size from %s goes past %lld bytes: reading stopped", path, UnknownSizeInputLimit());
+      stopped = true;
+      return false;
+    }
     if (std::fread(to, 1, n, file) != n) return false;
-    remaining -= static_cast<long long>(n);
+    taken += static_cast<long long>(n);
+    if (remaining >= 0) remaining -= static_cast<long long>(n);
     return true;
   }
   bool UInt(uint32_t &value)
@@ -58,10 +70,14 @@ public:
     return remaining < 0 || static_cast<long long>(count) * bytes_each <= remaining;
   }
   long long Remaining() const { return remaining; }
+  bool SizeKnown() const { return remaining >= 0; }
 
 private:
   FILE *file;
-  long long remaining;
+  const char *path;
+  long long remaining;  // -1 when the size is unknown
+  long long taken = 0;
+  bool stopped = false;
 };
 
 }  // namespace
@@ -73,7 +89,7 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
     std::fprintf(stderr, "Unable to open file %s\n", path);
     return 0;
   }
-  IfsReader in(file, FileSize(file));
+  IfsReader in(file, path, FileSize(file));
   auto fail = [file](const char *format, auto... args) {
     ReportError(format, args...);
     std::fclose(file);
@@ -95,12 +111,17 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
   // anything is allocated for it.
   if (!in.Holds(nvertices, 12)) return fail("Unable to read vertex %d in %s", static_cast<int>(in.Remaining() / 12), path);
 
-  mesh.NewVertexBlock(nvertices);
-  mesh.vertices.Resize(static_cast<int>(nvertices));
+  // Of input whose size is unknown the records are made as they arrive
+  // (the mesh allocates them in blocks), never from the announced count.
+  const bool blocks = in.SizeKnown();
+  if (blocks) {
+    mesh.NewVertexBlock(nvertices);
+    mesh.vertices.Resize(static_cast<int>(nvertices));
+  }
   for (uint32_t i = 0; i < nvertices; i++) {
     float x, y, z;
     if (!in.Float(x) || !in.Float(y) || !in.Float(z)) return fail("Unable to read vertex %d in %s", static_cast<int>(i), path);
-    mesh.NewVertex(R3Point(x, y, z), &mesh.vertexBlock[i]);
+    mesh.NewVertex(R3Point(x, y, z), blocks ? &mesh.vertexBlock[i] : nullptr);
   }
 
   if (!in.String(text)) return fail("Unable to read vertex header of %s", path);
@@ -110,8 +131,10 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
   if (!in.Holds(nfaces, 12))
     return fail("Unable to read vertex index in triangle %d of %s", static_cast<int>(in.Remaining() / 12), path);
 
-  mesh.NewFaceBlock(nfaces);
-  mesh.faces.Resize(static_cast<int>(nfaces));
+  if (blocks) {
+    mesh.NewFaceBlock(nfaces);
+    mesh.faces.Resize(static_cast<int>(nfaces));
+  }
   for (uint32_t i = 0; i < nfaces; i++) {
     R3MeshVertex *corner[3];
     for (R3MeshVertex *&vertex : corner) {
@@ -121,7 +144,7 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
       vertex = mesh.vertices.Kth(static_cast<int>(index));
     }
     if (corner[0] == corner[1] || corner[1] == corner[2] || corner[2] == corner[0]) continue;
-    if (!mesh.NewFace(corner[0], corner[1], corner[2], &mesh.faceBlock[i])) {
+    if (!mesh.NewFace(corner[0], corner[1], corner[2], blocks ? &mesh.faceBlock[i] : nullptr)) {
       // The block record stays out of the mesh; the face gets a record of its own.
       R3MeshVertex *a = mesh.NewVertex(corner[0]->position);
       R3MeshVertex *b = mesh.NewVertex(corner[1]->position);
@@ -130,5 +153,5 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
     }
   }
   std::fclose(file);
-  return mesh.faces.NEntries();
+  return FaceCount(mesh, path);
 }

@@ -43,7 +43,17 @@ PlyPropertyInfo Scalar(const char *name, int type, int offset)
   return prop;
 }
 
-bool ReadVertices(R3Mesh &mesh, PlyReadState *state)
+// How many records to make room for ahead: all of them when the file is
+// known to hold them (ply_select_element checked that), otherwise (input
+// of unknown size) a first block, the rest growing as records arrive.
+size_t Room(const PlyReadState *state, int n)
+{
+  const size_t first_block = 1 << 16;
+  size_t count = static_cast<size_t>(n > 0 ? n : 0);
+  return (state->RemainingBytes() < 0 && count > first_block) ? first_block : count;
+}
+
+bool ReadVertices(R3Mesh &mesh, PlyReadState *state, int &nread)
 {
   int n = 0;
   std::vector<PlyPropertyInfo> props = *ply_element_info(state, "vertex", &n, nullptr);
@@ -54,19 +64,24 @@ bool ReadVertices(R3Mesh &mesh, PlyReadState *state)
       ply_request_property(state, "vertex", Scalar(names[k], PLY_FLOAT, static_cast<int>(k * sizeof(float))));
   const bool normals = HasProperty(props, "nx");
 
-  mesh.NewVertexBlock(static_cast<size_t>(n));
-  mesh.vertices.Resize(n);
+  // One block of records when the file holds them all; otherwise the mesh
+  // allocates them (in blocks of its own) as they are read.
+  const bool block = state->RemainingBytes() >= 0;
+  if (block) mesh.NewVertexBlock(static_cast<size_t>(n));
+  mesh.vertices.Resize(static_cast<int>(Room(state, n)));
   for (int i = 0; i < n; i++) {
     PlyVertex v = {0, 0, 0, 0, 0, 0};
     if (!ply_get_element(state, &v)) return false;
     R3Point position(v.x, v.y, v.z);
-    if (normals) mesh.NewVertex(position, R3Vector(v.nx, v.ny, v.nz), &mesh.vertexBlock[i]);
-    else mesh.NewVertex(position, &mesh.vertexBlock[i]);
+    R3MeshVertex *record = block ? &mesh.vertexBlock[i] : nullptr;
+    if (normals) mesh.NewVertex(position, R3Vector(v.nx, v.ny, v.nz), record);
+    else mesh.NewVertex(position, record);
+    nread = i + 1;
   }
   return true;
 }
 
-bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
+bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
 {
   int n = 0;
   std::vector<PlyPropertyInfo> props = *ply_element_info(state, "face", &n, nullptr);
@@ -83,23 +98,23 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state)
 
   // A closed triangle mesh has one and a half edges per face.
   // Counted wide: a count near the int range would overflow in the sum.
-  const long long edge_room = mesh.edges.NEntries() + static_cast<long long>(n) + n / 2;
+  const size_t room = Room(state, n);
+  const long long edge_room = mesh.edges.NEntries() + static_cast<long long>(room) + room / 2;
   if (edge_room <= INT_MAX) {
-    mesh.faces.Resize(mesh.faces.NEntries() + n);
+    mesh.faces.Resize(mesh.faces.NEntries() + static_cast<int>(room));
     mesh.edges.Resize(static_cast<int>(edge_room));
   }
-  mesh.ReserveRecords(0, static_cast<size_t>(n) + n / 2, static_cast<size_t>(n));
-  // Indices name the vertex element's records, which come first in the
-  // mesh's vertices; vertices re-created for refused faces come after them.
-  int nvertices = 0;
-  if (mesh.vertexBlock) ply_element_info(state, "vertex", &nvertices, nullptr);
+  mesh.ReserveRecords(0, room + room / 2, room);
+  // Indices name the vertex element's records (nvertices of them), which
+  // come first in the mesh's vertices; vertices re-created for refused faces
+  // come after them.
   // The polygons are read first, so that the vertices' edge lists can be
   // sized once before any face is made.
   std::vector<int> corner_ids, polygon_end, materials, segments;
-  corner_ids.reserve(3 * static_cast<size_t>(n));
-  polygon_end.reserve(static_cast<size_t>(n));
-  materials.reserve(static_cast<size_t>(n));
-  segments.reserve(static_cast<size_t>(n));
+  corner_ids.reserve(3 * room);
+  polygon_end.reserve(room);
+  materials.reserve(room);
+  segments.reserve(room);
   bool all_read = true;
   for (int i = 0; i < n; i++) {
     PlyFace face = {0, nullptr, -1, 0};
@@ -159,10 +174,11 @@ int ReadPlyFile(R3Mesh &mesh, const char *path)
     return 0;
   }
   bool ok = true;
+  int nvertices = 0;  // records of the vertex element read
   for (size_t e = 0; ok && e < names.size(); e++) {
     const char *name = names[e].c_str();
-    if (names[e] == "vertex") ok = ReadVertices(mesh, state);
-    else if (names[e] == "face") ok = ReadFaces(mesh, state);
+    if (names[e] == "vertex") ok = ReadVertices(mesh, state, nvertices);
+    else if (names[e] == "face") ok = ReadFaces(mesh, state, nvertices);
     else ok = ply_get_other_element(state, name, state->elements[e].num);
   }
   std::fclose(file);
@@ -171,5 +187,5 @@ int ReadPlyFile(R3Mesh &mesh, const char *path)
     ReportError("Unable to read ply file: %s", path);
     return 0;
   }
-  return mesh.faces.NEntries();
+  return FaceCount(mesh, path);
 }

@@ -2,9 +2,10 @@
 // "#shape_triangle" with a material and three vertex indices; every other
 // word is ignored.
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "MeshReaders.h"
 #include "ReaderSupport.h"
@@ -15,28 +16,40 @@ namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// Reads the whole file as one text and scans it the way fscanf does; a
-// conversion stops at white space, so the word being converted is cut off
-// there while it is scanned.
+// Scans the file the way fscanf does, line by line: a conversion stops at
+// white space, so the word being converted is cut off there while it is
+// scanned, and what it leaves of the word is the next word.
 class CommandStream {
 public:
-  explicit CommandStream(char *text) : p(text) {}
+  CommandStream(FILE *file, const char *path) : lines(file, path) {}
 
-  bool Word(char *word, size_t size)
+  bool Word(std::string &word)
   {
-    const char *rest = NextWord(p, word, size);
-    if (!rest) return false;
-    p = const_cast<char *>(rest);
+    if (!SkipSpace()) return false;
+    char *start = p;
+    while (*p && !IsSpace(*p)) p++;
+    word.assign(start, p);
     return true;
   }
   bool Double(double &value) { return Scan([&](const char *&q) { return ScanDouble(q, value); }); }
-  bool Int(int &value) { return Scan([&](const char *&q) { return ScanInt(q, value); }); }
+  bool Long(long long &value) { return Scan([&](const char *&q) { return ScanLong(q, value); }); }
+  bool Failed() const { return lines.Failed(); }
 
 private:
+  // Moves to the next character that is not white space, reading lines as
+  // needed; false at the end of the input.
+  bool SkipSpace()
+  {
+    for (;;) {
+      while (p && IsSpace(*p)) p++;
+      if (p && *p) return true;
+      if (!(p = lines.Next())) return false;
+    }
+  }
   template <class Convert>
   bool Scan(Convert convert)
   {
-    while (IsSpace(*p)) p++;
+    if (!SkipSpace()) return false;
     char *end = p;
     while (*end && !IsSpace(*end)) end++;
     char saved = *end;
@@ -47,7 +60,8 @@ private:
     p = const_cast<char *>(q);
     return ok;
   }
-  char *p;
+  LineReader lines;
+  char *p = nullptr;
 };
 
 }  // namespace
@@ -59,47 +73,41 @@ int ReadRayFile(R3Mesh &mesh, const char *path)
     ReportError("Unable to open file %s", path);
     return 0;
   }
-  std::vector<char> text;
-  bool read = ReadRest(file, text);
-  std::fclose(file);
-  if (!read) {
-    ReportError("Unable to open file %s", path);
-    return 0;
-  }
-
-  CommandStream in(text.data());
+  CommandStream in(file, path);
   FileVertices vertices;
-  std::vector<char> word(text.size() + 1);
+  std::string word;
   int command_number = 1;
-  while (in.Word(word.data(), word.size())) {
-    if (std::strcmp(word.data(), "#vertex") == 0) {
+  auto fail = [&](const char *format) {
+    if (!in.Failed()) ReportError(format, command_number, path);
+    std::fclose(file);
+    return 0;
+  };
+  while (in.Word(word)) {
+    if (word == "#vertex") {
       double v[8];
-      for (double &value : v) {
-        if (!in.Double(value)) {
-          ReportError("Unable to read vertex at command %d in file %s", command_number, path);
-          return 0;
-        }
-      }
+      for (double &value : v)
+        if (!in.Double(value)) return fail("Unable to read vertex at command %d in file %s");
       R3Point position(v[0], v[1], v[2]);
       R3Vector normal(v[3], v[4], v[5]);
       if (v[3] != 0 || v[4] != 0 || v[5] != 0) vertices.Add(mesh.NewVertex(position, normal));
       else vertices.Add(mesh.NewVertex(position));
-    } else if (std::strcmp(word.data(), "#shape_triangle") == 0) {
-      int material, index[3];
+    } else if (word == "#shape_triangle") {
+      // A material that does not fit an int, or an index past the vertices,
+      // is refused rather than wrapped round to another one.
+      long long material, index[3];
       R3MeshVertex *corner[3];
-      bool ok = in.Int(material);
-      for (int i = 0; i < 3 && ok; i++) ok = in.Int(index[i]) && (corner[i] = vertices.At(index[i]));
-      if (!ok) {
-        ReportError("Unable to read triangle at command %d in file %s", command_number, path);
-        return 0;
-      }
+      bool ok = in.Long(material) && material >= INT_MIN && material <= INT_MAX;
+      for (int i = 0; i < 3 && ok; i++) ok = in.Long(index[i]) && (corner[i] = vertices.At(index[i]));
+      if (!ok) return fail("Unable to read triangle at command %d in file %s");
       // A skipped triangle is not counted as a command.
       if (corner[0] == corner[1] || corner[1] == corner[2] || corner[2] == corner[0]) continue;
       R3MeshFace *face = AddTriangle(mesh, corner[0], corner[1], corner[2]);
-      face->material = material;
-      face->segment = material;
+      face->material = static_cast<int>(material);
+      face->segment = static_cast<int>(material);
     }
     command_number++;
   }
-  return mesh.faces.NEntries();
+  std::fclose(file);
+  if (in.Failed()) return 0;
+  return FaceCount(mesh, path);
 }

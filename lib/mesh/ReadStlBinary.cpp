@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MeshReaders.h"
+#include "ReaderSupport.h"
 #include "Report.h"
 #include "TextScan.h"
 
@@ -91,14 +92,14 @@ int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path)
       AddTriangle(mesh, v[0], v[1], v[2]);
     }
   }
-  return mesh.faces.NEntries();
+  return FaceCount(mesh, path);
 }
 
-void ReportUnreadableBinaryStl(FILE *file, const char *path)
+bool ReportUnreadableBinaryStl(FILE *file, const char *path)
 {
   // Text has no zero bytes; binary STL nearly always has some (the high
   // bytes of its count, its attributes).
-  if (std::fseek(file, 0, SEEK_SET) != 0) return;
+  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
   unsigned char header[header_bytes];
   std::vector<char> chunk(1 << 16);
   long long size = 0;
@@ -107,14 +108,15 @@ void ReportUnreadableBinaryStl(FILE *file, const char *path)
     if (size < header_bytes) std::memcpy(header + size, chunk.data(), static_cast<size_t>(std::min<long long>(header_bytes - size, got)));
     binary = binary || std::memchr(chunk.data(), '\0', got) != nullptr;
   }
-  if (!binary) return;
+  if (!binary) return false;
   errno = 0;
   if (size < header_bytes) {
     ReportError("STL file %s is neither ASCII nor binary STL: it has %lld bytes, fewer than a binary header's %lld", path,
                 size, header_bytes);
-    return;
+    return true;
   }
   const uint32_t count = LittleEndianUInt(header + 80);
   ReportError("STL file %s is neither ASCII nor binary STL: it has %lld bytes, but its binary facet count %u asks for %lld", path,
               size, count, header_bytes + facet_bytes * count);
+  return true;
 }

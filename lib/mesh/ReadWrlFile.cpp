@@ -1,6 +1,7 @@
 // The VRML reader: the points of "Coordinate3" nodes and the coordinate
 // indices of "IndexedFaceSet" nodes; everything else is passed over.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,17 +29,17 @@ int ReadWrlFile(R3Mesh &mesh, const char *path)
     std::fprintf(stderr, "Unable to open file %s\n", path);
     return 0;
   }
-  LineReader reader(file);
+  LineReader reader(file, path);
   bool seen_coordinates = false, in_face_set = false, reading_points = false, reading_indices = false;
   FileVertices vertices;
   std::vector<char *> words;
   std::vector<R3MeshVertex *> polygon;
   double coordinates[3];
   int ncoordinates = 0;
-  char line[1023];
+  char *line;
   int line_number = 0;
   bool failed = false;
-  while (!failed && reader.Next(line, sizeof(line))) {
+  while (!failed && (line = reader.Next())) {
     line_number++;
     char *text = line;
     while (std::isspace(static_cast<unsigned char>(*text))) text++;
@@ -69,7 +70,8 @@ int ReadWrlFile(R3Mesh &mesh, const char *path)
         continue;
       }
       for (const char *word : words) {
-        int index = PrefixInt(word);
+        // Read wide: an index too large for an int names no vertex.
+        long long index = PrefixLong(word);
         if (index < 0) {
           AddFan(mesh, polygon.data(), polygon.size());
           polygon.clear();
@@ -92,5 +94,10 @@ int ReadWrlFile(R3Mesh &mesh, const char *path)
     }
   }
   std::fclose(file);
-  return failed ? 0 : mesh.faces.NEntries();
+  if (failed || reader.Failed()) return 0;
+  errno = 0;  // the warning is about the file, not a system call
+  if (reading_indices && !polygon.empty())
+    ReportWarning("VRML file %s ends inside a coordIndex list: its last polygon, of %d corners, was dropped", path,
+                  static_cast<int>(polygon.size()));
+  return FaceCount(mesh, path);
 }

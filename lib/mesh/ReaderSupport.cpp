@@ -1,20 +1,21 @@
 #include "ReaderSupport.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "MeshReaders.h"
+#include "Report.h"
+#include "TextScan.h"
 
-const char *NextWord(const char *text, char *word, size_t size)
+const char *NextWord(const char *text, std::string &word)
 {
-  while (std::isspace(static_cast<unsigned char>(*text))) text++;
+  // IsCSpace is isspace of the C locale, inlined: this runs for every word.
+  while (IsCSpace(*text)) text++;
   if (*text == '\0') return nullptr;
-  size_t n = 0;
-  while (*text && !std::isspace(static_cast<unsigned char>(*text))) {
-    if (n + 1 < size) word[n++] = *text;
-    text++;
-  }
-  word[n] = '\0';
+  const char *start = text;
+  while (*text && !IsCSpace(*text)) text++;
+  word.assign(start, text);
   return text;
 }
 
@@ -39,18 +40,11 @@ int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n)
   return made;
 }
 
-bool ReadRest(FILE *file, std::vector<char> &data)
+int FaceCount(const R3Mesh &mesh, const char *path)
 {
-  data.clear();
-  const size_t chunk = 1 << 20;
-  size_t length = 0;
-  for (;;) {
-    data.resize(length + chunk);
-    size_t got = std::fread(data.data() + length, 1, chunk, file);
-    length += got;
-    if (got < chunk) break;
+  if (mesh.faces.NEntries() == 0) {
+    errno = 0;  // the report is about the file, not a system call
+    ReportError("No faces in file %s", path);
   }
-  data.resize(length + 1);
-  data[length] = '\0';
-  return !std::ferror(file);
+  return mesh.faces.NEntries();
 }

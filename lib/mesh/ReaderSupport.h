@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "R3Mesh.h"
@@ -27,9 +28,9 @@ private:
 };
 
 // Copies the next word (what "%s" reads: white space skipped, then every
-// character up to the next white space) into word, which holds size bytes;
-// returns the text after it, or null when there is no word.
-const char *NextWord(const char *text, char *word, size_t size);
+// character up to the next white space) into word; returns the text after
+// it, or null when there is no word.
+const char *NextWord(const char *text, std::string &word);
 
 // Splits a line in place at the given separator characters; the line's own
 // line break always separates, so it is never a word.
@@ -39,5 +40,6 @@ void SplitWords(char *line, const char *separators, std::vector<char *> &words);
 // each under the shared rules; returns how many faces it made.
 int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n);
 
-// Reads the rest of an open file into data, followed by a NUL byte.
-bool ReadRest(FILE *file, std::vector<char> &data);
+// The mesh's face count at the end of a read that went well; a file that
+// gave no faces is a failed read, and says so.
+int FaceCount(const R3Mesh &mesh, const char *path);

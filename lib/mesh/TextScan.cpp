@@ -1,11 +1,14 @@
 #include "TextScan.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+
+#include "Report.h"
 
 namespace {
 
@@ -140,32 +143,140 @@ int PrefixInt(const char *token)
   return NarrowDigits(p, negative);
 }
 
+namespace {
+
+long long unknown_size_limit = 1ll << 30;
+
+// Decimal digits accumulated the way strtoll does, saturating at its range.
+long long LongDigits(const char *&p, bool negative, bool *overflow)
+{
+  const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+  unsigned long long magnitude = 0;
+  bool saturated = false;
+  while (IsDigit(*p)) {
+    unsigned digit = static_cast<unsigned>(*p - '0');
+    if (!saturated && magnitude > (limit - digit) / 10) saturated = true;
+    if (!saturated) magnitude = magnitude * 10 + digit;
+    p++;
+  }
+  if (overflow) *overflow = saturated;
+  if (saturated) return negative ? LLONG_MIN : LLONG_MAX;
+  return negative ? -static_cast<long long>(magnitude - 1) - 1 : static_cast<long long>(magnitude);
+}
+
+}  // namespace
+
+bool ScanLong(const char *&text, long long &value)
+{
+  const char *p = text;
+  while (IsCSpace(*p)) p++;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  if (!IsDigit(*p)) return false;
+  value = LongDigits(p, negative, nullptr);
+  text = p;
+  return true;
+}
+
+long long PrefixLong(const char *token)
+{
+  long long value;
+  return ScanLong(token, value) ? value : 0;
+}
+
+bool WholeInteger(const char *token, long long &value)
+{
+  const char *p = token;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  if (!IsDigit(*p)) return false;
+  bool overflow;
+  value = LongDigits(p, negative, &overflow);
+  return !overflow && *p == '\0';
+}
+
+bool WholeNumber(const char *token, double &value)
+{
+  const char *p = token;
+  if (IsCSpace(*p) || !ScanDouble(p, value)) return false;
+  return *p == '\0';
+}
+
+long long UnknownSizeInputLimit() { return unknown_size_limit; }
+void SetUnknownSizeInputLimit(long long bytes) { unknown_size_limit = bytes; }
+
+LineReader::LineReader(FILE *file, const char *path) : file(file), path(path), size_known(FileSize(file) >= 0) {}
+
+LineReader::~LineReader() { delete[] buffer; }
+
 bool LineReader::Refill()
 {
-  if (!buffer) buffer = new char[1 << 20];
+  const size_t block = 1 << 20;
+  if (!buffer) buffer = new char[block + 1]();
   position = 0;
-  end = std::fread(buffer, 1, 1 << 20, file);
+  size_t want = block;
+  // One byte past the limit tells that the input goes on beyond it.
+  if (!size_known && static_cast<long long>(want) > unknown_size_limit + 1 - taken)
+    want = static_cast<size_t>(unknown_size_limit + 1 - taken);
+  end = want > 0 ? std::fread(buffer, 1, want, file) : 0;
+  taken += static_cast<long long>(end);
+  if (!size_known && taken > unknown_size_limit) {
+    errno = 0;  // a bound of ours, not a failed system call
+    ReportError("Input of unknown size from %s goes past %lld bytes: reading stopped", path, unknown_size_limit);
+    failed = true;
+  } else if (end == 0 && std::ferror(file)) {
+    ReportError("Unable to read line %d of file %s", line_number + 1, path);
+    failed = true;
+  }
+  if (failed) end = 0;
   return end > 0;
 }
 
-bool LineReader::Next(char *line, int size)
+char *LineReader::Next()
 {
-  int length = 0;
-  while (length < size - 1) {
+  if (held) {
+    *held = held_byte;
+    held = nullptr;
+  }
+  if (failed) return nullptr;
+  // Most lines lie within the buffer and are handed out without a copy.
+  if (position < end) {
+    char *from = buffer + position;
+    char *newline = static_cast<char *>(std::memchr(from, '\n', end - position));
+    if (newline) {
+      held = newline + 1;
+      held_byte = *held;
+      *held = '\0';
+      length = static_cast<size_t>(held - from);
+      position += length;
+      line_number++;
+      return from;
+    }
+  }
+  line.clear();
+  while (!failed) {
     if (position == end && !Refill()) break;
-    size_t room = static_cast<size_t>(size - 1 - length);
-    size_t available = end - position;
-    size_t take = available < room ? available : room;
     const char *from = buffer + position;
-    const char *newline = static_cast<const char *>(std::memchr(from, '\n', take));
-    if (newline) take = static_cast<size_t>(newline - from) + 1;
-    std::memcpy(line + length, from, take);
-    length += static_cast<int>(take);
+    size_t available = end - position;
+    const char *newline = static_cast<const char *>(std::memchr(from, '\n', available));
+    size_t take = newline ? static_cast<size_t>(newline - from) + 1 : available;
+    if (line.size() + take > MAX_LINE_BYTES) {
+      errno = 0;  // a bound of ours, not a failed system call
+      ReportError("Line %d in file %s is longer than %zu bytes", line_number + 1, path, MAX_LINE_BYTES);
+      failed = true;
+      break;
+    }
+    line.append(from, take);
     position += take;
     if (newline) break;
   }
-  line[length] = '\0';
-  return length > 0;
+  if (failed || line.empty()) {
+    length = 0;
+    return nullptr;
+  }
+  line_number++;
+  length = line.size();
+  return &line[0];
 }
 
 long long FileSize(FILE *file)

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include <string>
+
 #include "TextScan.h"
 
 void (*ply_exit_handler)(int status) = std::exit;
@@ -46,7 +48,7 @@ void CheckTypeSizes()
 // 32-bit integer, floating types as a double.
 struct Item {
   bool is_float = false;
-  int i = 0;
+  long long i = 0;
   double d = 0;
 };
 
@@ -58,8 +60,22 @@ int SaturatedInt(double d)
   return static_cast<int>(d);
 }
 
-int AsInt(const Item &item) { return item.is_float ? SaturatedInt(item.d) : item.i; }
-double AsDouble(const Item &item) { return item.is_float ? item.d : item.i; }
+long long AsInt(const Item &item) { return item.is_float ? SaturatedInt(item.d) : item.i; }
+double AsDouble(const Item &item) { return item.is_float ? item.d : static_cast<double>(item.i); }
+
+// The range of an integer type's values.
+bool IntegerFits(int type, long long v)
+{
+  switch (type) {
+    case PLY_CHAR: return v >= SCHAR_MIN && v <= SCHAR_MAX;
+    case PLY_UCHAR: return v >= 0 && v <= UCHAR_MAX;
+    case PLY_SHORT: return v >= SHRT_MIN && v <= SHRT_MAX;
+    case PLY_USHORT: return v >= 0 && v <= USHRT_MAX;
+    case PLY_INT: return v >= INT_MIN && v <= INT_MAX;
+    case PLY_UINT: return v >= 0 && v <= UINT_MAX;
+    default: return true;
+  }
+}
 
 // The range a list count may take in a record of the given type.
 long long MaxCount(int code)
@@ -88,7 +104,7 @@ bool StoreItem(unsigned char *to, int type, const Item &item)
     case PLY_UCHAR: { unsigned char v = static_cast<unsigned char>(AsInt(item)); std::memcpy(to, &v, 1); return true; }
     case PLY_SHORT: { short v = static_cast<short>(AsInt(item)); std::memcpy(to, &v, 2); return true; }
     case PLY_USHORT: { unsigned short v = static_cast<unsigned short>(AsInt(item)); std::memcpy(to, &v, 2); return true; }
-    case PLY_INT: { int v = AsInt(item); std::memcpy(to, &v, 4); return true; }
+    case PLY_INT: { int v = static_cast<int>(AsInt(item)); std::memcpy(to, &v, 4); return true; }
     case PLY_UINT: { unsigned v = static_cast<unsigned>(AsInt(item)); std::memcpy(to, &v, 4); return true; }
     case PLY_FLOAT: { float v = static_cast<float>(AsDouble(item)); std::memcpy(to, &v, 4); return true; }
     case PLY_DOUBLE: { double v = AsDouble(item); std::memcpy(to, &v, 8); return true; }
@@ -107,7 +123,7 @@ Item ConvertBinary(const unsigned char *bytes, int type)
     case PLY_SHORT: { short v; std::memcpy(&v, bytes, 2); item.i = v; break; }
     case PLY_USHORT: { unsigned short v; std::memcpy(&v, bytes, 2); item.i = v; break; }
     case PLY_INT: { int v; std::memcpy(&v, bytes, 4); item.i = v; break; }
-    case PLY_UINT: { uint32_t v; std::memcpy(&v, bytes, 4); item.i = static_cast<int>(v); break; }
+    case PLY_UINT: { uint32_t v; std::memcpy(&v, bytes, 4); item.i = v; break; }
     case PLY_FLOAT: { float v; std::memcpy(&v, bytes, 4); item.is_float = true; item.d = v; break; }
     case PLY_DOUBLE: { double v; std::memcpy(&v, bytes, 8); item.is_float = true; item.d = v; break; }
   }
@@ -157,7 +173,7 @@ bool BinaryItem(PlyReadState *state, int type, Item &item)
     default: read = state->ReadBytes(bytes, 8); break;
   }
   if (!read) {
-    std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+    if (!state->Failed()) std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
     return false;
   }
   // The machine is little-endian.
@@ -167,7 +183,21 @@ bool BinaryItem(PlyReadState *state, int type, Item &item)
   return true;
 }
 
-bool AsciiItem(const PlyElementInfo &elem, Words &words, int type, Item &item)
+// Names the place of a value in messages: the property, the record (from
+// 0) and the element, and in ASCII files the line.
+std::string Where(const PlyReadState *state, const PlyElementInfo &elem, const PlyPropertyInfo &prop)
+{
+  std::string where = "property '" + prop.name + "' in record " + std::to_string(elem.records_read - 1) +
+                      " of element '" + elem.name + "'";
+  if (state->file_type == PLY_ASCII) where += " on line " + std::to_string(state->line_number);
+  return where;
+}
+
+// A word must be a number of the property's type as a whole: a word that is
+// not one, or an integer outside its type, is refused instead of read as
+// some other value.
+bool AsciiItem(const PlyReadState *state, const PlyElementInfo &elem, const PlyPropertyInfo &prop, Words &words,
+               int type, Item &item)
 {
   if (!ValidType(type)) {
     std::fprintf(stderr, "get_ascii_item: bad type = %d\n", type);
@@ -178,13 +208,30 @@ bool AsciiItem(const PlyElementInfo &elem, Words &words, int type, Item &item)
     std::fprintf(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem.name.c_str());
     return false;
   }
-  if (FloatType(type)) {
-    item.is_float = true;
-    if (!ScanDouble(word, item.d)) item.d = 0;
-  } else {
-    item.i = PrefixInt(word);
+  bool number = FloatType(type) ? WholeNumber(word, item.d) : WholeInteger(word, item.i);
+  item.is_float = FloatType(type);
+  if (!number) {
+    std::fprintf(stderr, "ply_get_element: '%s' is not %s, %s\n", word, item.is_float ? "a number" : "an integer",
+                 Where(state, elem, prop).c_str());
+    return false;
+  }
+  if (!item.is_float && !IntegerFits(type, item.i)) {
+    std::fprintf(stderr, "ply_get_element: %s does not fit in type %s, %s\n", word, type_names[type],
+                 Where(state, elem, prop).c_str());
+    return false;
   }
   return true;
+}
+
+// A value that the caller's record cannot hold (an unsigned id above the
+// int range) is refused instead of wrapped round.
+bool Storable(const PlyReadState *state, const PlyElementInfo &elem, const PlyPropertyInfo &prop, int type,
+              const Item &item)
+{
+  if (item.is_float || IntegerFits(type, item.i)) return true;
+  std::fprintf(stderr, "ply_get_element: %lld does not fit in type %s, %s\n", item.i, type_names[type],
+               Where(state, elem, prop).c_str());
+  return false;
 }
 
 PlyElementInfo *FindElement(PlyReadState *state, const char *name)
@@ -230,9 +277,21 @@ PlyReadState::~PlyReadState()
 
 bool PlyReadState::Fill()
 {
+  if (failed) return false;
   if (buffer.empty()) buffer.resize(1 << 16);
   position = 0;
-  end = std::fread(buffer.data(), 1, buffer.size(), file);
+  size_t want = buffer.size();
+  // Input of unknown size is read up to its limit, and one byte past it
+  // tells that it goes on.
+  const long long limit = UnknownSizeInputLimit();
+  if (file_size < 0 && static_cast<long long>(want) > limit + 1 - filled) want = static_cast<size_t>(limit + 1 - filled);
+  end = want > 0 ? std::fread(buffer.data(), 1, want, file) : 0;
+  filled += static_cast<long long>(end);
+  if (file_size < 0 && filled > limit) {
+    std::fprintf(stderr, "ply: input of unknown size goes past %lld bytes: reading stopped\n", limit);
+    failed = true;
+    end = 0;
+  }
   return end > 0;
 }
 
@@ -251,18 +310,28 @@ bool PlyReadState::ReadBytesAcrossBuffers(void *to, size_t n)
   return true;
 }
 
-bool PlyReadState::ReadLine(char *line, size_t size)
+char *PlyReadState::ReadLine()
 {
-  size_t length = 0;
-  while (length + 1 < size) {
+  line.clear();
+  while (!failed) {
     if (position == end && !Fill()) break;
-    char c = static_cast<char>(buffer[position++]);
-    consumed++;
-    line[length++] = c;
-    if (c == '\n') break;
+    const unsigned char *from = buffer.data() + position;
+    size_t available = end - position;
+    const void *newline = std::memchr(from, '\n', available);
+    size_t take = newline ? static_cast<size_t>(static_cast<const unsigned char *>(newline) - from) + 1 : available;
+    if (line.size() + take > MAX_LINE_BYTES) {
+      std::fprintf(stderr, "ply: line %d is longer than %zu bytes\n", line_number + 1, MAX_LINE_BYTES);
+      failed = true;
+      break;
+    }
+    line.append(reinterpret_cast<const char *>(from), take);
+    position += take;
+    consumed += static_cast<long long>(take);
+    if (newline) break;
   }
-  line[length] = '\0';
-  return length > 0;
+  if (failed || line.empty()) return nullptr;
+  line_number++;
+  return &line[0];
 }
 
 long long PlyReadState::RemainingBytes() const { return file_size < 0 ? -1 : file_size - consumed; }
@@ -278,17 +347,14 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
     delete state;
     return nullptr;
   };
-  int line_number = 1;
-
-  char line[4096];
+  char *line;
   Words words;
-  if (!state->ReadLine(line, sizeof(line))) return bad(nullptr);
+  if (!(line = state->ReadLine())) return bad(nullptr);
   SplitLine(line, words);
   if (words.list.empty() || std::strcmp(words.list[0], "ply") != 0) return bad(nullptr);
 
   bool complete = false;
-  while (!complete && state->ReadLine(line, sizeof(line))) {
-    line_number++;
+  while (!complete && (line = state->ReadLine())) {
     // The text of comment lines is kept as written after the keyword.
     std::string raw = line;
     raw = raw.substr(0, raw.find_first_of("\r\n"));
@@ -310,7 +376,9 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
       if (n < 3) return bad("an element line needs a name and a count");
       PlyElementInfo elem;
       elem.name = words.list[1];
-      elem.num = PrefixInt(words.list[2]);
+      long long count;
+      if (!WholeInteger(words.list[2], count) || count > INT_MAX) return bad("an element count must be an integer that fits an int");
+      elem.num = static_cast<int>(count);
       if (elem.num < 0) return bad("an element cannot have a negative count");
       // Elements are found by name, so a name can stand for one element only.
       if (FindElement(state, elem.name.c_str())) return bad("two elements have the same name");
@@ -338,7 +406,7 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
       else if (prop.external_type == PLY_INVALID) unknown = words.list[prop.is_list ? 3 : 1];
       if (unknown && elem.num > 0) {
         std::string message = "unknown type name '" + std::string(unknown) + "' in header line " +
-                              std::to_string(line_number) + ": " + raw;
+                              std::to_string(state->line_number) + ": " + raw;
         return bad(message.c_str());
       }
       elem.props.push_back(prop);
@@ -407,6 +475,13 @@ bool ply_select_element(PlyReadState *state, const char *elem_name)
     return false;
   }
   state->which_elem = elem;
+  // Binary records without properties take no bytes, so no size of input
+  // bounds their count: millions of them would be made out of nothing.
+  if (state->file_type != PLY_ASCII && elem->props.empty() && elem->num > 0) {
+    std::fprintf(stderr, "ply_get_element: element '%s' has %d records but no properties\n", elem->name.c_str(),
+                 elem->num);
+    return false;
+  }
   long long remaining = state->RemainingBytes();
   if (remaining < 0 || static_cast<long long>(elem->num) * MinimumRecordBytes(state, *elem) <= remaining) return true;
   std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
@@ -422,16 +497,21 @@ bool ply_get_element(PlyReadState *state, void *record)
     return false;
   }
   const bool ascii = state->file_type == PLY_ASCII;
-  char line[4096];
+  elem->records_read++;
   Words words;
   if (ascii) {
-    if (!state->ReadLine(line, sizeof(line))) {
+    char *line = state->ReadLine();
+    if (!line) {
+      if (state->Failed()) return false;
       std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
       return Fatal(-1);
     }
     SplitLine(line, words);
   }
-  auto read_item = [&](int type, Item &item) { return ascii ? AsciiItem(*elem, words, type, item) : BinaryItem(state, type, item); };
+  const PlyPropertyInfo *current = nullptr;
+  auto read_item = [&](int type, Item &item) {
+    return ascii ? AsciiItem(state, *elem, *current, words, type, item) : BinaryItem(state, type, item);
+  };
 
   unsigned char *out = static_cast<unsigned char *>(record);
   unsigned char *other = nullptr;
@@ -447,11 +527,15 @@ bool ply_get_element(PlyReadState *state, void *record)
   int other_index = 0;
   for (size_t k = 0; k < elem->props.size(); k++) {
     const PlyPropertyInfo &prop = elem->props[k];
+    current = &prop;
     const bool store = elem->store_prop[k];
     unsigned char *slot = (!store && other) ? other + other_index++ * other_slot : nullptr;
     Item item;
     if (!prop.is_list) {
       if (!read_item(prop.external_type, item)) return false;
+      // A value always fits the type it was read as.
+      if (store && prop.internal_type != prop.external_type && !Storable(state, *elem, prop, prop.internal_type, item))
+        return false;
       if (store && !StoreItem(out + prop.offset, prop.internal_type, item)) return false;
       if (slot && !StoreItem(slot, prop.external_type, item)) return false;
       continue;
@@ -475,12 +559,16 @@ bool ply_get_element(PlyReadState *state, void *record)
     }
     const int item_type = store ? prop.internal_type : prop.external_type;
     unsigned char *items = nullptr;
+    // Of input whose size is unknown, a count the rest of it may not hold is
+    // not allocated up front: the array starts small and grows as the items
+    // arrive.
+    long long room = (!ascii && most < 0 && count > 4096) ? 4096 : count;
     if ((store || slot) && count > 0) {
       if (!ValidType(item_type)) {
         std::fprintf(stderr, "store_item: bad type = %d\n", item_type);
         return Fatal(-1);
       }
-      items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(count) * type_sizes[item_type]));
+      items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(room) * type_sizes[item_type]));
       if (!items) {
         std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
         return false;
@@ -500,9 +588,22 @@ bool ply_get_element(PlyReadState *state, void *record)
       StoreItem(slot, PLY_INT, as_int);
       std::memcpy(slot + 8, &items, sizeof(items));
     }
+    unsigned char *owner = store ? out + prop.offset : slot ? slot + 8 : nullptr;
     for (long long j = 0; j < count; j++) {
       if (!read_item(prop.external_type, item)) return false;
-      if (items && !StoreItem(items + j * type_sizes[item_type], item_type, item)) return false;
+      if (!items) continue;
+      if (item_type != prop.external_type && !Storable(state, *elem, prop, item_type, item)) return false;
+      if (j == room) {
+        room = count - room < room ? count : 2 * room;
+        void *grown = std::realloc(items, static_cast<size_t>(room) * type_sizes[item_type]);
+        if (!grown) {
+          std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+          return false;
+        }
+        items = static_cast<unsigned char *>(grown);
+        std::memcpy(owner, &items, sizeof(items));
+      }
+      if (!StoreItem(items + j * type_sizes[item_type], item_type, item)) return false;
     }
   }
   return true;
@@ -557,7 +658,10 @@ bool ply_get_other_element(PlyReadState *state, const char *elem_name, int elem_
   PlyOtherElement &other = state->other_elems.back();
   other.name = elem->name;
   other.props = *props;
-  other.records.reserve(static_cast<size_t>(elem_count > 0 ? elem_count : 0));
+  // Of input whose size is unknown the records are kept as they arrive.
+  size_t room = static_cast<size_t>(elem_count > 0 ? elem_count : 0);
+  if (state->RemainingBytes() < 0 && room > (1u << 16)) room = 1u << 16;
+  other.records.reserve(room);
   for (int i = 0; i < elem_count; i++) {
     void *area = nullptr;
     bool read = ply_get_element(state, &area);

@@ -54,6 +54,7 @@ struct PlyElementInfo {
   // properties nobody asked for; -1 when it keeps none.
   int other_offset = -1;
   int other_size = 0;
+  int records_read = 0;  // by ply_get_element, for messages naming a record
 };
 
 // The layout of an area of properties nobody asked for: every property
@@ -102,15 +103,23 @@ struct PlyReadState {
     }
     return ReadBytesAcrossBuffers(to, n);
   }
-  bool ReadLine(char *line, size_t size);
+  // The next line whole, NUL-terminated and writable until the next call;
+  // null at the end of the file, or when the line is longer than
+  // MAX_LINE_BYTES or the input of unknown size goes past its limit (both
+  // said on standard error; Failed() tells them from the end).
+  char *ReadLine();
   long long RemainingBytes() const;  // -1 when the file's size is unknown
+  bool Failed() const { return failed; }
+  int line_number = 0;  // of the last line read
 
 private:
   bool Fill();
   bool ReadBytesAcrossBuffers(void *to, size_t n);
   std::vector<unsigned char> buffer;
   size_t position = 0, end = 0;
-  long long file_size = -1, consumed = 0;
+  long long file_size = -1, consumed = 0, filled = 0;
+  std::string line;
+  bool failed = false;
   friend PlyReadState *ply_begin_reading(FILE *, std::vector<std::string> *);
 };
 

@@ -1,6 +1,7 @@
 #include "Segmentation.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "ElapsedTimer.h"
 #include "Report.h"
+#include "TextScan.h"
 
 int print_verbose = 0;
 
@@ -41,42 +43,63 @@ R3Mesh *LoadMesh(const char *meshPath)
 namespace {
 
 // Reads whitespace-separated ints the way formatted stream input of an int
-// does: optional sign and decimal digits; a value outside int is an error.
+// does (optional sign and decimal digits), except that a token must be an
+// int as a whole: one that goes on with other characters ("1e3", "0x10",
+// "2.5") or lies outside the int range is refused wherever it stands.
+// Input whose size cannot be told is read up to the readers' bound.
 class IdReader {
 public:
-  explicit IdReader(FILE *file) : file(file) {}
-  bool Next(int &value)
+  enum Result { Read, End, Bad };
+  explicit IdReader(FILE *file) : file(file), size_known(FileSize(file) >= 0) {}
+  Result Next(int &value)
   {
-    while (Peek() != EOF && std::isspace(Peek())) position++;
+    if (!SkipSpace()) return End;
     bool negative = false;
     if (Peek() == '+' || Peek() == '-') {
       negative = (Peek() == '-');
       position++;
     }
-    if (Peek() == EOF || !std::isdigit(Peek())) return false;
+    if (Peek() == EOF || !std::isdigit(Peek())) return Bad;
     long long magnitude = 0;
     for (int c = Peek(); c != EOF && std::isdigit(c); c = Peek()) {
       if (magnitude <= static_cast<long long>(INT_MAX) + 1) magnitude = magnitude * 10 + (c - '0');
       position++;
     }
+    if (Peek() != EOF && !std::isspace(Peek())) return Bad;
     long long signed_value = negative ? -magnitude : magnitude;
-    if (signed_value > INT_MAX || signed_value < INT_MIN) return false;
+    if (signed_value > INT_MAX || signed_value < INT_MIN) return Bad;
     value = static_cast<int>(signed_value);
-    return true;
+    return Read;
   }
+  // Whether anything but white space follows.
+  bool MoreTokens() { return SkipSpace(); }
+  bool PastLimit() const { return past_limit; }
 
 private:
+  bool SkipSpace()
+  {
+    while (Peek() != EOF && std::isspace(Peek())) position++;
+    return Peek() != EOF;
+  }
   int Peek()
   {
     if (position == end) {
+      if (!size_known && taken >= UnknownSizeInputLimit()) {
+        past_limit = true;
+        return EOF;
+      }
       position = 0;
       end = std::fread(buffer, 1, sizeof(buffer), file);
+      taken += static_cast<long long>(end);
       if (end == 0) return EOF;
     }
     return static_cast<unsigned char>(buffer[position]);
   }
 
   FILE *file;
+  bool size_known;
+  long long taken = 0;
+  bool past_limit = false;
   char buffer[1 << 16];
   size_t position = 0, end = 0;
 };
@@ -98,16 +121,34 @@ R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
     std::exit(1);
   }
   auto reader = std::make_unique<IdReader>(file);
-  for (int i = 0; i < mesh->faces.NEntries(); i++) {
+  const int nfaces = mesh->faces.NEntries();
+  bool clamped = false;
+  for (int i = 0; i < nfaces; i++) {
     int id;
-    if (!reader->Next(id)) {
+    IdReader::Result result = reader->Next(id);
+    if (result != IdReader::Read) {
       std::fprintf(stderr, "Input error!\n");
+      if (reader->PastLimit())
+        std::fprintf(stderr, "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n",
+                     segmentPath, UnknownSizeInputLimit());
+      else if (result == IdReader::End)
+        std::fprintf(stderr, "Segment file %s holds %d ids, but the mesh %s has %d faces\n", segmentPath, i, meshPath,
+                     nfaces);
       std::fclose(file);
       delete mesh;
       return nullptr;
     }
+    clamped |= id > MAX_SEGMENT_ID;
     mesh->faces.Kth(i)->segment = id;
   }
+  // A segment file of another mesh would otherwise be scored silently.
+  errno = 0;  // the warnings are about the file, not a system call
+  if (reader->MoreTokens())
+    ReportWarning("Segment file %s holds more ids than the %d faces of the mesh %s: the rest is ignored", segmentPath,
+                  nfaces, meshPath);
+  if (clamped)
+    ReportWarning("Segment file %s holds ids of %d and above: they are all read as %d", segmentPath, MAX_SEGMENT_ID + 1,
+                  MAX_SEGMENT_ID);
 
   if (print_verbose) {
     std::printf("Read mesh from %s and %s ...\n", meshPath, segmentPath);

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char **environ;
 
@@ -108,4 +110,67 @@ bool FileExists(const std::string &path)
 {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
+}
+
+struct PipeFeeder::Writer {
+  std::thread thread;
+};
+
+PipeFeeder::PipeFeeder(const std::string &path, const std::string &contents, long long repeat)
+    : path(path), writer(new Writer)
+{
+  // A reader that stops early must not end the test with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("cannot make the pipe " + path);
+  writer->thread = std::thread([path, contents, repeat] {
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (long long r = 0; r < repeat; r++) {
+      size_t done = 0;
+      while (done < contents.size()) {
+        ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+        if (n <= 0) {
+          close(fd);
+          return;
+        }
+        done += static_cast<size_t>(n);
+      }
+    }
+    close(fd);
+  });
+}
+
+PipeFeeder::~PipeFeeder()
+{
+  // A reader that never opened the pipe leaves the writer waiting in open:
+  // opening and closing the reading end lets it go.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd >= 0) close(fd);
+  writer->thread.join();
+  delete writer;
+  unlink(path.c_str());
+}
+
+void MakeReadOnlyDir(const ScratchDir &scratch, const std::string &path)
+{
+  if (geteuid() == 0) {
+    namespace fs = std::filesystem;
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    for (const auto &entry : fs::recursive_directory_iterator(scratch.path())) {
+      fs::perms readable = fs::perms::group_read | fs::perms::others_read;
+      if (entry.is_directory()) readable |= fs::perms::group_exec | fs::perms::others_exec;
+      fs::permissions(entry.path(), readable, fs::perm_options::add);
+    }
+  }
+  if (mkdir(path.c_str(), 0555) != 0 || chmod(path.c_str(), 0555) != 0)
+    throw std::runtime_error("cannot make the directory " + path);
+}
+
+ProgramResult RunUnprivileged(const std::string &program, const std::vector<std::string> &args, const std::string &cwd)
+{
+  if (geteuid() != 0) return RunProgram(program, args, cwd);
+  std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+  as_nobody.insert(as_nobody.end(), args.begin(), args.end());
+  return RunProgram("/usr/bin/setpriv", as_nobody, cwd);
 }

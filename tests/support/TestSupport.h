@@ -50,3 +50,29 @@ std::string DataPath(const std::string &name);
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &contents);
 bool FileExists(const std::string &path);
+
+// Serves the contents, repeated the given number of times, through a named
+// pipe (FIFO) made at path, from a thread of its own: a reader of path sees
+// input whose size it cannot tell. The writer stops early when the reader
+// closes its end; the pipe is removed when the object goes away.
+class PipeFeeder {
+public:
+  PipeFeeder(const std::string &path, const std::string &contents, long long repeat = 1);
+  ~PipeFeeder();
+  PipeFeeder(const PipeFeeder &) = delete;
+  PipeFeeder &operator=(const PipeFeeder &) = delete;
+
+private:
+  std::string path;
+  struct Writer;
+  Writer *writer;
+};
+
+// A directory made at path that the programs run by RunUnprivileged cannot
+// write into (mode 0555), in a scratch directory whose files they can read.
+// Root writes anywhere, so when the tests run as root those programs run as
+// the user nobody (through setpriv) and the scratch directory is opened up
+// for reading.
+void MakeReadOnlyDir(const ScratchDir &scratch, const std::string &path);
+ProgramResult RunUnprivileged(const std::string &program, const std::vector<std::string> &args,
+                              const std::string &cwd = "");

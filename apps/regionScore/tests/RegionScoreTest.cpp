@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -263,7 +264,9 @@ TEST(RegionScore, LoadingFailuresEndTheRunBeforeAnyResult)
     std::vector<std::string> args;
     std::string out, err;
   } cases[] = {
-      {{mesh, dir.path(), dir.path(), "m", "2"}, "", "Input error!\nCannot read mesh " + (dir / "m_1.seg") + "\n"},
+      {{mesh, dir.path(), dir.path(), "m", "2"}, "",
+       "Input error!\nSegment file " + (dir / "m_1.seg") + " holds 3 ids, but the mesh " + mesh +
+           " has 4 faces\nCannot read mesh " + (dir / "m_1.seg") + "\n"},
       {{mesh, dir.path(), dir.path(), "x", "2"}, "Cannot read seg info from " + (dir / "x_0.seg") + "\n", ""},
       {{dir / "none.off", dir.path(), dir.path(), "m", "2"}, "",
        "Unable to open file " + (dir / "none.off") + "\nCannot read mesh " + (dir / "m_0.seg") + "\n"},
@@ -277,23 +280,49 @@ TEST(RegionScore, LoadingFailuresEndTheRunBeforeAnyResult)
   }
 }
 
-TEST(RegionScore, UnwritableResultFilesAreReportedAndTheRunGoesOn)
+TEST(RegionScore, UnwritableResultFilesAreReportedEveryFileIsTriedAndTheRunFails)
 {
-  ScratchDir dir;
-  std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}});
-  ProgramResult result = Score({mesh, dir.path(), dir / "missing", "m", "2", "-v"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "Cannot dump the CE results\nCannot dump the HD results\nCannot dump the RI results\n"
-                        "Cannot dump the CD results\n");
-  EXPECT_NE(result.out.find("CE results dumped!\nHD results dumped\nRI results dumped\nCD results dumped\n"),
-            std::string::npos);
-
-  // A file that opens but cannot take the data is no success either.
-  ASSERT_EQ(symlink("/dev/full", (dir / "m.HD").c_str()), 0);
-  result = Score({mesh, dir.path(), dir.path(), "m", "2"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "Cannot dump the HD results\n");
-  EXPECT_EQ(ReadFile(dir / "m.RI"), "0.5\n");
+  const std::string all_four = "Cannot dump the CE results\nCannot dump the HD results\nCannot dump the RI results\n"
+                               "Cannot dump the CD results\n";
+  const struct {
+    const char *what;
+    std::string out_dir;  // under the scratch directory
+    std::string err;      // OUT written for the output directory
+    std::map<std::string, std::string> results;
+  } cases[] = {
+      {"missing output directory", "missing", all_four, {}},
+      {"read-only output directory", "read-only", all_four, {}},
+      // A file that opens but cannot take the data (a full disk) is removed,
+      // not left empty; the other files are still written.
+      {"result file on a full disk", "full",
+       "Cannot dump the HD results\nRemoved the incomplete file OUT/m.HD\n",
+       {{".CE", "0.25\t0.125\t0.25\t0.125\n"}, {".RI", "0.5\n"}, {".CD", "0.821854\n"}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}});
+    std::string out_dir = dir / c.out_dir;
+    ProgramResult result;
+    if (c.out_dir == "read-only") {
+      MakeReadOnlyDir(dir, out_dir);
+      result = RunUnprivileged(PROGRAM, {mesh, dir.path(), out_dir, "m", "2", "-v"});
+    } else {
+      if (c.out_dir == "full") {
+        ASSERT_EQ(mkdir(out_dir.c_str(), 0755), 0);
+        ASSERT_EQ(symlink("/dev/full", (out_dir + "/m.HD").c_str()), 0);
+      }
+      result = Score({mesh, dir.path(), out_dir, "m", "2", "-v"});
+    }
+    EXPECT_EQ(result.status, 1);
+    std::string err = c.err;
+    for (size_t at = err.find("OUT"); at != std::string::npos; at = err.find("OUT", at)) err.replace(at, 3, out_dir);
+    EXPECT_EQ(result.err, err);
+    // The verbose report follows every file, written or not.
+    EXPECT_NE(result.out.find("CE results dumped!\nHD results dumped\nRI results dumped\nCD results dumped\n"),
+              std::string::npos);
+    EXPECT_EQ(Results(out_dir + "/m"), c.results);
+  }
 }
 
 TEST(RegionScore, RenumberedAndNonDenseFilesScoreLikeDenseOnes)

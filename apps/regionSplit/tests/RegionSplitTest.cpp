@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -83,11 +86,44 @@ TEST(RegionSplit, FailuresOfSegmentFileAndOutput)
 
   ProgramResult rejected = Split({dir / "m.off", "-seg", dir / "short.seg", dir.path()});
   EXPECT_EQ(rejected.status, 255);
-  EXPECT_EQ(rejected.err, "Input error!\nCannot read " + (dir / "m.off") + "\n");
+  EXPECT_EQ(rejected.err, "Input error!\nSegment file " + (dir / "short.seg") + " holds 2 ids, but the mesh " + (dir / "m.off") +
+                              " has 3 faces\nCannot read " + (dir / "m.off") + "\n");
 
   ProgramResult no_dir = Split({dir / "m.off", dir / "absent"});
   EXPECT_EQ(no_dir.status, 255);
   EXPECT_EQ(no_dir.err, "Cannot create file " + (dir / "absent") + "/0.segment\n");
+}
+
+TEST(RegionSplit, OutputThatCannotBeWrittenInFullIsRemovedAndFails)
+{
+  ScratchDir dir;
+  WriteFile(dir / "m.off", two_segment_mesh);
+  WriteFile(dir / "two.seg", "7 7 3\n");
+  ASSERT_EQ(mkdir((dir / "full").c_str(), 0755), 0);
+  // The second segment's file is on a full disk; the first stays whole.
+  ASSERT_EQ(symlink("/dev/full", (dir / "full/1.segment").c_str()), 0);
+  MakeReadOnlyDir(dir, dir / "read-only");
+  const struct {
+    const char *out_dir;
+    std::string err;  // OUT for the output directory
+    bool first_written;
+  } cases[] = {
+      {"full", "Cannot write file OUT/1.segment\nRemoved the incomplete file OUT/1.segment\n", true},
+      {"read-only", "Cannot create file OUT/0.segment\n", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.out_dir);
+    std::string out_dir = dir / c.out_dir;
+    std::vector<std::string> args = {dir / "m.off", "-seg", dir / "two.seg", out_dir};
+    ProgramResult result = std::string(c.out_dir) == "read-only" ? RunUnprivileged(REGIONSPLIT, args) : Split(args);
+    EXPECT_EQ(result.status, 255);
+    std::string err = c.err;
+    for (size_t at = err.find("OUT"); at != std::string::npos; at = err.find("OUT", at)) err.replace(at, 3, out_dir);
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(FileExists(out_dir + "/0.segment"), c.first_written);
+    EXPECT_FALSE(FileExists(out_dir + "/1.segment"));
+  }
+  EXPECT_EQ(ReadFile(dir / "full/0.segment"), "4\n0\t0\t0\n1\t0\t0\n0\t1\t0\n1.5\t1.25\t0\n");
 }
 
 TEST(RegionSplit, RealMeshWithRealSegmentation)

@@ -456,7 +456,8 @@ TEST(CutStats, IdsClampedIntoOneSegmentHaveNoCutBetweenThem)
                                   {-1, -1, -1, -1, -2, -2, -2, -2}});
   ProgramResult result = RunStats(dir, "oct.off", "oct", 2, {"-length", "-angle", "-numSegments", "-v"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err,
+            "MORA WARNING\nSegment file segs/oct_0.seg holds ids of 1048576 and above: they are all read as 1048575\n");
   EXPECT_EQ(ReadFile(dir / "stats/oct.nseg"), "1\t1\n2\t2\n");
   EXPECT_EQ(ReadFile(dir / "stats/oct.angleOnCut"), "4.37255\n4.37255\n4.37255\n4.37255\n");
   EXPECT_EQ(ReadFile(dir / "stats/oct.lengthRatio"), "1\n");

@@ -180,11 +180,12 @@ TEST(RegionStats, SegmentPathsAndLoadFailures)
       // The second segment file is missing.
       {"oct.off", SegFile(Repeat(0, 8)), 2, "oct_0\noct_1\nCannot read seg info from segs/oct_1.seg\n", ""},
       {"oct.off", SegFile(Repeat(0, 7)), 1, "oct_0\n",
-       "Input error!\nCannot read mesh oct.off with segment file segs/oct_0.seg\n"},
+       "Input error!\nSegment file segs/oct_0.seg holds 7 ids, but the mesh oct.off has 8 faces\n"
+       "Cannot read mesh oct.off with segment file segs/oct_0.seg\n"},
       {"none.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
        "Unable to open file none.off\nCannot read mesh none.off with segment file segs/oct_0.seg\n"},
       {"empty.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
-       "Cannot read mesh empty.off with segment file segs/oct_0.seg\n"},
+       "MORA ERROR\nNo faces in file empty.off\nCannot read mesh empty.off with segment file segs/oct_0.seg\n"},
   };
   WriteFile(dir / "empty.off", "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n");
   for (const auto &c : cases) {

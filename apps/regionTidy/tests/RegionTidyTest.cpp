@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -119,15 +122,30 @@ TEST(RegionTidy, FailuresOfTheInputsAndTheOutput)
       {{"strip.off", "none.seg", "out.seg", "strip.off"}, 1, "Cannot read seg info from none.seg\n", ""},
       {{"none.off", "strip.seg", "out.seg", "strip.off"}, 255, "", "Unable to open file none.off\n"},
       {{"strip.off", "strip.seg", "out.seg", "none.off"}, 255, "", "Unable to open file none.off\n"},
-      {{"strip.off", "short.seg", "out.seg", "strip.off"}, 255, "", "Input error!\n"},
-      {{"strip.off", "strip.seg", "no/such/dir/out.seg", "strip.off"}, 255, "", ""},
+      {{"strip.off", "short.seg", "out.seg", "strip.off"}, 255, "",
+       "Input error!\nSegment file short.seg holds 3 ids, but the mesh strip.off has 4 faces\n"},
+      {{"strip.off", "strip.seg", "out.seg", "dir.off"}, 255, "",
+       "MORA ERROR: Is a directory\nUnable to read file dir.off: it is a directory, not a regular file\n"},
+      {{"strip.off", "strip.seg", "no/such/dir/out.seg", "strip.off"}, 255, "",
+       "Cannot write segment file no/such/dir/out.seg\n"},
+      // A file that opens but cannot take the data (a full disk) is removed.
+      {{"strip.off", "strip.seg", "full/out.seg", "strip.off"}, 255, "",
+       "Cannot write segment file full/out.seg\nRemoved the incomplete file full/out.seg\n"},
+      {{"strip.off", "strip.seg", "read-only/out.seg", "strip.off"}, 255, "",
+       "Cannot write segment file read-only/out.seg\n"},
   };
+  ASSERT_EQ(mkdir((dir / "full").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "dir.off").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/dev/full", (dir / "full/out.seg").c_str()), 0);
+  MakeReadOnlyDir(dir, dir / "read-only");
   for (const auto &c : cases) {
-    ProgramResult result = Tidy(c.args, dir.path());
-    EXPECT_EQ(result.status, c.status) << c.args[1] << " " << result.err;
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    ProgramResult result = c.args[2].rfind("read-only", 0) == 0 ? RunUnprivileged(REGIONTIDY, c.args, dir.path())
+                                                                 : Tidy(c.args, dir.path());
+    EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_FALSE(FileExists(dir / "out.seg"));
+    EXPECT_FALSE(FileExists(dir / c.args[2]));
   }
 }
 

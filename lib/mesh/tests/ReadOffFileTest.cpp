@@ -40,7 +40,8 @@ TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
       {"degenerate triangle still counts as a face line", "OFF\n4 3 0\n" + square_vertices + "3 0 0 1\n3 0 1 2\n3 0 2 3\n", 2, 4, ""},
       {"a line break is no index", "OFF\n4 1 0\n" + square_vertices + "3 0 1 \n", 0, 4,
        "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
-      {"ends before the announced faces", "OFF\n4 5 0\n" + square_vertices + "3 0 1 2\n", 1, 4, ""},
+      {"ends before the announced faces", "OFF\n4 5 0\n" + square_vertices + "3 0 1 2\n", 1, 4,
+       "MORA WARNING\nOFF file FILE announces 4 vertices and 5 faces, but holds 4 vertices and 1 faces\n"},
       {"refused face gets three new vertices", "OFF\n4 2 0\n" + square_vertices + "3 0 1 2\n3 0 1 3\n", 2, 7, ""},
       {"extra text", "OFF\n4 1 0\n" + square_vertices + "3 0 1 2\nmore\n", 1, 4,
        "MORA ERROR\nFound extra text starting at line 8 in file FILE\n\n"},
@@ -60,8 +61,20 @@ TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
        "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
       {"index past the integer range", "OFF\n4 1 0\n" + square_vertices + "3 0 1 18446744073709551618\n", 0, 4,
        "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
-      {"no faces is a failure", "OFF\n4 0 0\n" + square_vertices, 0, 4, ""},
-      {"two billion vertices announced", "OFF\n2000000000 1 0\n" + square_vertices + "3 0 1 2\n", 0, 5, ""},
+      {"no faces is a failure", "OFF\n4 0 0\n" + square_vertices, 0, 4, "MORA ERROR\nNo faces in file FILE\n"},
+      {"two billion vertices announced", "OFF\n2000000000 1 0\n" + square_vertices + "3 0 1 2\n", 0, 5,
+       "MORA WARNING\nOFF file FILE announces 2000000000 vertices and 1 faces, but holds 5 vertices and 0 faces\n"
+       "MORA ERROR\nNo faces in file FILE\n"},
+      {"an index of 2^32 is not vertex 0", "OFF\n4 1 0\n" + square_vertices + "3 4294967296 1 2\n", 0, 4,
+       "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
+      {"a corner count of 2^32 + 3 is not 3", "OFF\n4 1 0\n" + square_vertices + "4294967299 0 1 2\n", 0, 4,
+       "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
+      {"a vertex count past the int range", "OFF\n4294967300 1 0\n" + square_vertices + "3 0 1 2\n", 0, 0,
+       "MORA ERROR\nSyntax error reading header on line 2 in file FILE\n\n"},
+      {"counts past the int range on the keyword line", "OFF 4 4294967297 0\n" + square_vertices + "3 0 1 2\n", 0, 0,
+       "MORA ERROR\nSyntax error reading header on line 1 in file FILE\n\n"},
+      {"coordinates that are not finite", "OFF\n4 2 0\n0 0 0\nnan 0 0\n1 inf 0\n0 1 1e999\n3 0 1 2\n3 0 2 3\n", 2, 4,
+       "MORA WARNING\n3 vertices of FILE have coordinates that are not finite numbers\n"},
       {"colours after the coordinates", "COFF\n4 1 0\n0 0 0 255 0 0\n1 0 0 1 2 3\n1 1 0 4\n0 1 0\n3 0 1 2 9 9\n", 1, 4, ""},
   };
   ScratchDir dir;
@@ -96,21 +109,25 @@ TEST(ReadOffFile, FanTrianglesHaveTheDocumentedCorners)
   EXPECT_EQ(mesh.faces[1]->vertex[2]->id, 3);
 }
 
-TEST(ReadOffFile, LongLinesAreReadAsSeveralLines)
+TEST(ReadOffFile, LongLinesAreReadWhole)
 {
-  // A face line of 1,000 corners is longer than the line buffer: its first
-  // piece runs out of indices.
+  // A face line of 1,000 corners and a comment of 1,100 characters whose
+  // tail reads like a face line: the face line is one polygon, the comment
+  // stays a comment, and line numbers count real lines.
   ScratchDir dir;
-  std::string contents = "OFF\n1000 1 0\n";
+  std::string contents = "OFF\n1000 2 0\n# " + std::string(1100, 'c') + " 3 0 1 2\n";
   for (int i = 0; i < 1000; i++) contents += std::to_string(i) + " 0 " + std::to_string(i % 7) + "\n";
   contents += "1000";
   for (int i = 0; i < 1000; i++) contents += " " + std::to_string(i);
-  contents += "\n";
+  contents += "\n3 0 1 1000\n";
   WriteFile(dir / "long.off", contents);
   R3Mesh mesh;
   testing::internal::CaptureStderr();
+  errno = 0;
   EXPECT_EQ(mesh.LoadFile((dir / "long.off").c_str()), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Syntax error with face on line 1003"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MORA ERROR\nSyntax error with face on line 1005 in file " + (dir / "long.off") + "\n\n");
+  EXPECT_EQ(mesh.faces.NEntries(), 998);
 }
 
 TEST(LoadFile, DispatchByExtension)

@@ -70,7 +70,7 @@ TEST(ReadObjFile, LongFaceLinesWarnOncePerFile)
                          {"a quad and a pentagon", five_vertices + "f 1 2 3 4\nf 1 3 4\nf 3 2 5 1 4\n", 3, 5, warning(2)},
                          // The line still counts when its first triangle is skipped.
                          {"a quad whose first triangle is degenerate", square + "f 1 1 2 3\nf 1 2 3\n", 1, 4, warning(1)},
-                         {"quads without a face", square + "f 1 1 2 3\n", 0, 4, warning(1)},
+                         {"quads without a face", square + "f 1 1 2 3\n", 0, 4, warning(1) + ErrorReport("No faces in file FILE")},
                          // A file that fails gives its error alone.
                          {"a quad before a syntax error", square + "f 1 2 3 4\nf 1 2\n", 0, 4,
                           ErrorReport("Syntax error on line 6 in file FILE")},
@@ -97,9 +97,9 @@ TEST(ReadObjFile, Errors)
                          {"index past the vertices", square + "\nf 1 2 5\n", 0, 4, error},
                          {"relative index before the first vertex", square + "\nf -5 1 2\n", 0, 4, error},
                          {"not a number", square + "\nf a b c\n", 0, 4, error},
-                         {"no faces", square, 0, 4, ""},
+                         {"no faces", square, 0, 4, ErrorReport("No faces in file FILE")},
                          {"degenerate triangle skipped", square + "f 1 1 2\nf 1 2 3\n", 1, 4, ""},
-                         {"cannot open", "", 0, 0, ""},
+                         {"empty file", "", 0, 0, ErrorReport("No faces in file FILE")},
                      });
   LoadedMesh missing = LoadPath("/nonexistent/mesh.obj");
   EXPECT_EQ(missing.err, "MORA ERROR: No such file or directory\nUnable to open file FILE\n");
@@ -156,7 +156,7 @@ TEST(ReadCatFile, SectionsFansAndErrors)
                          {"bad corner", "%CORNERS\n1 0 0\n", 0, 0, ErrorReport("Syntax error on line 2 in file FILE")},
                          {"file ends after a polygon header", corners + "%PLANES\n1 2 3\n", 0, 4,
                           ErrorReport("Syntax error on line 8 in file FILE")},
-                         {"other section word leaves the sections", corners + "%OTHER\n1 / /RIGID\n", 0, 4, ""},
+                         {"other section word leaves the sections", corners + "%OTHER\n1 / /RIGID\n", 0, 4, ErrorReport("No faces in file FILE")},
                      });
 }
 
@@ -293,7 +293,7 @@ TEST(ReadStlFile, BinaryFacetsAndFilesOfNeitherForm)
                          // Binary headers often begin with "solid"; the size decides.
                          {"header beginning with solid", BinaryStl({facet_a}, "solid cube"), 1, 3, ""},
                          {"all corners at one point", BinaryStl({std::vector<float>(9, 0.0f)}), 1, 3, ""},
-                         {"no facets", BinaryStl({}), 0, 0, ""},
+                         {"no facets", BinaryStl({}), 0, 0, ErrorReport("No faces in file FILE")},
                          {"a facet missing", BinaryStl({facet_a}, "binary", 2), 0, 0,
                           ErrorReport(neither + "it has 134 bytes, but its binary facet count 2 asks for 184")},
                          {"a byte more", one_facet + "x", 0, 0,
@@ -302,8 +302,8 @@ TEST(ReadStlFile, BinaryFacetsAndFilesOfNeitherForm)
                           ErrorReport(neither + "it has 134 bytes, but its binary facet count 1684234849 asks for 84211742534")},
                          {"shorter than a header", std::string(40, '\0'), 0, 0,
                           ErrorReport(neither + "it has 40 bytes, fewer than a binary header's 84")},
-                         // Text without facets stays a silent failure.
-                         {"text without facets", "solid empty\nendsolid empty\n", 0, 0, ""},
+                         // Text without facets says so too.
+                         {"text without facets", "solid empty\nendsolid empty\n", 0, 0, ErrorReport("No faces in file FILE")},
                      });
 }
 
@@ -326,7 +326,7 @@ TEST(ReadWrlFile, PointsIndicesAndLostNumbers)
   CheckCases(".wrl", {
                          {"bogus index", points + "IndexedFaceSet {\ncoordIndex [\n0, 1, 4, -1\n]\n", 0, 4,
                           ErrorReport("Bogus vertex index on line 13 in file FILE")},
-                         {"point before any Coordinate3", "point [\n0 0 0\n]\n", 0, 0, ""},
+                         {"point before any Coordinate3", "point [\n0 0 0\n]\n", 0, 0, ErrorReport("No faces in file FILE")},
                          {"a line of commas ends reading", points + "IndexedFaceSet {\ncoordIndex [\n0, 1, 2, -1\n , ,\n0, 2, 3, -1\n]\n", 1, 4, ""},
                      });
   LoadedMesh missing = LoadPath("/nonexistent/mesh.wrl");

@@ -201,10 +201,10 @@ TEST(ReadPlyFile, MalformedFilesFailWithAMessage)
       {"faces before vertices", "ply\nformat ascii 1.0\n" + face_list + triangle_vertices + "end_header\n3 0 1 2\n0 0 0\n1 0 0\n1 1 0\n",
        "Bad vertex index 0 in face 0\n" + unreadable},
       {"corners not a list", "ply\nformat ascii 1.0\n" + triangle_vertices + "element face 1\nproperty int vertex_indices\nend_header\n0 0 0\n1 0 0\n1 1 0\n4\n",
-       "Warning:  Property 'vertex_indices' in element 'face' is not a list\n"},
+       "Warning:  Property 'vertex_indices' in element 'face' is not a list\n" + ErrorReport("No faces in file FILE")},
       // Only the properties the element has are asked for, so nothing warns.
       {"face list missing", "ply\nformat ascii 1.0\n" + triangle_vertices + "element face 1\nproperty int segment_id\nend_header\n0 0 0\n1 0 0\n1 1 0\n4\n",
-       ""},
+       ErrorReport("No faces in file FILE")},
   };
   for (const PlyErrorCase &c : cases) {
     SCOPED_TRACE(c.what);

@@ -144,17 +144,24 @@ TEST(RealFormatFiles, VrmlSpotIsTheOffSpot)
 }
 
 // Inputs the fuzz targets found; each must read without a sanitizer report
-// and leave a consistent mesh.
+// and leave a consistent mesh, from the file and through a pipe (input of
+// unknown size), with the same result.
 TEST(RealFormatFiles, FuzzFindingsReadCleanly)
 {
   std::vector<std::string> files;
   ListFiles(DataPath("fuzz"), "", files);
   EXPECT_FALSE(files.empty());
   PlyFailuresReturn failures_return;
+  ScratchDir dir;
   for (const std::string &file : files) {
     if (file.find('.') == std::string::npos) continue;
     SCOPED_TRACE(file);
     LoadedMesh loaded = LoadPath(DataPath("fuzz/" + file));
     EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
+    std::string pipe = dir / ("pipe" + file.substr(file.rfind('.')));
+    PipeFeeder feeder(pipe, ReadFile(DataPath("fuzz/" + file)));
+    LoadedMesh piped = LoadPath(pipe);
+    EXPECT_EQ(BrokenMeshInvariant(*piped.mesh), "");
+    EXPECT_EQ(piped.result, loaded.result);
   }
 }

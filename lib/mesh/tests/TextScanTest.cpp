@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,26 +79,103 @@ TEST(ScanInt, MatchesSscanfIncludingOverflow)
   }
 }
 
-TEST(LineReader, HandsOutLinesLikeFgets)
+TEST(LineReader, HandsOutEveryLineWhole)
 {
   ScratchDir dir;
-  std::string long_line(2500, 'x');
+  std::string long_line(2500000, 'x');
   std::string contents = "first\n\nthird\r\n" + long_line + "\nlast without newline";
   WriteFile(dir / "lines.txt", contents);
-  FILE *ours_file = std::fopen((dir / "lines.txt").c_str(), "r");
-  FILE *fgets_file = std::fopen((dir / "lines.txt").c_str(), "r");
-  LineReader reader(ours_file);
-  char ours[1023], theirs[1023];
-  int lines = 0;
-  while (true) {
-    bool got = reader.Next(ours, sizeof(ours));
-    bool expected = std::fgets(theirs, sizeof(theirs), fgets_file) != nullptr;
-    ASSERT_EQ(got, expected);
-    if (!got) break;
-    EXPECT_STREQ(ours, theirs);
-    lines++;
+  FILE *file = std::fopen((dir / "lines.txt").c_str(), "r");
+  LineReader reader(file, "lines.txt");
+  const std::string expected[] = {"first\n", "\n", "third\r\n", long_line + "\n", "last without newline"};
+  for (const std::string &line : expected) {
+    const char *got = reader.Next();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::string(got), line);
+    EXPECT_EQ(reader.Length(), line.size());
   }
-  EXPECT_EQ(lines, 7);  // the long line comes in three pieces
-  std::fclose(ours_file);
-  std::fclose(fgets_file);
+  EXPECT_EQ(reader.Next(), nullptr);
+  EXPECT_EQ(reader.LineNumber(), 5);
+  EXPECT_FALSE(reader.Failed());
+  std::fclose(file);
+}
+
+TEST(LineReader, RefusesOverlongLinesAndEndlessInput)
+{
+  ScratchDir dir;
+  const struct {
+    const char *what;
+    std::string contents;
+    long long repeat;
+    long long limit;  // on input of unknown size
+    int lines;        // handed out before the failure
+    std::string err;
+  } cases[] = {
+      {"a line past the bound", "a\n" + std::string(MAX_LINE_BYTES + 1, 'x') + "\n", 1, 1ll << 30, 1,
+       "MORA ERROR\nLine 2 in file PIPE is longer than 8388608 bytes\n"},
+      {"a line of exactly the bound", std::string(MAX_LINE_BYTES - 1, 'x') + "\n", 1, 1ll << 30, 1, ""},
+      {"endless comments", "# a comment line of some length\n", 100000, 2 << 20, 65536,
+       "MORA ERROR\nInput of unknown size from PIPE goes past 2097152 bytes: reading stopped\n"},
+      {"exactly the limit", "# a comment line of some length\n", 65536, 2 << 20, 65536, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUnknownSizeInputLimit(c.limit);
+    std::string path = dir / "pipe";
+    PipeFeeder feeder(path, c.contents, c.repeat);
+    FILE *file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    LineReader reader(file, "PIPE");
+    testing::internal::CaptureStderr();
+    errno = 0;
+    int lines = 0;
+    while (reader.Next()) lines++;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader.Failed(), !c.err.empty());
+    std::fclose(file);
+  }
+  SetUnknownSizeInputLimit(1ll << 30);
+}
+
+TEST(WideIntegers, SaturateInsteadOfWrapping)
+{
+  const struct {
+    const char *token;
+    long long prefix;    // PrefixLong
+    bool whole;          // WholeInteger accepts it
+  } cases[] = {
+      {"42", 42, true},
+      {"-17", -17, true},
+      {"+5", 5, true},
+      {"4294967296", 4294967296ll, true},
+      {"9223372036854775807", LLONG_MAX, true},
+      {"9223372036854775808", LLONG_MAX, false},
+      {"-9223372036854775808", LLONG_MIN, true},
+      {"-9223372036854775809", LLONG_MIN, false},
+      {"1e3", 1, false},
+      {"0x10", 0, false},
+      {"2.5", 2, false},
+      {"7/3/2", 7, false},
+      {"abc", 0, false},
+      {"", 0, false},
+      {"-", 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(PrefixLong(c.token), c.prefix);
+    long long value = 0;
+    EXPECT_EQ(WholeInteger(c.token, value), c.whole);
+    if (c.whole) {
+      EXPECT_EQ(value, c.prefix);
+    }
+  }
+  double d;
+  EXPECT_TRUE(WholeNumber("1e999", d));
+  EXPECT_TRUE(std::isinf(d));
+  EXPECT_TRUE(WholeNumber("-0.5", d));
+  EXPECT_EQ(d, -0.5);
+  EXPECT_FALSE(WholeNumber("oops", d));
+  EXPECT_FALSE(WholeNumber("1.5x", d));
+  EXPECT_FALSE(WholeNumber("", d));
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "Segmentation.h"
 #include "TestSupport.h"
+#include "TextScan.h"
 
 namespace {
 
@@ -56,32 +58,84 @@ TEST_F(SegmentFiles, SegmentsComeInOrderOfFirstAppearance)
   delete mesh;
 }
 
-TEST_F(SegmentFiles, AcceptedAndRejectedFiles)
+TEST_F(SegmentFiles, AcceptedAndRejectedFilesWithTheirMessages)
 {
+  // SEG and MESH stand for the paths of the segment file and the mesh.
+  const std::string too_few = "Input error!\nSegment file SEG holds 3 ids, but the mesh MESH has 4 faces\n";
+  const std::string extra =
+      "MORA WARNING\nSegment file SEG holds more ids than the 4 faces of the mesh MESH: the rest is ignored\n";
+  const std::string clamped =
+      "MORA WARNING\nSegment file SEG holds ids of 1048576 and above: they are all read as 1048575\n";
   const struct {
     const char *ids;
     bool accepted;
+    std::string err;
   } cases[] = {
-      {"1 2 3 4", true}, {"1 2 3 4\n", true}, {"1\n2\n3\n4\n5\n6\n", true}, {"1 2 3 4 junk", true},
-      {"1 2 3\n", false}, {"1 2 3", false}, {"3 4.5 6 7", false}, {"1 2 x 4", false},
-      {"1 2 3 99999999999", false}, {"+1 -2 3 4", true}, {"", false},
+      {"1 2 3 4", true, ""},
+      {"1 2 3 4\n", true, ""},
+      {"+1 -2 3 4", true, ""},
+      {"1\n2\n3\n4\n5\n6\n", true, extra},
+      {"1 2 3 4 junk", true, extra},
+      {"1 2 3 4 \n\n  ", true, ""},
+      {"1 2 3 1048576", true, clamped},
+      {"1048576 2 3 2000000000 7", true, extra + clamped},
+      {"1 2 3\n", false, too_few},
+      {"1 2 3", false, too_few},
+      {"", false, "Input error!\nSegment file SEG holds 0 ids, but the mesh MESH has 4 faces\n"},
+      {"3 4.5 6 7", false, "Input error!\n"},
+      {"1 2 x 4", false, "Input error!\n"},
+      {"1 2 3 99999999999", false, "Input error!\n"},
+      // A token that is not an int as a whole is refused wherever it stands,
+      // the last one too.
+      {"1 2 3 1e3", false, "Input error!\n"},
+      {"1 2 3 0x10", false, "Input error!\n"},
+      {"1 2 3 2.5", false, "Input error!\n"},
+      {"1e3 2 3 4", false, "Input error!\n"},
+      {"1 2 3 4,", false, "Input error!\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.ids);
     testing::internal::CaptureStderr();
     R3Mesh *mesh = Load(c.ids);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.accepted ? "" : "Input error!\n");
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string expected = c.err;
+    for (const auto &[from, to] : {std::pair<std::string, std::string>{"SEG", dir / "ids.seg"}, {"MESH", mesh_path}})
+      for (size_t at = expected.find(from); at != std::string::npos; at = expected.find(from, at + to.size()))
+        expected.replace(at, from.size(), to);
+    EXPECT_EQ(err, expected);
     EXPECT_EQ(mesh != nullptr, c.accepted);
     delete mesh;
   }
 }
 
-TEST_F(SegmentFiles, DecimalPointStopsTheThirdRead)
+TEST_F(SegmentFiles, ADecimalPointIsRefusedWhereItStands)
 {
-  // 3 then 4.5: the first face gets 3, the second 4, the third read fails.
+  // 3 then 4.5: the second id is not an int, whatever follows it.
   testing::internal::CaptureStderr();
   EXPECT_EQ(Load("3 4.5"), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Input error!\n");
+}
+
+TEST_F(SegmentFiles, EndlessInputIsReadUpToTheBound)
+{
+  // Four ids, then white space without end through a pipe.
+  std::string pipe = dir / "ids-pipe.seg";
+  PipeFeeder feeder(pipe, "0 1 2", 1);
+  testing::internal::CaptureStderr();
+  R3Mesh *mesh = LoadSegmentedMesh(mesh_path.c_str(), pipe.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Input error!\nSegment file " + pipe + " holds 3 ids, but the mesh " + mesh_path + " has 4 faces\n");
+  EXPECT_EQ(mesh, nullptr);
+
+  std::string blanks = dir / "blanks.seg";
+  PipeFeeder endless(blanks, "      \n", 1 << 20);
+  SetUnknownSizeInputLimit(1 << 20);
+  testing::internal::CaptureStderr();
+  mesh = LoadSegmentedMesh(mesh_path.c_str(), blanks.c_str());
+  SetUnknownSizeInputLimit(1ll << 30);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Input error!\nSegment file " + blanks + " goes past 1048576 bytes of input of unknown size: reading stopped\n");
+  EXPECT_EQ(mesh, nullptr);
 }
 
 TEST_F(SegmentFiles, LargeIdsShareTheLastTableEntryAndNegativeIdsGetTheirOwn)
