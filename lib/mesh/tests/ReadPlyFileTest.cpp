@@ -145,6 +145,24 @@ TEST(ReadPlyFile, DefaultsNormalsAndRefusedFaces)
   EXPECT_EQ(BrokenMeshInvariant(*refused.mesh), "");
 }
 
+// A list whose count is written as a floating type still reads its items
+// as the item type says.
+TEST(ReadPlyFile, FloatingListCountsKeepIntegerItems)
+{
+  for (Encoding encoding : {Ascii, BigEndian, LittleEndian}) {
+    SCOPED_TRACE(encoding);
+    PlyWriter w(encoding);
+    w.Header("element vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+             "element face 1\nproperty list float int vertex_indices\n");
+    const float points[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const auto &p : points) w.Value(p[0]).Value(p[1]).Value(p[2]).EndRecord();
+    w.Value(3.0f).Value(int32_t(1)).Value(int32_t(2)).Value(int32_t(3)).EndRecord();
+    LoadedMesh loaded = LoadContents(w.Text(), ".ply");
+    ASSERT_EQ(loaded.result, 1);
+    EXPECT_EQ(Corners(loaded.mesh->faces[0]), "1 2 3");
+  }
+}
+
 namespace {
 
 struct PlyErrorCase {
