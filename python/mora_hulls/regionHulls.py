@@ -182,6 +182,10 @@ def hull_off(qconvex_output):
 def make_hull(points):
     """(area text, volume text, OFF text) of the points' hull, or None when
     the points span no volume."""
+    # Fewer than four distinct points span no volume; qconvex would end with
+    # an internal error on points that all coincide.
+    if len({tuple(float(w) for w in point.split()) for point in points}) < 4:
+        return None
     summary = qconvex(["FS"], points)
     if summary.returncode in NO_VOLUME_STATUSES:
         return None

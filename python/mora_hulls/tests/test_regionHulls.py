@@ -85,6 +85,20 @@ def test_a_flat_segment_gets_no_hull_and_is_named(tmp_path):
         assert sum(n[k] * (centre[k] - p[k]) for k in range(3)) > 0
 
 
+def test_a_segment_of_coincident_points_gets_no_hull(tmp_path):
+    # Beside the tetrahedron, two faces without area whose six vertices all
+    # lie at one point: qhull has no width to start from.
+    write(tmp_path / "m.off", "OFF\n10 6 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n" + "5 5 5\n" * 6 +
+          "3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3\n3 4 5 6\n3 7 8 9\n")
+    write(tmp_path / "m_0.seg", "7 7 7 7 2 2\n")
+    run = run_hulls(str(tmp_path / "m.off"), "-id", "m", "-nFilesIn", "1", "-dirIn", str(tmp_path),
+                    "-dirHull", str(tmp_path / "h"))
+    assert (run.returncode, run.stderr) == (0, "Segments of m_0 whose points span no volume, marked -1 -1: 1\n")
+    folder = tmp_path / "h" / "m_0"
+    assert (folder / "AreaVol.txt").read_text() == "0 2.366025403784439 0.1666666666666667\n1 -1 -1\n"
+    assert sorted(os.listdir(folder)) == ["0.off", "AreaVol.txt"]
+
+
 @pytest.mark.parametrize("args, status, out, err", [
     ([], 0, "Usage: regionHulls fnMesh -id id -nFilesIn N -dirIn nameDirIn -dirHull nameDirHull [-v]\n", ""),
     (["m.off", "-foo"], 1, "", "Invalid program argument: -foo\n"),
