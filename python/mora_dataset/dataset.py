@@ -15,6 +15,8 @@ from dataclasses import dataclass, field
 
 # The extensions the programs read meshes from (any letter case).
 MESH_EXTENSIONS = (".off", ".obj", ".ply", ".stl", ".wrl", ".ray", ".cat", ".ifs")
+# The category the summaries give the rows of the whole data set.
+WHOLE_DATA_SET = "all"
 
 
 class DataSetError(Exception):
@@ -126,6 +128,7 @@ def read_manifest(path, human):
             if not model or not source:
                 raise DataSetError(f"{path} line {line}: empty model or source")
             category = (row.get("category") or "").strip()
+            check_category(path, model, category)
             if model in models:
                 if models[model].mesh != mesh:
                     raise DataSetError(f"{path} line {line}: model {model} has two meshes, "
@@ -146,6 +149,12 @@ def read_manifest(path, human):
     return dataset
 
 
+def check_category(path, model, category):
+    if category == WHOLE_DATA_SET:
+        raise DataSetError(f"{path}: model {model} has the category '{category}', the name the summaries "
+                           "give the whole data set")
+
+
 def apply_categories(dataset, path):
     with open(path, newline="") as stream:
         rows = [row for row in csv.reader(stream) if row and any(cell.strip() for cell in row)]
@@ -155,6 +164,7 @@ def apply_categories(dataset, path):
         if len(row) < 2:
             raise DataSetError(f"{path}: a row without a category: {','.join(row)}")
         model, category = row[0].strip(), row[1].strip()
+        check_category(path, model, category)
         if model not in dataset.models:
             dataset.warnings.append(f"{os.path.basename(path)}: unknown model {model}")
             continue

@@ -12,12 +12,13 @@ import math
 import os
 
 from mora_dataset import programs
+from mora_dataset.dataset import WHOLE_DATA_SET
 
 SCORE_COLUMNS = ["model", "category", "source", "reference", "pair", "measure", "value"]
 STATS_COLUMNS = ["model", "category", "source", "segmentation", "statistic", "item", "value"]
 FAILURE_COLUMNS = ["command", "model", "category", "source", "files", "status", "message"]
 SUMMARY_COLUMNS = ["category", "source", "{key}", "models", "values", "mean", "std"]
-ALL = "all"
+ALL = WHOLE_DATA_SET
 
 
 def score_rows(task, result):

@@ -276,6 +276,18 @@ def test_refused_command_lines(tool, tmp_path, words, message):
     assert message.format(**fill) in finished.stderr
 
 
+def test_a_category_named_like_the_whole_data_set_is_refused(tool, tmp_path):
+    # The summaries call the whole data set "all": a category of that name
+    # would be merged into it.
+    categories = tmp_path / "categories.csv"
+    categories.write_text("model,category\nspot,all\nhand,body\n")
+    finished = tool("score", DATASET, "--out", str(tmp_path / "out"), "--categories", str(categories))
+    assert finished.returncode == 2
+    assert (f"mora-dataset: error: {categories}: model spot has the category 'all', the name the summaries "
+            "give the whole data set") in finished.stderr
+    assert not (tmp_path / "out").exists()
+
+
 def test_a_cancelled_slurm_job_is_reported_and_resumed(local_run, tool, slurm, region_score, region_stats,
                                                        tmp_path):
     out = tmp_path / "out"
