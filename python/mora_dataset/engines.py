@@ -160,6 +160,10 @@ def run_slurm(task_file, pending, progress, work, sbatch_args=(), wait=False, po
                 bar.update(done - bar.n)
             if queued.returncode == 0 and not queued.stdout.strip():
                 break
+            # A job the controller no longer knows has ended: its record is
+            # purged a while after the end, or the controller lost its state.
+            if queued.returncode != 0 and "Invalid job id" in queued.stderr:
+                break
             time.sleep(poll)
     if bar:
         bar.update(len(pending) - bar.n)

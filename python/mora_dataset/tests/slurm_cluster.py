@@ -95,12 +95,24 @@ PartitionName=debug Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 """)
         # The daemons share two cores, as the tasks they start do.
         pin = ["taskset", "-c", "0,1"] if shutil.which("taskset") else []
-        self.spawn("slurmctld", pin + [find("slurmctld"), "-D", "-c"])
+        self.controller_command = pin + [find("slurmctld"), "-D", "-c"]
+        self.spawn("slurmctld", self.controller_command)
         self.wait_for(lambda: self.command("scontrol", "ping").returncode == 0
                       and "UP" in self.command("scontrol", "ping").stdout, timeout, "slurmctld")
         self.spawn("slurmd", pin + [find("slurmd"), "-D"])
         self.wait_for(lambda: self.command("sinfo", "-h", "-o", "%T").stdout.strip() == "idle",
                       timeout, "an idle node")
+
+    def restart_controller_forgetting_jobs(self, timeout=30.0):
+        """Restarts slurmctld on a cleared state, so that it no longer knows
+        any job, as after a job record was purged."""
+        self.command("scontrol", "shutdown", "slurmctld")
+        for name, process in self.processes:
+            if name == "slurmctld":
+                process.wait(timeout)
+        self.processes = [(name, process) for name, process in self.processes if name != "slurmctld"]
+        self.spawn("slurmctld", self.controller_command)
+        self.wait_for(lambda: "UP" in self.command("scontrol", "ping").stdout, timeout, "slurmctld")
 
     def spawn(self, name, command):
         log = open(os.path.join(self.base, "log", f"{name}.out"), "w")

@@ -7,11 +7,13 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import pytest
 
-from conftest import DATASET, read_csv
+from conftest import DATASET, LAUNCHER, read_csv
+from slurm_cluster import OneNodeSlurm
 
 MEASURES = ["GCE", "LCE", "GCE_area", "LCE_area", "HD", "HD_missing", "HD_false_alarm", "RI", "CD"]
 MODELS = ["blub_open", "hand", "human_woman", "penguin", "spot"]
@@ -318,3 +320,40 @@ def test_a_cancelled_slurm_job_is_reported_and_resumed(local_run, tool, slurm, r
     assert finished.returncode == 0, finished.stderr
     for name in RESULT_FILES:
         assert filecmp.cmp(local_run / name, out / name, shallow=False), name
+
+
+def test_a_job_the_controller_forgot_ends_the_polling(region_score, region_stats, tmp_path):
+    # squeue refuses a job id it no longer knows (a job record purged after the
+    # job ended, or a controller restarted on a cleared state): the job has
+    # ended, and its tasks without a result are reported.
+    # munged wants every folder above its socket open to all, as /tmp is.
+    base = tempfile.mkdtemp(prefix="mora-slurm-")
+    cluster = OneNodeSlurm(base)
+    out = tmp_path / "out"
+    environment = dict(cluster.environment, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats)
+    running = None
+    try:
+        cluster.start()
+        running = subprocess.Popen([sys.executable, LAUNCHER, "score", DATASET, "--out", str(out), "--engine",
+                                    "slurm", "--no-plots", "--no-progress", "--array-size", "5", "--poll", "0.2",
+                                    "--sbatch-arg=--begin=now+3600"],
+                                   env=environment, stderr=subprocess.PIPE, text=True)
+        for _ in range(200):
+            jobs = cluster.command("squeue", "-h", "-n", "mora-dataset", "-o", "%A").stdout.split()
+            if jobs:
+                break
+            time.sleep(0.1)
+        assert jobs, "the job was not submitted"
+        cluster.restart_controller_forgetting_jobs()
+        _, errors = running.communicate(timeout=30)
+        assert running.returncode == 1
+        assert "mora-dataset score: 35 failed (of 35 tasks)" in errors
+        failures = read_csv(out / "failures.csv")[1:]
+        log = out / "work" / "slurm" / "logs"
+        assert failures[0][6] == f"no result from Slurm job {jobs[0]}_0 (state unknown; log {log}/{jobs[0]}_0.out)"
+    finally:
+        if running and running.poll() is None:
+            running.kill()
+            running.wait()
+        cluster.stop()
+        shutil.rmtree(base, ignore_errors=True)
