@@ -290,23 +290,28 @@ def test_a_category_named_like_the_whole_data_set_is_refused(tool, tmp_path):
     assert not (tmp_path / "out").exists()
 
 
-def test_a_cancelled_slurm_job_is_reported_and_resumed(local_run, tool, slurm, region_score, region_stats,
-                                                       tmp_path):
-    out = tmp_path / "out"
-    environment = dict(slurm.environment, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats)
-    # Held until an hour from now, the job is cancelled while it waits.
-    running = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.dirname(__file__)),
-                                                                "mora-dataset"),
-                                "score", DATASET, "--out", str(out), "--engine", "slurm", "--no-plots",
-                                "--no-progress", "--array-size", "5", "--poll", "0.2",
+def start_held_slurm_run(cluster, out, region_score, region_stats):
+    """Starts a polled score run on the slurm engine whose job is held for an
+    hour; returns the running process and the job ids once it is queued."""
+    environment = dict(cluster.environment, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats)
+    running = subprocess.Popen([sys.executable, LAUNCHER, "score", DATASET, "--out", str(out), "--engine", "slurm",
+                                "--no-plots", "--no-progress", "--array-size", "5", "--poll", "0.2",
                                 "--sbatch-arg=--begin=now+3600"],
                                env=environment, stderr=subprocess.PIPE, text=True)
     for _ in range(200):
-        jobs = slurm.command("squeue", "-h", "-n", "mora-dataset", "-o", "%A").stdout.split()
+        jobs = cluster.command("squeue", "-h", "-n", "mora-dataset", "-o", "%A").stdout.split()
         if jobs:
             break
         time.sleep(0.1)
     assert jobs, "the job was not submitted"
+    return running, jobs
+
+
+def test_a_cancelled_slurm_job_is_reported_and_resumed(local_run, tool, slurm, region_score, region_stats,
+                                                       tmp_path):
+    out = tmp_path / "out"
+    # Held until an hour from now, the job is cancelled while it waits.
+    running, jobs = start_held_slurm_run(slurm, out, region_score, region_stats)
     slurm.command("scancel", jobs[0])
     _, errors = running.communicate(timeout=120)
     assert running.returncode == 1
@@ -330,20 +335,10 @@ def test_a_job_the_controller_forgot_ends_the_polling(region_score, region_stats
     base = tempfile.mkdtemp(prefix="mora-slurm-")
     cluster = OneNodeSlurm(base)
     out = tmp_path / "out"
-    environment = dict(cluster.environment, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats)
     running = None
     try:
         cluster.start()
-        running = subprocess.Popen([sys.executable, LAUNCHER, "score", DATASET, "--out", str(out), "--engine",
-                                    "slurm", "--no-plots", "--no-progress", "--array-size", "5", "--poll", "0.2",
-                                    "--sbatch-arg=--begin=now+3600"],
-                                   env=environment, stderr=subprocess.PIPE, text=True)
-        for _ in range(200):
-            jobs = cluster.command("squeue", "-h", "-n", "mora-dataset", "-o", "%A").stdout.split()
-            if jobs:
-                break
-            time.sleep(0.1)
-        assert jobs, "the job was not submitted"
+        running, jobs = start_held_slurm_run(cluster, out, region_score, region_stats)
         cluster.restart_controller_forgetting_jobs()
         _, errors = running.communicate(timeout=30)
         assert running.returncode == 1
