@@ -60,7 +60,8 @@ int ReadObjFile(R3Mesh &mesh, const char *path)
         if (!rest || !(corners[i] = Corner(vertices, words[i]))) failed = true;
       }
       if (!failed && AddTriangle(mesh, corners[0], corners[1], corners[2])) triangles++;
-      if (!failed && NextWord(rest, words[0])) long_face_lines++;
+      // A comment after the corners is no corner.
+      if (!failed && NextWord(rest, words[0]) && words[0][0] != '#') long_face_lines++;
     }
     if (failed) {
       ReportError("Syntax error on line %d in file %s", line_number, path);

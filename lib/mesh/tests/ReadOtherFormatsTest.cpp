@@ -67,6 +67,7 @@ TEST(ReadObjFile, LongFaceLinesWarnOncePerFile)
   const std::string five_vertices = square + "v 0.5 2 0\n";
   CheckCases(".obj", {
                          {"triangles with blanks after the corners", square + "f 1 2 3 \t\nf 1 3 4\t\n", 2, 4, ""},
+                         {"a comment after the corners", square + "f 1 2 3 # made by hand\nf 1 3 4 #\n", 2, 4, ""},
                          {"a quad and a pentagon", five_vertices + "f 1 2 3 4\nf 1 3 4\nf 3 2 5 1 4\n", 3, 5, warning(2)},
                          // The line still counts when its first triangle is skipped.
                          {"a quad whose first triangle is degenerate", square + "f 1 1 2 3\nf 1 2 3\n", 1, 4, warning(1)},
