@@ -115,7 +115,12 @@ bool ScanDouble(const char *&text, double &value)
   }
   int consumed = 0;
   double parsed;
-  if (std::sscanf(start, "%lf%n", &parsed, &consumed) != 1) return false;
+  // A number out of range sets errno; that is no system error, and a later
+  // report must not print it as its cause.
+  const int saved_errno = errno;
+  const int scanned = std::sscanf(start, "%lf%n", &parsed, &consumed);
+  errno = saved_errno;
+  if (scanned != 1) return false;
   value = parsed;
   text = start + consumed;
   return true;

@@ -40,6 +40,10 @@ TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
       {"degenerate triangle still counts as a face line", "OFF\n4 3 0\n" + square_vertices + "3 0 0 1\n3 0 1 2\n3 0 2 3\n", 2, 4, ""},
       {"a line break is no index", "OFF\n4 1 0\n" + square_vertices + "3 0 1 \n", 0, 4,
        "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
+      // The out-of-range coordinate is read as infinity; no system error is
+      // behind the later report.
+      {"a coordinate out of range, then a short face line", "OFF\n3 1 0\n1e999 0 0\n1 0 0\n0 1 0\n3 0 1\n", 0, 3,
+       "MORA ERROR\nSyntax error with face on line 6 in file FILE\n\n"},
       {"ends before the announced faces", "OFF\n4 5 0\n" + square_vertices + "3 0 1 2\n", 1, 4,
        "MORA WARNING\nOFF file FILE announces 4 vertices and 5 faces, but holds 4 vertices and 1 faces\n"},
       {"refused face gets three new vertices", "OFF\n4 2 0\n" + square_vertices + "3 0 1 2\n3 0 1 3\n", 2, 7, ""},
