@@ -86,6 +86,10 @@ def parse_args(argv):
         args.selected = split_choice(parser, args.statistics, tuple(programs.STATISTICS), "--statistics")
     if args.jobs < 1:
         parser.error("--jobs must be at least 1")
+    if args.digits < 0:
+        parser.error("--digits must be at least 0")
+    if not args.poll > 0:
+        parser.error("--poll must be more than 0 seconds")
     return args
 
 

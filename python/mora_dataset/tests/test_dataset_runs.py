@@ -270,6 +270,8 @@ def test_a_manifest_gives_the_same_scores(local_run, tool, tmp_path):
     (["score", "{data}", "--out", "{out}", "--measures", "CE,XX"], "--measures: choose from CE,HD,RI,CD"),
     (["stats", "{data}", "--out", "{out}", "--statistics", "convexity"],
      "--statistics: choose from area,numSegments,length,angle"),
+    (["score", "{data}", "--out", "{out}", "--digits", "-1"], "--digits must be at least 0"),
+    (["score", "{data}", "--out", "{out}", "--engine", "slurm", "--poll", "0"], "--poll must be more than 0 seconds"),
 ])
 def test_refused_command_lines(tool, tmp_path, words, message):
     fill = dict(data=DATASET, out=tmp_path / "out")
