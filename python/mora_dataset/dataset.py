@@ -122,11 +122,13 @@ def read_manifest(path, human):
         reader.fieldnames = columns
         models, segs, has_categories = {}, {}, "category" in columns
         for line, row in enumerate(reader, start=2):
+            # A row cut short has no value (None) in its last columns.
+            for column in ("model", "mesh", "source", "segmentation"):
+                if not (row[column] or "").strip():
+                    raise DataSetError(f"{path} line {line}: no {column}")
             model, source = row["model"].strip(), row["source"].strip()
             mesh = os.path.normpath(os.path.join(base, row["mesh"].strip()))
             seg = os.path.normpath(os.path.join(base, row["segmentation"].strip()))
-            if not model or not source:
-                raise DataSetError(f"{path} line {line}: empty model or source")
             category = (row.get("category") or "").strip()
             check_category(path, model, category)
             if model in models:

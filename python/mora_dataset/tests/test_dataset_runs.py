@@ -280,6 +280,19 @@ def test_refused_command_lines(tool, tmp_path, words, message):
     assert message.format(**fill) in finished.stderr
 
 
+@pytest.mark.parametrize("row, column", [
+    ("spot,meshes/spot.off,human", "segmentation"),  # a row cut short
+    ("spot,,human,segs/human/spot_0.seg", "mesh"),
+    (",meshes/spot.off,human,segs/human/spot_0.seg", "model"),
+])
+def test_a_manifest_row_without_a_value_is_refused(tool, tmp_path, row, column):
+    manifest = tmp_path / "manifest.csv"
+    manifest.write_text(f"model,mesh,source,segmentation\nspot,meshes/spot.off,human,segs/human/spot_1.seg\n{row}\n")
+    finished = tool("score", str(manifest), "--out", str(tmp_path / "out"))
+    assert finished.returncode == 2
+    assert f"mora-dataset: error: {manifest} line 3: no {column}\n" in finished.stderr
+
+
 def test_a_category_named_like_the_whole_data_set_is_refused(tool, tmp_path):
     # The summaries call the whole data set "all": a category of that name
     # would be merged into it.
