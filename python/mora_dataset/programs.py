@@ -48,9 +48,8 @@ def score_command(program, mesh, group, out, count, measures):
 
 
 def score_run_complete(status, stdout, stderr):
-    # regionScore ends a complete run with status 0; a result file it cannot
-    # open is reported on standard error with status 0 too, and shows up as a
-    # missing file when the results are read.
+    # regionScore ends a complete run with status 0, and with status 1 when
+    # a result file cannot be written in full (after trying every file).
     return status == 0
 
 
