@@ -106,15 +106,8 @@ private:
 
 }  // namespace
 
-R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
+bool ReadSegmentIds(R3Mesh *mesh, const char *meshPath, const char *segmentPath)
 {
-  ElapsedTimer timer;
-  R3Mesh *mesh = new R3Mesh();
-  if (!mesh->LoadFile(meshPath)) {
-    delete mesh;
-    return nullptr;
-  }
-
   FILE *file = std::fopen(segmentPath, "r");
   if (!file) {
     std::printf("Cannot read seg info from %s\n", segmentPath);
@@ -135,8 +128,7 @@ R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
         std::fprintf(stderr, "Segment file %s holds %d ids, but the mesh %s has %d faces\n", segmentPath, i, meshPath,
                      nfaces);
       std::fclose(file);
-      delete mesh;
-      return nullptr;
+      return false;
     }
     clamped |= id > MAX_SEGMENT_ID;
     mesh->faces.Kth(i)->segment = id;
@@ -150,13 +142,26 @@ R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
     ReportWarning("Segment file %s holds ids of %d and above: they are all read as %d", segmentPath, MAX_SEGMENT_ID + 1,
                   MAX_SEGMENT_ID);
 
-  if (print_verbose) {
-    std::printf("Read mesh from %s and %s ...\n", meshPath, segmentPath);
-    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
-    std::fflush(stdout);
-  }
   std::fclose(file);
-  return mesh;
+  return true;
+}
+
+void ReportSegmentedMeshRead(const char *meshPath, const char *segmentPath, const ElapsedTimer &timer)
+{
+  if (!print_verbose) return;
+  std::printf("Read mesh from %s and %s ...\n", meshPath, segmentPath);
+  std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+  std::fflush(stdout);
+}
+
+R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
+{
+  ElapsedTimer timer;
+  std::unique_ptr<R3Mesh> mesh(new R3Mesh());
+  if (!mesh->LoadFile(meshPath)) return nullptr;
+  if (!ReadSegmentIds(mesh.get(), meshPath, segmentPath)) return nullptr;
+  ReportSegmentedMeshRead(meshPath, segmentPath, timer);
+  return mesh.release();
 }
 
 Segmentation *BuildSegmentation(R3Mesh *mesh)

@@ -37,5 +37,13 @@ R3Mesh *LoadMesh(const char *meshPath);
 // Reads a mesh file, then one segment id per face from the segment file.
 // An unopenable segment file ends the program with status 1.
 R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath);
+// Sets every face's segment field from the segment file, one id per face
+// in face order; false (after "Input error!") when the file holds too few
+// ids or a word that is not one. An unopenable file ends the program with
+// status 1.
+bool ReadSegmentIds(R3Mesh *mesh, const char *meshPath, const char *segmentPath);
+// The verbose report of a mesh read with its segment file.
+class ElapsedTimer;
+void ReportSegmentedMeshRead(const char *meshPath, const char *segmentPath, const ElapsedTimer &timer);
 // Groups the faces of a (non-null) mesh by their segment field.
 Segmentation *BuildSegmentation(R3Mesh *mesh);

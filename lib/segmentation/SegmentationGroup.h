@@ -1,0 +1,65 @@
+// N segmentations of one mesh held at the cost of one mesh: the mesh is read
+// once, and each segmentation keeps only the segment of every face and the
+// sizes of its segments. The measures and statistics that compare or
+// describe the segmentations take the mesh and these records as parameters.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Segmentation.h"
+
+// One segmentation of a mesh the record does not hold. Segments are known
+// by their position (index) in order of first appearance, as a
+// Segmentation's segments list has them.
+struct SegmentLabels {
+  // The segment position of every face, in face order.
+  std::vector<int> faceSegment;
+  // Per segment: its id (after the clamp to MAX_SEGMENT_ID), its face count
+  // and its area (the face areas added in face order).
+  std::vector<int> segmentId;
+  std::vector<int> segmentFaceCount;
+  std::vector<double> segmentArea;
+  // The faces of segment s in face order are segmentFaces[segmentStart[s]]
+  // up to, not including, segmentFaces[segmentStart[s + 1]].
+  std::vector<int> segmentFaces;
+  std::vector<int> segmentStart;
+  // The area of all faces.
+  double area = 0;
+
+  int NFaces() const { return static_cast<int>(faceSegment.size()); }
+  int NSegments() const { return static_cast<int>(segmentId.size()); }
+};
+
+// The labels of a segmentation built on mesh faces whose data fields point
+// at their segments (BuildSegmentation).
+SegmentLabels MakeSegmentLabels(const Segmentation &segmentation);
+
+// The labels from one segment id per face, grouped as BuildSegmentation
+// groups them (same order, same clamp, areas from the mesh's faces). The
+// faces' segment and data fields are used meanwhile and put back.
+SegmentLabels MakeSegmentLabels(R3Mesh &mesh, const std::vector<int> &faceIds);
+
+struct SegmentationGroup {
+  std::unique_ptr<R3Mesh> mesh;
+  // The segment file paths, one per segmentation read (and the one that
+  // failed, last, when loading stopped).
+  std::vector<std::string> paths;
+  std::vector<SegmentLabels> segmentations;
+
+  enum Failure { NONE, UNREADABLE, NO_SEGMENTATION };
+  // UNREADABLE: the mesh or the last path's ids could not be read (the
+  // reader has said why); NO_SEGMENTATION: the segmentation of the last
+  // path could not be built.
+  Failure failure = NONE;
+};
+
+// Reads the mesh file once, then for i = 0 .. count-1 the segment file
+// dir/modelId_<i>.seg onto it, each reported (when verbose) and grouped as
+// LoadSegmentedMesh and BuildSegmentation report and group it, in order.
+// beforeEach, when given, is called with modelId_<i> before file i is read.
+// Loading stops at the first file that fails; a segment file that cannot be
+// opened ends the program with status 1, as LoadSegmentedMesh does.
+SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string &dir, const std::string &modelId,
+                                        int count, void (*beforeEach)(const std::string &name) = nullptr);
