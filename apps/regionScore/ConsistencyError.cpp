@@ -45,11 +45,11 @@ ConsistencyError ComputeConsistencyError(const SegmentationPair &pair, std::stri
   }
 
   if (report) {
-    AppendReport(*report, "Evaluation of Consistency Error ...\n");
-    AppendReport(*report, "  GCE  = %.2f \n", result.GCE);
-    AppendReport(*report, "  LCE  = %.2f \n", result.LCE);
-    AppendReport(*report, "  GCEa = %.2f \n", result.GCEa);
-    AppendReport(*report, "  LCEa = %.2f \n", result.LCEa);
+    AppendFormat(*report, "Evaluation of Consistency Error ...\n");
+    AppendFormat(*report, "  GCE  = %.2f \n", result.GCE);
+    AppendFormat(*report, "  LCE  = %.2f \n", result.LCE);
+    AppendFormat(*report, "  GCEa = %.2f \n", result.GCEa);
+    AppendFormat(*report, "  LCEa = %.2f \n", result.LCEa);
     AppendTime(*report, timer);
   }
   return result;

@@ -29,10 +29,10 @@ void ReportDistances(std::string &report, const std::vector<double> &distances)
     if (distance < smallest) smallest = distance;
     total += distance;
   }
-  AppendReport(report, "  Maximum distance of a vertex from a cut = %f\n", largest);
-  AppendReport(report, "  Minimum distance of a vertex from a cut = %f\n", smallest);
-  AppendReport(report, "  Total distance of vertices from cuts = %f\n", total);
-  AppendReport(report, "  Average distance of a vertex from a cut = %f\n",
+  AppendFormat(report, "  Maximum distance of a vertex from a cut = %f\n", largest);
+  AppendFormat(report, "  Minimum distance of a vertex from a cut = %f\n", smallest);
+  AppendFormat(report, "  Total distance of vertices from cuts = %f\n", total);
+  AppendFormat(report, "  Average distance of a vertex from a cut = %f\n",
                total / static_cast<int>(distances.size()));
 }
 
@@ -147,9 +147,9 @@ CutDiscrepancy ComputeCutDiscrepancy(const MeshScoreData &mesh, const std::vecto
 {
   ElapsedTimer timer;
   if (report) {
-    AppendReport(*report, "Evaluating, using the cuts of segmentation %d and the vertices of %d ...\n", 1, 2);
+    AppendFormat(*report, "Evaluating, using the cuts of segmentation %d and the vertices of %d ...\n", 1, 2);
     ReportDistances(*report, toCutOfA);
-    AppendReport(*report, "Evaluating, using the cuts of segmentation %d and the vertices of %d ...\n", 2, 1);
+    AppendFormat(*report, "Evaluating, using the cuts of segmentation %d and the vertices of %d ...\n", 2, 1);
     ReportDistances(*report, toCutOfB);
   }
 
@@ -170,10 +170,10 @@ CutDiscrepancy ComputeCutDiscrepancy(const MeshScoreData &mesh, const std::vecto
     if (to_a[v] == 0) add(to_b[v]);
 
   if (report) {
-    AppendReport(*report, "Evaluation of Cut Discrepancy...\n");
+    AppendFormat(*report, "Evaluation of Cut Discrepancy...\n");
     AppendTime(*report, timer);
-    AppendReport(*report, "  Maximum distance between vertices on cuts in different meshes = %f\n", largest);
-    AppendReport(*report, "  Minimum distance between vertices on cuts in different meshes = %f\n", smallest);
+    AppendFormat(*report, "  Maximum distance between vertices on cuts in different meshes = %f\n", largest);
+    AppendFormat(*report, "  Minimum distance between vertices on cuts in different meshes = %f\n", smallest);
   }
 
   CutDiscrepancy result;
@@ -182,9 +182,9 @@ CutDiscrepancy ComputeCutDiscrepancy(const MeshScoreData &mesh, const std::vecto
   const double size = mesh.meanCentroidDistance;
   if (count > 0 && smallest < UNREACHED && size != 0) {
     result.value = (sum / count) / size;
-    if (report) AppendReport(*report, "  The score (average distance between vertices on a cut) is %f\n", result.value);
+    if (report) AppendFormat(*report, "  The score (average distance between vertices on a cut) is %f\n", result.value);
   } else if (report) {
-    AppendReport(*report, "  Neither of the meshes has been segmented, hence the score is 0\n");
+    AppendFormat(*report, "  Neither of the meshes has been segmented, hence the score is 0\n");
   }
   return result;
 }

@@ -31,10 +31,10 @@ HammingDistance ComputeHammingDistance(const SegmentationPair &pair, std::string
   }
 
   if (report) {
-    AppendReport(*report, "Evaluation of Hamming Distance ...\n");
-    AppendReport(*report, "  HammingDistance  = %.2f \n", result.HammingDistance);
-    AppendReport(*report, "  MissingRate  = %.2f \n", result.MissingRate);
-    AppendReport(*report, "  FalseAlarmRate = %.2f \n", result.FalseAlarmRate);
+    AppendFormat(*report, "Evaluation of Hamming Distance ...\n");
+    AppendFormat(*report, "  HammingDistance  = %.2f \n", result.HammingDistance);
+    AppendFormat(*report, "  MissingRate  = %.2f \n", result.MissingRate);
+    AppendFormat(*report, "  FalseAlarmRate = %.2f \n", result.FalseAlarmRate);
     AppendTime(*report, timer);
   }
   return result;

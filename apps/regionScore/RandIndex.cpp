@@ -38,8 +38,8 @@ RandIndex ComputeRandIndex(const SegmentationPair &pair, std::string *report)
   result.value = nfaces > 1 ? d / ((nfaces - 1) / 2.0) : 0;
 
   if (report) {
-    AppendReport(*report, "Evaluating Rand Index ...\n");
-    AppendReport(*report, "  RI = %.2f \n", result.value);
+    AppendFormat(*report, "Evaluating Rand Index ...\n");
+    AppendFormat(*report, "  RI = %.2f \n", result.value);
     AppendTime(*report, timer);
   }
   return result;

@@ -1,7 +1,6 @@
 #include "ScoreData.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 MeshScoreData::MeshScoreData(R3Mesh &mesh)
@@ -60,26 +59,7 @@ std::vector<ContingencyCell> ContingencyCells(const std::vector<double> &faceAre
   return cells;
 }
 
-void AppendReport(std::string &report, const char *format, ...)
-{
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
-  va_end(args);
-  if (n < 0) return;
-  if (static_cast<size_t>(n) < sizeof(buffer)) {
-    report.append(buffer, n);
-    return;
-  }
-  std::string long_text(n + 1, '\0');
-  va_start(args, format);
-  std::vsnprintf(&long_text[0], long_text.size(), format, args);
-  va_end(args);
-  report.append(long_text.data(), n);
-}
-
 void AppendTime(std::string &report, const ElapsedTimer &timer)
 {
-  AppendReport(report, "  Time = %.2f seconds\n", timer.Elapsed());
+  AppendFormat(report, "  Time = %.2f seconds\n", timer.Elapsed());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppendFormat.h"
 #include "ElapsedTimer.h"
 #include "SegmentationGroup.h"
 
@@ -85,7 +86,5 @@ private:
   mutable bool cellsMade = false;
 };
 
-// Appends printf-formatted text to the report.
-void AppendReport(std::string &report, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // "  Time = %.2f seconds\n" with the timer's seconds.
 void AppendTime(std::string &report, const ElapsedTimer &timer);

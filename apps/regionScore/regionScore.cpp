@@ -159,19 +159,19 @@ void ScorePair(const MeshScoreData &mesh, const SegmentationGroup &group,
   const SegmentationPair pair(mesh, group.segmentations[i], group.segmentations[j]);
   std::string *report = print_verbose ? &scores.report : nullptr;
   if (run_ce) {
-    if (report) AppendReport(*report, "comparing %d with %d in CE...\n", i, j);
+    if (report) AppendFormat(*report, "comparing %d with %d in CE...\n", i, j);
     scores.ce = std::make_unique<ConsistencyError>(ComputeConsistencyError(pair, report));
   }
   if (run_hd) {
-    if (report) AppendReport(*report, "comparing %d with %d in HD...\n", i, j);
+    if (report) AppendFormat(*report, "comparing %d with %d in HD...\n", i, j);
     scores.hd = std::make_unique<HammingDistance>(ComputeHammingDistance(pair, report));
   }
   if (run_ri) {
-    if (report) AppendReport(*report, "comparing %d with %d in RI...\n", i, j);
+    if (report) AppendFormat(*report, "comparing %d with %d in RI...\n", i, j);
     scores.ri = std::make_unique<RandIndex>(ComputeRandIndex(pair, report));
   }
   if (run_cd) {
-    if (report) AppendReport(*report, "comparing %d with %d in CD...\n", i, j);
+    if (report) AppendFormat(*report, "comparing %d with %d in CD...\n", i, j);
     if (!searched[i] || !searched[j]) {
       scores.cdFailed = true;
       return;

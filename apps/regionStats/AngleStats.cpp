@@ -1,6 +1,8 @@
 // Dihedral angles of the edges on the cuts and elsewhere.
+#include <algorithm>
 #include <cmath>
 
+#include "Parallel.h"
 #include "StatsCommon.h"
 
 namespace {
@@ -8,11 +10,10 @@ namespace {
 const double pi = 3.141592653589793;
 
 // More than pi where the surface bends outwards, less where it bends inwards.
-double DihedralAngle(R3Mesh *mesh, const R3MeshEdge *edge)
+// The faces' planes are current (PrepareMesh).
+double DihedralAngle(const R3MeshEdge *edge)
 {
   R3Vector direction = edge->vertex[1]->position - edge->vertex[0]->position;
-  for (R3MeshFace *face : edge->face)
-    if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh->RefreshFacePlane(face);
   R3Vector u = edge->face[0]->plane.Normal();
   R3Vector w = edge->face[1]->plane.Normal();
   double x = u.Dot(w);
@@ -20,47 +21,53 @@ double DihedralAngle(R3Mesh *mesh, const R3MeshEdge *edge)
   return direction.Dot(u.Cross(w)) >= 0 ? pi + theta : pi - theta;
 }
 
-// Lines of the edges whose mark is the given one, segmentation by segmentation.
-void WriteAngles(const std::vector<Segmentation *> &segmentations, int mark, const char *extension)
+// The lines of one segmentation in the two files.
+struct AngleLines {
+  StatText onCut, notOnCut;
+};
+
+void WriteAngles(const std::vector<AngleLines> &parts, StatText AngleLines::*lines, const char *extension)
 {
   StatFile out(StatPath(extension));
-  for (const Segmentation *segmentation : segmentations) {
-    const R3Mesh *mesh = segmentation->mesh;
-    for (int k = 0; k < mesh->edges.NEntries(); k++) {
-      const R3MeshEdge *edge = mesh->edges.Kth(k);
-      if (edge->mark != mark) continue;
-      out.Number(edge->value);
-      out.Char('\n');
-    }
-  }
+  for (const AngleLines &part : parts) out.Text(part.*lines);
 }
 
 }  // namespace
 
-int AngleStats(const std::vector<Segmentation *> &segmentations)
+int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
   if (verbose) std::printf("Processing dihedral angle info \n");
 
-  // Each edge keeps its angle in its value and its class in its mark: 1 on a
-  // cut, 0 elsewhere, -1 for an edge without two faces (no angle there).
-  for (const Segmentation *segmentation : segmentations) {
-    std::vector<unsigned char> trivial = MarkTrivialSegments(*segmentation);
-    R3Mesh *mesh = segmentation->mesh;
-    for (int k = 0; k < mesh->edges.NEntries(); k++) {
-      R3MeshEdge *edge = mesh->edges.Kth(k);
-      if (!edge->face[0] || !edge->face[1]) {
-        edge->mark = -1;
-        continue;
-      }
-      edge->value = DihedralAngle(mesh, edge);
-      edge->mark = IsCutEdge(edge, trivial) ? 1 : 0;
+  // The angle of an edge is the same in every segmentation: found once, in
+  // chunks of edges on all threads. An edge without two faces has none.
+  const int nedges = mesh.edges.NEntries();
+  std::vector<double> angles(nedges, 0);
+  const int chunk = 1 << 16;
+  ParallelFor((nedges + chunk - 1) / chunk, [&](int c) {
+    for (int k = c * chunk; k < std::min(nedges, (c + 1) * chunk); k++) {
+      const R3MeshEdge *edge = mesh.edges.Kth(k);
+      if (edge->face[0] && edge->face[1]) angles[k] = DihedralAngle(edge);
     }
-  }
+  });
 
-  WriteAngles(segmentations, 1, ".angleOnCut");
+  // Each segmentation sorts its edges into on a cut and elsewhere.
+  std::vector<AngleLines> parts(segmentations.size());
+  ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
+    const SegmentLabels &segmentation = segmentations[i];
+    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+    for (int k = 0; k < nedges; k++) {
+      const R3MeshEdge *edge = mesh.edges.Kth(k);
+      if (!edge->face[0] || !edge->face[1]) continue;
+      StatText &lines = IsCutEdge(edge, segmentation, trivial) ? parts[i].onCut : parts[i].notOnCut;
+      lines.Number(angles[k]);
+      lines.Char('\n');
+    }
+  });
+
+  WriteAngles(parts, &AngleLines::onCut, ".angleOnCut");
   if (verbose) std::printf("dehedral angle on cut info dumped\n");
-  WriteAngles(segmentations, 0, ".angleNotOnCut");
+  WriteAngles(parts, &AngleLines::notOnCut, ".angleNotOnCut");
   if (verbose) {
     std::printf("dehedral angle not on cut info dumped\n");
     std::fflush(stdout);

@@ -1,34 +1,37 @@
 // The curvature numbers of the vertices on the cuts and elsewhere.
 #include <fstream>
 
+#include "Parallel.h"
 #include "StatsCommon.h"
 
 namespace {
 
 const int numbers_per_vertex = 6;
 
-// Records of the vertices whose mark is the given one, segmentation by
-// segmentation, each number followed by a blank.
-void WriteCurvatures(const std::vector<Segmentation *> &segmentations, const std::vector<double> &records,
-                     int mark, const char *extension)
+// The lines of one segmentation in the two files.
+struct CurvatureLines {
+  StatText onCut, notOnCut;
+};
+
+// Each record's numbers are each followed by a blank.
+void AppendRecord(StatText &lines, const double *record)
+{
+  for (int j = 0; j < numbers_per_vertex; j++) {
+    lines.Number(record[j]);
+    lines.Char(' ');
+  }
+  lines.Char('\n');
+}
+
+void WriteCurvatures(const std::vector<CurvatureLines> &parts, StatText CurvatureLines::*lines, const char *extension)
 {
   StatFile out(StatPath(extension));
-  for (const Segmentation *segmentation : segmentations) {
-    const R3Mesh *mesh = segmentation->mesh;
-    for (int k = 0; k < mesh->vertices.NEntries(); k++) {
-      if (mesh->vertices.Kth(k)->mark != mark) continue;
-      for (int j = 0; j < numbers_per_vertex; j++) {
-        out.Number(records[k * numbers_per_vertex + j]);
-        out.Char(' ');
-      }
-      out.Char('\n');
-    }
-  }
+  for (const CurvatureLines &part : parts) out.Text(part.*lines);
 }
 
 }  // namespace
 
-int CurvatureStats(const std::vector<Segmentation *> &segmentations)
+int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
   const char *path = stats_options.curvaturePath;
@@ -43,8 +46,7 @@ int CurvatureStats(const std::vector<Segmentation *> &segmentations)
     std::printf("  Reading curvature info from %s\n", path);
     std::fflush(stdout);
   }
-  // Every segmentation owns an identical copy of the mesh.
-  const int nvertices = segmentations.empty() ? 0 : segmentations[0]->mesh->vertices.NEntries();
+  const int nvertices = mesh.vertices.NEntries();
   std::vector<double> records(static_cast<size_t>(nvertices) * numbers_per_vertex);
   for (int k = 0; k < nvertices; k++) {
     for (int j = 0; j < numbers_per_vertex; j++) {
@@ -57,21 +59,26 @@ int CurvatureStats(const std::vector<Segmentation *> &segmentations)
   }
   in.close();
 
-  for (const Segmentation *segmentation : segmentations) {
-    std::vector<unsigned char> trivial = MarkTrivialSegments(*segmentation);
-    R3Mesh *mesh = segmentation->mesh;
-    for (int k = 0; k < mesh->vertices.NEntries(); k++) mesh->vertices.Kth(k)->mark = 0;
-    for (int k = 0; k < mesh->edges.NEntries(); k++) {
-      R3MeshEdge *edge = mesh->edges.Kth(k);
-      if (!IsCutEdge(edge, trivial)) continue;
-      edge->vertex[0]->mark = 1;
-      edge->vertex[1]->mark = 1;
+  // Each segmentation sorts the vertices into on a cut (an end of a cut
+  // edge) and elsewhere, on all threads.
+  std::vector<CurvatureLines> parts(segmentations.size());
+  ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
+    const SegmentLabels &segmentation = segmentations[i];
+    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+    std::vector<unsigned char> on_cut(nvertices, 0);
+    for (int k = 0; k < mesh.edges.NEntries(); k++) {
+      const R3MeshEdge *edge = mesh.edges.Kth(k);
+      if (!IsCutEdge(edge, segmentation, trivial)) continue;
+      on_cut[edge->vertex[0]->id] = 1;
+      on_cut[edge->vertex[1]->id] = 1;
     }
-  }
+    for (int k = 0; k < nvertices; k++)
+      AppendRecord(on_cut[k] ? parts[i].onCut : parts[i].notOnCut, &records[static_cast<size_t>(k) * numbers_per_vertex]);
+  });
 
-  WriteCurvatures(segmentations, records, 1, ".curvOnCut");
+  WriteCurvatures(parts, &CurvatureLines::onCut, ".curvOnCut");
   if (verbose) std::printf("curvature on cut info dumped\n");
-  WriteCurvatures(segmentations, records, 0, ".curvNotOnCut");
+  WriteCurvatures(parts, &CurvatureLines::notOnCut, ".curvNotOnCut");
   if (verbose) {
     std::printf("curvature not on cut info dumped\n");
     std::fflush(stdout);

@@ -1,47 +1,58 @@
 #include "StatsCommon.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
+#include "JoinPath.h"
+
 StatsOptions stats_options;
 
-std::string BuildStatPath(const std::string &directory, const std::string &name, const std::string &extension)
-{
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  return path + name + extension;
-}
+std::string StatPath(const char *extension) { return JoinPath(stats_options.dirStat, stats_options.modelId, extension); }
 
-std::string StatPath(const char *extension)
+void PrepareMesh(R3Mesh &mesh)
 {
-  return BuildStatPath(stats_options.dirStat, stats_options.modelId, extension);
-}
-
-std::vector<unsigned char> MarkTrivialSegments(const Segmentation &segmentation)
-{
-  std::vector<unsigned char> trivial(segmentation.segments.NEntries());
-  for (int i = 0; i < segmentation.segments.NEntries(); i++) {
-    const Segment *segment = segmentation.segments.Kth(i);
-    trivial[i] = segment->faces.NEntries() < 3 || segment->area / segmentation.area < 0.0001;
+  for (int k = 0; k < mesh.edges.NEntries(); k++) EdgeLength(&mesh, mesh.edges.Kth(k));
+  for (int k = 0; k < mesh.faces.NEntries(); k++) {
+    R3MeshFace *face = mesh.faces.Kth(k);
+    if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
   }
+}
+
+std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation)
+{
+  std::vector<unsigned char> trivial(segmentation.NSegments());
+  for (int i = 0; i < segmentation.NSegments(); i++)
+    trivial[i] = segmentation.segmentFaceCount[i] < 3 || segmentation.segmentArea[i] / segmentation.area < 0.0001;
   return trivial;
 }
 
-bool IsBoundaryEdge(const R3MeshEdge *edge)
+bool IsCutEdge(const R3MeshEdge *edge, const SegmentLabels &segmentation, const std::vector<unsigned char> &trivial)
 {
-  return edge->face[0] && edge->face[1] && SegmentOfFace(edge->face[0]) != SegmentOfFace(edge->face[1]);
-}
-
-bool IsCutEdge(const R3MeshEdge *edge, const std::vector<unsigned char> &trivial)
-{
-  return IsBoundaryEdge(edge) && !trivial[SegmentOfFace(edge->face[0])->index] &&
-         !trivial[SegmentOfFace(edge->face[1])->index];
+  return IsBoundaryEdge(edge, segmentation) && !trivial[segmentation.faceSegment[edge->face[0]->id]] &&
+         !trivial[segmentation.faceSegment[edge->face[1]->id]];
 }
 
 double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge)
 {
   if (!(edge->flags & R3MeshEdge::LengthValidFlag)) mesh->RefreshEdgeLength(edge);
   return edge->length;
+}
+
+// std::to_chars with the general format and precision 6 prints exactly what
+// "%g" (the stream's default) prints, without the cost of a format parse.
+void StatText::Number(double value)
+{
+  char buffer[64];
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 6);
+  text.append(buffer, result.ptr);
+}
+
+void StatText::Integer(long long value)
+{
+  char buffer[32];
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  text.append(buffer, result.ptr);
 }
 
 namespace {
@@ -97,6 +108,20 @@ void StatFile::Char(char c)
   if (!file) return;
   Room(1);
   buffer[used++] = c;
+}
+
+void StatFile::Text(const StatText &text)
+{
+  if (!file) return;
+  const std::string &bytes = text.Text();
+  if (bytes.size() < buffer.size()) {
+    Room(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), buffer.begin() + used);
+    used += bytes.size();
+    return;
+  }
+  Room(buffer.size());
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) failed = true;
 }
 
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Segmentation.h"
+#include "SegmentationGroup.h"
 
 // The parsed command line; filled once by ParseStatsArgs. Texts point into
 // argv and are null when absent.
@@ -31,25 +31,42 @@ extern StatsOptions stats_options;
 // 1 to go on, 0 to stop (the reason has been printed).
 int ParseStatsArgs(int argc, char **argv);
 
-// directory + "/" (unless it already ends with one) + name + extension.
-std::string BuildStatPath(const std::string &directory, const std::string &name, const std::string &extension);
 // The statistics file of the model with the given extension.
 std::string StatPath(const char *extension);
 
+// Refreshes every stale edge length and face plane of the mesh, so that the
+// statistics only read it and can measure segmentations on several threads.
+void PrepareMesh(R3Mesh &mesh);
+
 // One byte per segment in index order: 1 for fewer than 3 faces or less
 // than 0.0001 of the segmentation's area.
-std::vector<unsigned char> MarkTrivialSegments(const Segmentation &segmentation);
+std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation);
 
-inline Segment *SegmentOfFace(const R3MeshFace *face) { return static_cast<Segment *>(face->data); }
-
-// Both faces present and in different segments. Segments are compared as
-// records, so ids clamped into one segment never form a boundary.
-bool IsBoundaryEdge(const R3MeshEdge *edge);
+// Both faces present and in different segments. Segments are compared by
+// position, so ids clamped into one segment never form a boundary.
+inline bool IsBoundaryEdge(const R3MeshEdge *edge, const SegmentLabels &segmentation)
+{
+  return edge->face[0] && edge->face[1] &&
+         segmentation.faceSegment[edge->face[0]->id] != segmentation.faceSegment[edge->face[1]->id];
+}
 // A boundary edge neither of whose segments is trivial.
-bool IsCutEdge(const R3MeshEdge *edge, const std::vector<unsigned char> &trivial);
+bool IsCutEdge(const R3MeshEdge *edge, const SegmentLabels &segmentation, const std::vector<unsigned char> &trivial);
 
 // The cached length, refreshed when not current.
 double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge);
+
+// Text of a statistics file in the stream's default number format ("%g"),
+// made on any thread and written by StatFile in order.
+class StatText {
+public:
+  void Number(double value);
+  void Integer(long long value);
+  void Char(char c) { text.push_back(c); }
+  const std::string &Text() const { return text; }
+
+private:
+  std::string text;
+};
 
 // A statistics file written in the stream's default number format ("%g").
 // A file that cannot be opened reports IsOpen() false and ignores writes.
@@ -67,6 +84,7 @@ public:
   void Number(double value);
   void Integer(long long value);
   void Char(char c);
+  void Text(const StatText &text);
 
 private:
   void Room(size_t bytes);
@@ -81,10 +99,11 @@ private:
 // opened or written in full.
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values);
 
-// The statistics; each returns 1 on success, 0 on failure (reported).
-int AreaStats(const std::vector<Segmentation *> &segmentations);
-int SegmentCountStats(const std::vector<Segmentation *> &segmentations);
-int LengthStats(const std::vector<Segmentation *> &segmentations);
-int AngleStats(const std::vector<Segmentation *> &segmentations);
-int CurvatureStats(const std::vector<Segmentation *> &segmentations);
-int ConvexityStats(const std::vector<Segmentation *> &segmentations);
+// The statistics of the segmentations of one mesh; each returns 1 on
+// success, 0 on failure (reported). The mesh is prepared (PrepareMesh).
+int AreaStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int SegmentCountStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int LengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int ConvexityStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
