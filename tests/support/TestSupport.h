@@ -76,3 +76,21 @@ private:
 void MakeReadOnlyDir(const ScratchDir &scratch, const std::string &path);
 ProgramResult RunUnprivileged(const std::string &program, const std::vector<std::string> &args,
                               const std::string &cwd = "");
+
+// Sets the environment variable MORA_THREADS (unsets it for null) for the
+// life of the object, and so for every program started meanwhile.
+class ThreadsSetting {
+public:
+  explicit ThreadsSetting(const char *value);
+  ~ThreadsSetting();
+  ThreadsSetting(const ThreadsSetting &) = delete;
+  ThreadsSetting &operator=(const ThreadsSetting &) = delete;
+
+private:
+  std::string saved;
+  bool had = false;
+};
+
+// Every regular file under the directory, as "relative path: contents"
+// blocks in path order, for comparing whole result directories.
+std::string ReadTree(const std::string &dir);

@@ -1,35 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "Parallel.h"
-
-namespace {
-
-// Sets MORA_THREADS for the life of the object.
-class ThreadsSetting {
-public:
-  explicit ThreadsSetting(const char *value)
-  {
-    if (const char *old = std::getenv("MORA_THREADS")) saved = old, had = true;
-    if (value) setenv("MORA_THREADS", value, 1);
-    else unsetenv("MORA_THREADS");
-  }
-  ~ThreadsSetting()
-  {
-    if (had) setenv("MORA_THREADS", saved.c_str(), 1);
-    else unsetenv("MORA_THREADS");
-  }
-
-private:
-  std::string saved;
-  bool had = false;
-};
-
-}  // namespace
+#include "TestSupport.h"
 
 TEST(ThreadCount, TakesAPositiveSettingElseTheHardwareThreads)
 {

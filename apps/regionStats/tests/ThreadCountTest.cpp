@@ -1,0 +1,80 @@
+// Every thread count gives the bytes of a one-thread run: statistics files,
+// reports, messages and statuses, on a real mesh and on the failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct Outcome {
+  std::string out, err, files;
+  int status;
+};
+
+// Six curvature numbers for each of spot's 2930 vertices.
+std::string SpotCurvatures()
+{
+  std::string text;
+  for (int v = 0; v < 2930; v++) {
+    for (int k = 0; k < 6; k++) text += std::to_string((v * 7 + k * 13) % 101 * 0.01 - 0.5) + " ";
+    text += "\n";
+  }
+  return text;
+}
+
+// Runs regionStats in a fresh directory holding the given segment files of
+// the test data (under segs/), with the thread count set.
+Outcome StatsWithThreads(const char *threads, const std::vector<std::string> &segs, const std::string &mesh,
+                     const std::string &count, const std::vector<std::string> &options)
+{
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "segs");
+  std::filesystem::create_directories(dir / "stats");
+  for (const std::string &seg : segs) std::filesystem::copy_file(DataPath(seg), dir / ("segs/" + seg));
+  WriteFile(dir / "curv.txt", SpotCurvatures());
+  std::vector<std::string> args = {mesh, "-id", "spot", "-nFilesIn", count, "-dirIn", "segs", "-dirStat", "stats"};
+  args.insert(args.end(), options.begin(), options.end());
+  ThreadsSetting setting(threads);
+  ProgramResult result = RunProgram(REGIONSTATS, args, dir.path());
+  return {BlankTimes(result.out), result.err, ReadTree(dir / "stats"), result.status};
+}
+
+}  // namespace
+
+TEST(RegionStatsThreads, OneAndEightThreadsWriteTheSameBytes)
+{
+  const std::vector<std::string> three = {"spot_0.seg", "spot_1.seg", "spot_2.seg"};
+  const std::vector<std::string> every = {"-area", "-numSegments", "-length", "-angle", "-curv", "curv.txt"};
+  std::vector<std::string> verbose = every;
+  verbose.push_back("-v");
+  const struct {
+    const char *name;
+    std::vector<std::string> segs;
+    std::string mesh, count;
+    std::vector<std::string> options;
+    int status;
+  } cases[] = {
+      {"every statistic, verbose", three, DataPath("spot.off"), "3", verbose, 1},
+      {"every statistic", three, DataPath("spot.off"), "3", every, 1},
+      {"convexity", {"spot_0.seg"}, DataPath("spot.off"), "1", {"-convexity", MORA_TEST_DATA "/hulls", "-v"}, 1},
+      {"missing third segment file", {"spot_0.seg", "spot_1.seg"}, DataPath("spot.off"), "3", verbose, 1},
+      {"unreadable mesh", three, "missing.off", "3", verbose, 1},
+  };
+  for (const auto &c : cases) {
+    Outcome one = StatsWithThreads("1", c.segs, c.mesh, c.count, c.options);
+    Outcome eight = StatsWithThreads("8", c.segs, c.mesh, c.count, c.options);
+    EXPECT_EQ(one.status, c.status) << c.name;
+    EXPECT_EQ(eight.status, one.status) << c.name;
+    EXPECT_EQ(eight.out, one.out) << c.name;
+    EXPECT_EQ(eight.err, one.err) << c.name;
+    EXPECT_EQ(eight.files, one.files) << c.name;
+  }
+  // The runs that load write every file they were asked for.
+  Outcome full = StatsWithThreads("8", three, DataPath("spot.off"), "3", every);
+  for (const char *file : {"spot.area:", "spot.angleOnCut:", "spot.curvNotOnCut:", "spot.length:", "spot.nseg:"})
+    EXPECT_NE(full.files.find(file), std::string::npos) << file;
+}

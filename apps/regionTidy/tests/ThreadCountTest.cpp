@@ -1,0 +1,53 @@
+// Every thread count gives the bytes of a one-thread run: the segment file,
+// reports, messages and statuses, on real meshes and on the failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct Outcome {
+  std::string out, err, files;
+  int status;
+};
+
+Outcome TidyWithThreads(const char *threads, const std::vector<std::string> &args)
+{
+  ScratchDir dir;
+  std::vector<std::string> words = args;
+  words.insert(words.begin() + 2, dir / "out.seg");
+  ThreadsSetting setting(threads);
+  ProgramResult result = RunProgram(REGIONTIDY, words);
+  return {BlankTimes(result.out), result.err, ReadTree(dir.path()), result.status};
+}
+
+}  // namespace
+
+TEST(RegionTidyThreads, OneAndEightThreadsWriteTheSameBytes)
+{
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"spot onto itself", {DataPath("spot.off"), DataPath("spot_2.seg"), DataPath("spot.off"), "-v"}, 0},
+      {"spot onto the hand", {DataPath("spot.off"), DataPath("spot_1.seg"), DataPath("hand.off"), "-v"}, 0},
+      {"hand onto spot", {DataPath("hand.off"), DataPath("hand_1.seg"), DataPath("spot.off")}, 0},
+      {"unreadable target mesh", {DataPath("spot.off"), DataPath("spot_1.seg"), "missing.off", "-v"}, 255},
+  };
+  for (const auto &c : cases) {
+    Outcome one = TidyWithThreads("1", c.args);
+    Outcome eight = TidyWithThreads("8", c.args);
+    EXPECT_EQ(one.status, c.status) << c.name;
+    EXPECT_EQ(eight.status, one.status) << c.name;
+    EXPECT_EQ(eight.out, one.out) << c.name;
+    EXPECT_EQ(eight.err, one.err) << c.name;
+    EXPECT_EQ(eight.files, one.files) << c.name;
+    if (c.status == 0) {
+      EXPECT_NE(one.files.find("out.seg:\n"), std::string::npos) << c.name;
+    }
+  }
+}
