@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -201,4 +203,17 @@ std::string ReadTree(const std::string &dir)
   std::string tree;
   for (const std::string &path : paths) tree += path + ":\n" + ReadFile(dir + "/" + path) + "\n";
   return tree;
+}
+
+RunRecord RecordRun(const ProgramResult &result, const std::string &resultDir)
+{
+  return {BlankTimes(result.out), result.err, ReadTree(resultDir), result.status};
+}
+
+void ExpectSameRun(const RunRecord &expected, const RunRecord &actual, const std::string &name)
+{
+  EXPECT_EQ(actual.status, expected.status) << name;
+  EXPECT_EQ(actual.out, expected.out) << name;
+  EXPECT_EQ(actual.err, expected.err) << name;
+  EXPECT_EQ(actual.files, expected.files) << name;
 }

@@ -94,3 +94,13 @@ private:
 // Every regular file under the directory, as "relative path: contents"
 // blocks in path order, for comparing whole result directories.
 std::string ReadTree(const std::string &dir);
+
+// What a program run left: its standard output with the times blanked, its
+// standard error, its status and the files of its result directory.
+struct RunRecord {
+  std::string out, err, files;
+  int status = -1;
+};
+RunRecord RecordRun(const ProgramResult &result, const std::string &resultDir);
+// Expects the two runs to have left the same bytes; name tells the case.
+void ExpectSameRun(const RunRecord &expected, const RunRecord &actual, const std::string &name);

@@ -10,14 +10,9 @@
 
 namespace {
 
-struct Outcome {
-  std::string out, err, files;
-  int status;
-};
-
 // Runs regionScore in a fresh directory holding the given segment files of
 // the test data (under segs/) and an empty out/, with the thread count set.
-Outcome ScoreWithThreads(const char *threads, const std::vector<std::string> &segs, const std::string &mesh,
+RunRecord ScoreWithThreads(const char *threads, const std::vector<std::string> &segs, const std::string &mesh,
                      const std::string &count, const std::vector<std::string> &options)
 {
   ScratchDir dir;
@@ -28,7 +23,7 @@ Outcome ScoreWithThreads(const char *threads, const std::vector<std::string> &se
   args.insert(args.end(), options.begin(), options.end());
   ThreadsSetting setting(threads);
   ProgramResult result = RunProgram(PROGRAM, args, dir.path());
-  return {BlankTimes(result.out), result.err, ReadTree(dir / "out"), result.status};
+  return RecordRun(result, dir / "out");
 }
 
 }  // namespace
@@ -50,13 +45,10 @@ TEST(RegionScoreThreads, OneAndEightThreadsWriteTheSameBytes)
       {"unreadable mesh", three, "missing.off", "3", {"-v"}, 1},
   };
   for (const auto &c : cases) {
-    Outcome one = ScoreWithThreads("1", c.segs, c.mesh, c.count, c.options);
-    Outcome eight = ScoreWithThreads("8", c.segs, c.mesh, c.count, c.options);
+    RunRecord one = ScoreWithThreads("1", c.segs, c.mesh, c.count, c.options);
+    RunRecord eight = ScoreWithThreads("8", c.segs, c.mesh, c.count, c.options);
     EXPECT_EQ(one.status, c.status) << c.name;
-    EXPECT_EQ(eight.status, one.status) << c.name;
-    EXPECT_EQ(eight.out, one.out) << c.name;
-    EXPECT_EQ(eight.err, one.err) << c.name;
-    EXPECT_EQ(eight.files, one.files) << c.name;
+    ExpectSameRun(one, eight, c.name);
     if (c.status == 0) {
       EXPECT_NE(one.files.find("spot.CD:\n"), std::string::npos) << c.name;
     } else {

@@ -10,11 +10,6 @@
 
 namespace {
 
-struct Outcome {
-  std::string out, err, files;
-  int status;
-};
-
 // Six curvature numbers for each of spot's 2930 vertices.
 std::string SpotCurvatures()
 {
@@ -28,7 +23,7 @@ std::string SpotCurvatures()
 
 // Runs regionStats in a fresh directory holding the given segment files of
 // the test data (under segs/), with the thread count set.
-Outcome StatsWithThreads(const char *threads, const std::vector<std::string> &segs, const std::string &mesh,
+RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &segs, const std::string &mesh,
                      const std::string &count, const std::vector<std::string> &options)
 {
   ScratchDir dir;
@@ -40,7 +35,7 @@ Outcome StatsWithThreads(const char *threads, const std::vector<std::string> &se
   args.insert(args.end(), options.begin(), options.end());
   ThreadsSetting setting(threads);
   ProgramResult result = RunProgram(REGIONSTATS, args, dir.path());
-  return {BlankTimes(result.out), result.err, ReadTree(dir / "stats"), result.status};
+  return RecordRun(result, dir / "stats");
 }
 
 }  // namespace
@@ -65,16 +60,13 @@ TEST(RegionStatsThreads, OneAndEightThreadsWriteTheSameBytes)
       {"unreadable mesh", three, "missing.off", "3", verbose, 1},
   };
   for (const auto &c : cases) {
-    Outcome one = StatsWithThreads("1", c.segs, c.mesh, c.count, c.options);
-    Outcome eight = StatsWithThreads("8", c.segs, c.mesh, c.count, c.options);
+    RunRecord one = StatsWithThreads("1", c.segs, c.mesh, c.count, c.options);
+    RunRecord eight = StatsWithThreads("8", c.segs, c.mesh, c.count, c.options);
     EXPECT_EQ(one.status, c.status) << c.name;
-    EXPECT_EQ(eight.status, one.status) << c.name;
-    EXPECT_EQ(eight.out, one.out) << c.name;
-    EXPECT_EQ(eight.err, one.err) << c.name;
-    EXPECT_EQ(eight.files, one.files) << c.name;
+    ExpectSameRun(one, eight, c.name);
   }
   // The runs that load write every file they were asked for.
-  Outcome full = StatsWithThreads("8", three, DataPath("spot.off"), "3", every);
+  RunRecord full = StatsWithThreads("8", three, DataPath("spot.off"), "3", every);
   for (const char *file : {"spot.area:", "spot.angleOnCut:", "spot.curvNotOnCut:", "spot.length:", "spot.nseg:"})
     EXPECT_NE(full.files.find(file), std::string::npos) << file;
 }

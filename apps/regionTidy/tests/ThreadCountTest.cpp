@@ -9,19 +9,14 @@
 
 namespace {
 
-struct Outcome {
-  std::string out, err, files;
-  int status;
-};
-
-Outcome TidyWithThreads(const char *threads, const std::vector<std::string> &args)
+RunRecord TidyWithThreads(const char *threads, const std::vector<std::string> &args)
 {
   ScratchDir dir;
   std::vector<std::string> words = args;
   words.insert(words.begin() + 2, dir / "out.seg");
   ThreadsSetting setting(threads);
   ProgramResult result = RunProgram(REGIONTIDY, words);
-  return {BlankTimes(result.out), result.err, ReadTree(dir.path()), result.status};
+  return RecordRun(result, dir.path());
 }
 
 }  // namespace
@@ -39,13 +34,10 @@ TEST(RegionTidyThreads, OneAndEightThreadsWriteTheSameBytes)
       {"unreadable target mesh", {DataPath("spot.off"), DataPath("spot_1.seg"), "missing.off", "-v"}, 255},
   };
   for (const auto &c : cases) {
-    Outcome one = TidyWithThreads("1", c.args);
-    Outcome eight = TidyWithThreads("8", c.args);
+    RunRecord one = TidyWithThreads("1", c.args);
+    RunRecord eight = TidyWithThreads("8", c.args);
     EXPECT_EQ(one.status, c.status) << c.name;
-    EXPECT_EQ(eight.status, one.status) << c.name;
-    EXPECT_EQ(eight.out, one.out) << c.name;
-    EXPECT_EQ(eight.err, one.err) << c.name;
-    EXPECT_EQ(eight.files, one.files) << c.name;
+    ExpectSameRun(one, eight, c.name);
     if (c.status == 0) {
       EXPECT_NE(one.files.find("out.seg:\n"), std::string::npos) << c.name;
     }
