@@ -1,7 +1,13 @@
 #include "SegmentationGroup.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
 #include "ElapsedTimer.h"
 #include "JoinPath.h"
+#include "Parallel.h"
 
 SegmentLabels MakeSegmentLabels(const Segmentation &segmentation)
 {
@@ -28,65 +34,121 @@ SegmentLabels MakeSegmentLabels(const Segmentation &segmentation)
   return labels;
 }
 
-SegmentLabels MakeSegmentLabels(R3Mesh &mesh, const std::vector<int> &faceIds)
+std::vector<double> FaceAreas(const R3Mesh &mesh)
 {
-  // The faces' segment and data fields serve the grouping and are put back.
-  const int nfaces = mesh.faces.NEntries();
-  std::vector<int> saved_ids(nfaces);
-  std::vector<void *> saved_data(nfaces);
+  std::vector<double> areas(mesh.faces.NEntries());
+  for (int f = 0; f < mesh.faces.NEntries(); f++) areas[f] = FaceArea(mesh.faces.Kth(f));
+  return areas;
+}
+
+SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds)
+{
+  SegmentLabels labels;
+  const int nfaces = static_cast<int>(faceIds.size());
+  // Ids 0 .. 1048575 are looked up in a direct table, each distinct negative
+  // id gets a segment of its own, and larger ids count as 1048575: the
+  // segments of BuildSegmentation, in the same order.
+  std::vector<int> table(MAX_SEGMENT_ID + 1, -1);
+  std::unordered_map<int, int> negative_ids;
+  labels.faceSegment.resize(nfaces);
   for (int f = 0; f < nfaces; f++) {
-    R3MeshFace *face = mesh.faces.Kth(f);
-    saved_ids[f] = face->segment;
-    saved_data[f] = face->data;
-    face->segment = faceIds[f];
+    const int k = std::min(faceIds[f], MAX_SEGMENT_ID);
+    int &slot = k >= 0 ? table[k] : negative_ids.emplace(k, -1).first->second;
+    if (slot < 0) {
+      slot = labels.NSegments();
+      labels.segmentId.push_back(k);
+      labels.segmentFaceCount.push_back(0);
+    }
+    labels.faceSegment[f] = slot;
+    labels.segmentFaceCount[slot]++;
   }
-  const int verbose = print_verbose;
-  print_verbose = 0;
-  std::unique_ptr<Segmentation> segmentation(BuildSegmentation(&mesh));
-  print_verbose = verbose;
-  SegmentLabels labels = MakeSegmentLabels(*segmentation);
+  const int nsegments = labels.NSegments();
+  labels.segmentStart.assign(nsegments + 1, 0);
+  for (int s = 0; s < nsegments; s++) labels.segmentStart[s + 1] = labels.segmentStart[s] + labels.segmentFaceCount[s];
+  labels.segmentFaces.resize(nfaces);
+  std::vector<int> next(labels.segmentStart.begin(), labels.segmentStart.end() - 1);
+  // Areas are added in face order, as BuildSegmentation adds them.
+  labels.segmentArea.assign(nsegments, 0);
   for (int f = 0; f < nfaces; f++) {
-    R3MeshFace *face = mesh.faces.Kth(f);
-    face->segment = saved_ids[f];
-    face->data = saved_data[f];
+    const int s = labels.faceSegment[f];
+    labels.segmentFaces[next[s]++] = f;
+    labels.segmentArea[s] += faceArea[f];
+    labels.area += faceArea[f];
   }
   return labels;
 }
+
+namespace {
+
+// One segment file read and grouped on a worker thread; reported later.
+struct FileLoad {
+  SegmentIdsRead read;
+  SegmentLabels labels;
+  double readSeconds = 0, groupSeconds = 0;
+};
+
+}  // namespace
 
 SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string &dir, const std::string &modelId,
                                         int count, void (*beforeEach)(const std::string &name))
 {
   SegmentationGroup group;
-  for (int i = 0; i < count; i++) {
-    const std::string name = modelId + "_" + std::to_string(i);
-    if (beforeEach) beforeEach(name);
-    group.paths.push_back(JoinPath(dir, name, ".seg"));
-    const char *path = group.paths.back().c_str();
+  auto name_of = [&](int i) { return modelId + "_" + std::to_string(i); };
+  if (count <= 0) return group;
 
-    // The first file's report times the mesh read as well.
-    ElapsedTimer timer;
-    if (!group.mesh) {
-      group.mesh = std::make_unique<R3Mesh>();
-      if (!group.mesh->LoadFile(meshPath)) {
-        group.mesh.reset();
+  // The mesh is read once, after the first name is announced.
+  if (beforeEach) beforeEach(name_of(0));
+  ElapsedTimer mesh_timer;
+  group.mesh = std::make_unique<R3Mesh>();
+  if (!group.mesh->LoadFile(meshPath)) {
+    group.mesh.reset();
+    group.paths.push_back(JoinPath(dir, name_of(0), ".seg"));
+    group.failure = SegmentationGroup::UNREADABLE;
+    return group;
+  }
+  const double mesh_seconds = mesh_timer.Elapsed();
+  const int nfaces = group.mesh->faces.NEntries();
+  const std::vector<double> face_area = FaceAreas(*group.mesh);
+
+  // Files are read and grouped a batch at a time on all threads, then
+  // reported in order; loading stops at the first that fails, as it would
+  // reading one file after another (a file read ahead of a failing one is
+  // never reported), and no more than a batch is read ahead.
+  const int batch = std::max(1, ThreadCount());
+  for (int first = 0; first < count; first += batch) {
+    const int n = std::min(batch, count - first);
+    std::vector<FileLoad> loads(n);
+    std::vector<std::string> paths(n);
+    for (int k = 0; k < n; k++) paths[k] = JoinPath(dir, name_of(first + k), ".seg");
+    ParallelFor(n, [&](int k) {
+      ElapsedTimer timer;
+      std::vector<int> ids;
+      loads[k].read = ReadSegmentIdList(paths[k].c_str(), nfaces, ids);
+      loads[k].readSeconds = timer.Elapsed();
+      if (loads[k].read.status != SegmentIdsRead::OK) return;
+      timer.Start();
+      loads[k].labels = MakeSegmentLabels(face_area, ids);
+      loads[k].groupSeconds = timer.Elapsed();
+    });
+
+    for (int k = 0; k < n; k++) {
+      const int i = first + k;
+      if (i > 0 && beforeEach) beforeEach(name_of(i));
+      group.paths.push_back(paths[k]);
+      const char *path = group.paths.back().c_str();
+      if (!ReportSegmentIdsRead(loads[k].read, meshPath, path, nfaces)) {
         group.failure = SegmentationGroup::UNREADABLE;
         return group;
       }
+      const SegmentLabels &labels = loads[k].labels;
+      if (print_verbose) {
+        // The first file's report times the mesh read as well.
+        PrintSegmentedMeshRead(meshPath, path, loads[k].readSeconds + (i == 0 ? mesh_seconds : 0));
+        PrintSegmentationReport(loads[k].groupSeconds, labels.area, labels.segmentFaceCount, labels.segmentArea,
+                                nfaces);
+      }
+      group.segmentations.push_back(std::move(loads[k].labels));
     }
-    if (!ReadSegmentIds(group.mesh.get(), meshPath, path)) {
-      group.failure = SegmentationGroup::UNREADABLE;
-      return group;
-    }
-    ReportSegmentedMeshRead(meshPath, path, timer);
-
-    std::unique_ptr<Segmentation> segmentation(BuildSegmentation(group.mesh.get()));
-    if (!segmentation) {
-      group.failure = SegmentationGroup::NO_SEGMENTATION;
-      return group;
-    }
-    group.segmentations.push_back(MakeSegmentLabels(*segmentation));
-    // No face may point at the segments about to go.
-    for (int f = 0; f < group.mesh->faces.NEntries(); f++) group.mesh->faces.Kth(f)->data = nullptr;
   }
   return group;
 }

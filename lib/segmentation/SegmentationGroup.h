@@ -36,10 +36,13 @@ struct SegmentLabels {
 // at their segments (BuildSegmentation).
 SegmentLabels MakeSegmentLabels(const Segmentation &segmentation);
 
-// The labels from one segment id per face, grouped as BuildSegmentation
-// groups them (same order, same clamp, areas from the mesh's faces). The
-// faces' segment and data fields are used meanwhile and put back.
-SegmentLabels MakeSegmentLabels(R3Mesh &mesh, const std::vector<int> &faceIds);
+// Half the length of (p1 - p0) x (p2 - p0) of every face, in face order.
+std::vector<double> FaceAreas(const R3Mesh &mesh);
+
+// The labels from one segment id per face (faceIds) and the face areas
+// (FaceAreas), grouped as BuildSegmentation groups them: the same segments
+// in the same order, the same clamp, the areas added in face order.
+SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds);
 
 struct SegmentationGroup {
   std::unique_ptr<R3Mesh> mesh;
@@ -51,13 +54,16 @@ struct SegmentationGroup {
   enum Failure { NONE, UNREADABLE, NO_SEGMENTATION };
   // UNREADABLE: the mesh or the last path's ids could not be read (the
   // reader has said why); NO_SEGMENTATION: the segmentation of the last
-  // path could not be built.
+  // path could not be built (kept for callers; grouping into labels takes
+  // no record that could fail to be allocated on its own).
   Failure failure = NONE;
 };
 
 // Reads the mesh file once, then for i = 0 .. count-1 the segment file
-// dir/modelId_<i>.seg onto it, each reported (when verbose) and grouped as
+// dir/modelId_<i>.seg for it, each reported (when verbose) and grouped as
 // LoadSegmentedMesh and BuildSegmentation report and group it, in order.
+// Files are read on all threads (ThreadCount); the reports, messages and
+// results are those of reading them one after another.
 // beforeEach, when given, is called with modelId_<i> before file i is read.
 // Loading stops at the first file that fails; a segment file that cannot be
 // opened ends the program with status 1, as LoadSegmentedMesh does.

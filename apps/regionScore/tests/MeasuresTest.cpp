@@ -124,7 +124,8 @@ TEST(Measures, LabelsFromIdsScoreTheWorkedExampleOfFourUnitFaces)
     mesh.NewFace(v[2 * i + 2], v[2 * i + 3], v[2 * i + 1]);
   }
   ASSERT_EQ(mesh.faces.NEntries(), 4);
-  const SegmentLabels A = MakeSegmentLabels(mesh, {0, 0, 1, 1}), B = MakeSegmentLabels(mesh, {0, 0, 0, 1});
+  const SegmentLabels A = MakeSegmentLabels(FaceAreas(mesh), {0, 0, 1, 1}),
+                      B = MakeSegmentLabels(FaceAreas(mesh), {0, 0, 0, 1});
   EXPECT_EQ(A.segmentFaceCount, (std::vector<int>{2, 2}));
   EXPECT_EQ(B.segmentFaceCount, (std::vector<int>{3, 1}));
   const MeshScoreData data(mesh);
