@@ -1,5 +1,4 @@
 // Dihedral angles of the edges on the cuts and elsewhere.
-#include <algorithm>
 #include <cmath>
 
 #include "Parallel.h"
@@ -21,16 +20,19 @@ double DihedralAngle(const R3MeshEdge *edge)
   return direction.Dot(u.Cross(w)) >= 0 ? pi + theta : pi - theta;
 }
 
-// The lines of one segmentation in the two files.
-struct AngleLines {
-  StatText onCut, notOnCut;
-};
-
-void WriteAngles(const std::vector<AngleLines> &parts, StatText AngleLines::*lines, const char *extension)
+// Lines of the edges of the given class (1 on a cut, 0 elsewhere),
+// segmentation by segmentation.
+void WriteAngles(const FormattedRecords &lines, const std::vector<std::vector<unsigned char>> &classes,
+                 unsigned char wanted, const char *extension)
 {
   StatFile out(StatPath(extension));
-  for (const AngleLines &part : parts) out.Text(part.*lines);
+  for (const std::vector<unsigned char> &edge_class : classes)
+    for (size_t k = 0; k < edge_class.size(); k++)
+      if (edge_class[k] == wanted) lines.Write(out, static_cast<int>(k));
 }
+
+// The class of an edge without two faces: it has no angle.
+const unsigned char NO_ANGLE = 2;
 
 }  // namespace
 
@@ -39,35 +41,32 @@ int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
   const bool verbose = stats_options.verbose;
   if (verbose) std::printf("Processing dihedral angle info \n");
 
-  // The angle of an edge is the same in every segmentation: found once, in
-  // chunks of edges on all threads. An edge without two faces has none.
+  // The angle of an edge is the same in every segmentation: its line is
+  // made once. An edge without two faces has none.
   const int nedges = mesh.edges.NEntries();
-  std::vector<double> angles(nedges, 0);
-  const int chunk = 1 << 16;
-  ParallelFor((nedges + chunk - 1) / chunk, [&](int c) {
-    for (int k = c * chunk; k < std::min(nedges, (c + 1) * chunk); k++) {
-      const R3MeshEdge *edge = mesh.edges.Kth(k);
-      if (edge->face[0] && edge->face[1]) angles[k] = DihedralAngle(edge);
-    }
+  const FormattedRecords lines(nedges, 16, [&](int k, char *out) {
+    const R3MeshEdge *edge = mesh.edges.Kth(k);
+    if (!edge->face[0] || !edge->face[1]) return 0;
+    int n = FormatNumber(out, DihedralAngle(edge));
+    out[n++] = '\n';
+    return n;
   });
 
   // Each segmentation sorts its edges into on a cut and elsewhere.
-  std::vector<AngleLines> parts(segmentations.size());
+  std::vector<std::vector<unsigned char>> classes(segmentations.size());
   ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
     const SegmentLabels &segmentation = segmentations[i];
     std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+    classes[i].resize(nedges);
     for (int k = 0; k < nedges; k++) {
       const R3MeshEdge *edge = mesh.edges.Kth(k);
-      if (!edge->face[0] || !edge->face[1]) continue;
-      StatText &lines = IsCutEdge(edge, segmentation, trivial) ? parts[i].onCut : parts[i].notOnCut;
-      lines.Number(angles[k]);
-      lines.Char('\n');
+      classes[i][k] = !edge->face[0] || !edge->face[1] ? NO_ANGLE : IsCutEdge(edge, segmentation, trivial) ? 1 : 0;
     }
   });
 
-  WriteAngles(parts, &AngleLines::onCut, ".angleOnCut");
+  WriteAngles(lines, classes, 1, ".angleOnCut");
   if (verbose) std::printf("dehedral angle on cut info dumped\n");
-  WriteAngles(parts, &AngleLines::notOnCut, ".angleNotOnCut");
+  WriteAngles(lines, classes, 0, ".angleNotOnCut");
   if (verbose) {
     std::printf("dehedral angle not on cut info dumped\n");
     std::fflush(stdout);

@@ -8,25 +8,15 @@ namespace {
 
 const int numbers_per_vertex = 6;
 
-// The lines of one segmentation in the two files.
-struct CurvatureLines {
-  StatText onCut, notOnCut;
-};
-
-// Each record's numbers are each followed by a blank.
-void AppendRecord(StatText &lines, const double *record)
-{
-  for (int j = 0; j < numbers_per_vertex; j++) {
-    lines.Number(record[j]);
-    lines.Char(' ');
-  }
-  lines.Char('\n');
-}
-
-void WriteCurvatures(const std::vector<CurvatureLines> &parts, StatText CurvatureLines::*lines, const char *extension)
+// Records of the vertices on a cut (wanted 1) or elsewhere (wanted 0),
+// segmentation by segmentation.
+void WriteCurvatures(const FormattedRecords &lines, const std::vector<std::vector<unsigned char>> &on_cut,
+                     unsigned char wanted, const char *extension)
 {
   StatFile out(StatPath(extension));
-  for (const CurvatureLines &part : parts) out.Text(part.*lines);
+  for (const std::vector<unsigned char> &flags : on_cut)
+    for (size_t k = 0; k < flags.size(); k++)
+      if (flags[k] == wanted) lines.Write(out, static_cast<int>(k));
 }
 
 }  // namespace
@@ -59,26 +49,36 @@ int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations
   }
   in.close();
 
+  // A vertex's record reads the same in every segmentation: made once,
+  // each number followed by a blank.
+  const FormattedRecords lines(nvertices, numbers_per_vertex * 14 + 1, [&](int k, char *out) {
+    int n = 0;
+    for (int j = 0; j < numbers_per_vertex; j++) {
+      n += FormatNumber(out + n, records[static_cast<size_t>(k) * numbers_per_vertex + j]);
+      out[n++] = ' ';
+    }
+    out[n++] = '\n';
+    return n;
+  });
+
   // Each segmentation sorts the vertices into on a cut (an end of a cut
   // edge) and elsewhere, on all threads.
-  std::vector<CurvatureLines> parts(segmentations.size());
+  std::vector<std::vector<unsigned char>> on_cut(segmentations.size());
   ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
     const SegmentLabels &segmentation = segmentations[i];
     std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-    std::vector<unsigned char> on_cut(nvertices, 0);
+    on_cut[i].assign(nvertices, 0);
     for (int k = 0; k < mesh.edges.NEntries(); k++) {
       const R3MeshEdge *edge = mesh.edges.Kth(k);
       if (!IsCutEdge(edge, segmentation, trivial)) continue;
-      on_cut[edge->vertex[0]->id] = 1;
-      on_cut[edge->vertex[1]->id] = 1;
+      on_cut[i][edge->vertex[0]->id] = 1;
+      on_cut[i][edge->vertex[1]->id] = 1;
     }
-    for (int k = 0; k < nvertices; k++)
-      AppendRecord(on_cut[k] ? parts[i].onCut : parts[i].notOnCut, &records[static_cast<size_t>(k) * numbers_per_vertex]);
   });
 
-  WriteCurvatures(parts, &CurvatureLines::onCut, ".curvOnCut");
+  WriteCurvatures(lines, on_cut, 1, ".curvOnCut");
   if (verbose) std::printf("curvature on cut info dumped\n");
-  WriteCurvatures(parts, &CurvatureLines::notOnCut, ".curvNotOnCut");
+  WriteCurvatures(lines, on_cut, 0, ".curvNotOnCut");
   if (verbose) {
     std::printf("curvature not on cut info dumped\n");
     std::fflush(stdout);

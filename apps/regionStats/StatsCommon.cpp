@@ -41,11 +41,15 @@ double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge)
 
 // std::to_chars with the general format and precision 6 prints exactly what
 // "%g" (the stream's default) prints, without the cost of a format parse.
+int FormatNumber(char *out, double value)
+{
+  return static_cast<int>(std::to_chars(out, out + 13, value, std::chars_format::general, 6).ptr - out);
+}
+
 void StatText::Number(double value)
 {
-  char buffer[64];
-  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 6);
-  text.append(buffer, result.ptr);
+  char buffer[16];
+  text.append(buffer, FormatNumber(buffer, value));
 }
 
 void StatText::Integer(long long value)
@@ -84,15 +88,11 @@ void StatFile::Room(size_t bytes)
   used = 0;
 }
 
-// std::to_chars with the general format and precision 6 prints exactly what
-// "%g" (the stream's default) prints, without the cost of a format parse.
 void StatFile::Number(double value)
 {
   if (!file) return;
-  Room(64);
-  std::to_chars_result result =
-      std::to_chars(buffer.data() + used, buffer.data() + buffer.size(), value, std::chars_format::general, 6);
-  used = result.ptr - buffer.data();
+  Room(16);
+  used += FormatNumber(buffer.data() + used, value);
 }
 
 void StatFile::Integer(long long value)
@@ -110,18 +110,19 @@ void StatFile::Char(char c)
   buffer[used++] = c;
 }
 
-void StatFile::Text(const StatText &text)
+void StatFile::Text(const StatText &text) { Bytes(text.Text().data(), text.Text().size()); }
+
+void StatFile::Bytes(const char *data, size_t size)
 {
   if (!file) return;
-  const std::string &bytes = text.Text();
-  if (bytes.size() < buffer.size()) {
-    Room(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), buffer.begin() + used);
-    used += bytes.size();
+  if (size < buffer.size()) {
+    Room(size);
+    std::copy(data, data + size, buffer.begin() + used);
+    used += size;
     return;
   }
   Room(buffer.size());
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) failed = true;
+  if (std::fwrite(data, 1, size, file) != size) failed = true;
 }
 
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values)

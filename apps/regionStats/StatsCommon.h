@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Parallel.h"
 #include "SegmentationGroup.h"
 
 // The parsed command line; filled once by ParseStatsArgs. Texts point into
@@ -85,6 +86,7 @@ public:
   void Integer(long long value);
   void Char(char c);
   void Text(const StatText &text);
+  void Bytes(const char *data, size_t size);
 
 private:
   void Room(size_t bytes);
@@ -95,9 +97,41 @@ private:
   size_t used = 0;
 };
 
+// The text of each of many records formatted once, for the files that list
+// the same records (an edge's angle, a vertex's curvature) for every
+// segmentation: each segmentation's file then copies the texts instead of
+// formatting every number again, which gives the same bytes.
+class FormattedRecords {
+public:
+  // format(k, out) writes the text of record k, at most maxLength bytes,
+  // to out and returns its length. Records are formatted on all threads.
+  template <class Format>
+  FormattedRecords(int count, int maxLength, const Format &format);
+  void Write(StatFile &out, int k) const { out.Bytes(&text[static_cast<size_t>(k) * stride], length[k]); }
+
+private:
+  size_t stride;
+  std::vector<char> text;
+  std::vector<unsigned char> length;
+};
+
+// The "%g" text of the value at out (at most 13 characters); its length.
+int FormatNumber(char *out, double value);
+
 // Writes every value on a line of its own; false when the file cannot be
 // opened or written in full.
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values);
+
+template <class Format>
+FormattedRecords::FormattedRecords(int count, int maxLength, const Format &format)
+    : stride(maxLength), text(static_cast<size_t>(count) * maxLength), length(count)
+{
+  const int chunk = 1 << 14;
+  ParallelFor((count + chunk - 1) / chunk, [&](int c) {
+    for (int k = c * chunk; k < count && k < (c + 1) * chunk; k++)
+      length[k] = static_cast<unsigned char>(format(k, &text[static_cast<size_t>(k) * stride]));
+  });
+}
 
 // The statistics of the segmentations of one mesh; each returns 1 on
 // success, 0 on failure (reported). The mesh is prepared (PrepareMesh).
