@@ -53,14 +53,15 @@ int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
   });
 
   // Each segmentation sorts its edges into on a cut and elsewhere.
+  const std::vector<EdgeEnds> ends = EdgeEndsOf(mesh);
   std::vector<std::vector<unsigned char>> classes(segmentations.size());
   ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
     const SegmentLabels &segmentation = segmentations[i];
     std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
     classes[i].resize(nedges);
     for (int k = 0; k < nedges; k++) {
-      const R3MeshEdge *edge = mesh.edges.Kth(k);
-      classes[i][k] = !edge->face[0] || !edge->face[1] ? NO_ANGLE : IsCutEdge(edge, segmentation, trivial) ? 1 : 0;
+      const EdgeEnds &edge = ends[k];
+      classes[i][k] = edge.face[0] < 0 || edge.face[1] < 0 ? NO_ANGLE : IsCutEdge(edge, segmentation, trivial) ? 1 : 0;
     }
   });
 

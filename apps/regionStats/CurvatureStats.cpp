@@ -1,5 +1,7 @@
 // The curvature numbers of the vertices on the cuts and elsewhere.
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "Parallel.h"
 #include "StatsCommon.h"
@@ -7,6 +9,54 @@
 namespace {
 
 const int numbers_per_vertex = 6;
+
+bool IsStreamSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The first count numbers of the text as formatted stream input of a double
+// reads them one after another; how many were read before the first that
+// could not be (count when all were). The text is cut at whitespace into
+// pieces read on all threads: a number never spans a cut and every read
+// starts by skipping whitespace, so each piece gives the numbers a single
+// stream gives there, in far less time on a large file.
+size_t ReadNumbers(const std::string &text, size_t count, std::vector<double> &numbers)
+{
+  const size_t npieces = static_cast<size_t>(ThreadCount()) * 4;
+  std::vector<size_t> cut(npieces + 1, text.size());
+  cut[0] = 0;
+  for (size_t p = 1; p < npieces; p++) {
+    size_t at = std::max(cut[p - 1], text.size() * p / npieces);
+    while (at < text.size() && !IsStreamSpace(text[at])) at++;
+    cut[p] = at;
+  }
+  struct Piece {
+    std::vector<double> numbers;
+    bool failed = false;
+  };
+  std::vector<Piece> pieces(npieces);
+  ParallelFor(static_cast<int>(npieces), [&](int p) {
+    std::istringstream in(text.substr(cut[p], cut[p + 1] - cut[p]));
+    for (;;) {
+      in >> std::ws;
+      if (in.peek() == std::char_traits<char>::eof()) return;
+      double value;
+      if (!(in >> value)) {
+        pieces[p].failed = true;
+        return;
+      }
+      pieces[p].numbers.push_back(value);
+    }
+  });
+  numbers.clear();
+  numbers.reserve(count);
+  for (const Piece &piece : pieces) {
+    for (double value : piece.numbers) {
+      if (numbers.size() == count) return count;
+      numbers.push_back(value);
+    }
+    if (numbers.size() == count || piece.failed) break;
+  }
+  return numbers.size();
+}
 
 // Records of the vertices on a cut (wanted 1) or elsewhere (wanted 0),
 // segmentation by segmentation.
@@ -27,7 +77,7 @@ int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations
   const char *path = stats_options.curvaturePath;
   if (verbose) std::printf("Processing curvature info \n");
 
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "Cannot read curvature info from %s\n", path);
     return 0;
@@ -37,14 +87,16 @@ int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations
     std::fflush(stdout);
   }
   const int nvertices = mesh.vertices.NEntries();
-  std::vector<double> records(static_cast<size_t>(nvertices) * numbers_per_vertex);
-  for (int k = 0; k < nvertices; k++) {
-    for (int j = 0; j < numbers_per_vertex; j++) {
-      if (!(in >> records[k * numbers_per_vertex + j])) {
-        std::fprintf(stderr, "Curvature info of vertex %d is missing or unreadable in %s (%d numbers per vertex)\n",
-                     k, path, numbers_per_vertex);
-        return 0;
-      }
+  const size_t needed = static_cast<size_t>(nvertices) * numbers_per_vertex;
+  std::vector<double> records;
+  {
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    const size_t read = ReadNumbers(whole.str(), needed, records);
+    if (read < needed) {
+      std::fprintf(stderr, "Curvature info of vertex %d is missing or unreadable in %s (%d numbers per vertex)\n",
+                   static_cast<int>(read / numbers_per_vertex), path, numbers_per_vertex);
+      return 0;
     }
   }
   in.close();
@@ -63,16 +115,16 @@ int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations
 
   // Each segmentation sorts the vertices into on a cut (an end of a cut
   // edge) and elsewhere, on all threads.
+  const std::vector<EdgeEnds> ends = EdgeEndsOf(mesh);
   std::vector<std::vector<unsigned char>> on_cut(segmentations.size());
   ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
     const SegmentLabels &segmentation = segmentations[i];
     std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
     on_cut[i].assign(nvertices, 0);
-    for (int k = 0; k < mesh.edges.NEntries(); k++) {
-      const R3MeshEdge *edge = mesh.edges.Kth(k);
+    for (const EdgeEnds &edge : ends) {
       if (!IsCutEdge(edge, segmentation, trivial)) continue;
-      on_cut[i][edge->vertex[0]->id] = 1;
-      on_cut[i][edge->vertex[1]->id] = 1;
+      on_cut[i][edge.vertex[0]] = 1;
+      on_cut[i][edge.vertex[1]] = 1;
     }
   });
 

@@ -27,10 +27,17 @@ std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation
   return trivial;
 }
 
-bool IsCutEdge(const R3MeshEdge *edge, const SegmentLabels &segmentation, const std::vector<unsigned char> &trivial)
+std::vector<EdgeEnds> EdgeEndsOf(const R3Mesh &mesh)
 {
-  return IsBoundaryEdge(edge, segmentation) && !trivial[segmentation.faceSegment[edge->face[0]->id]] &&
-         !trivial[segmentation.faceSegment[edge->face[1]->id]];
+  std::vector<EdgeEnds> ends(mesh.edges.NEntries());
+  for (int k = 0; k < mesh.edges.NEntries(); k++) {
+    const R3MeshEdge *edge = mesh.edges.Kth(k);
+    for (int j = 0; j < 2; j++) {
+      ends[k].face[j] = edge->face[j] ? edge->face[j]->id : -1;
+      ends[k].vertex[j] = edge->vertex[j]->id;
+    }
+  }
+  return ends;
 }
 
 double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge)

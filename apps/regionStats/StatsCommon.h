@@ -50,8 +50,20 @@ inline bool IsBoundaryEdge(const R3MeshEdge *edge, const SegmentLabels &segmenta
   return edge->face[0] && edge->face[1] &&
          segmentation.faceSegment[edge->face[0]->id] != segmentation.faceSegment[edge->face[1]->id];
 }
+// An edge's faces (-1 where one is missing) and vertices by index, so that
+// each segmentation classifies the edges from flat arrays.
+struct EdgeEnds {
+  int face[2];
+  int vertex[2];
+};
+std::vector<EdgeEnds> EdgeEndsOf(const R3Mesh &mesh);
 // A boundary edge neither of whose segments is trivial.
-bool IsCutEdge(const R3MeshEdge *edge, const SegmentLabels &segmentation, const std::vector<unsigned char> &trivial);
+inline bool IsCutEdge(const EdgeEnds &edge, const SegmentLabels &segmentation, const std::vector<unsigned char> &trivial)
+{
+  if (edge.face[0] < 0 || edge.face[1] < 0) return false;
+  const int a = segmentation.faceSegment[edge.face[0]], b = segmentation.faceSegment[edge.face[1]];
+  return a != b && !trivial[a] && !trivial[b];
+}
 
 // The cached length, refreshed when not current.
 double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge);
