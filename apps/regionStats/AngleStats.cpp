@@ -26,9 +26,7 @@ void WriteAngles(const FormattedRecords &lines, const std::vector<std::vector<un
                  unsigned char wanted, const char *extension)
 {
   StatFile out(StatPath(extension));
-  for (const std::vector<unsigned char> &edge_class : classes)
-    for (size_t k = 0; k < edge_class.size(); k++)
-      if (edge_class[k] == wanted) lines.Write(out, static_cast<int>(k));
+  out.SelectedRecords(lines, classes, wanted);
 }
 
 // The class of an edge without two faces: it has no angle.

@@ -1,7 +1,9 @@
 // The curvature numbers of the vertices on the cuts and elsewhere.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <istream>
+#include <streambuf>
+#include <string>
 
 #include "Parallel.h"
 #include "StatsCommon.h"
@@ -32,9 +34,18 @@ size_t ReadNumbers(const std::string &text, size_t count, std::vector<double> &n
     std::vector<double> numbers;
     bool failed = false;
   };
+  // A stream over a piece of the text in place.
+  struct PieceBuffer : std::streambuf {
+    PieceBuffer(const char *begin, const char *end)
+    {
+      char *from = const_cast<char *>(begin);
+      setg(from, from, const_cast<char *>(end));
+    }
+  };
   std::vector<Piece> pieces(npieces);
   ParallelFor(static_cast<int>(npieces), [&](int p) {
-    std::istringstream in(text.substr(cut[p], cut[p + 1] - cut[p]));
+    PieceBuffer buffer(text.data() + cut[p], text.data() + cut[p + 1]);
+    std::istream in(&buffer);
     for (;;) {
       in >> std::ws;
       if (in.peek() == std::char_traits<char>::eof()) return;
@@ -64,9 +75,7 @@ void WriteCurvatures(const FormattedRecords &lines, const std::vector<std::vecto
                      unsigned char wanted, const char *extension)
 {
   StatFile out(StatPath(extension));
-  for (const std::vector<unsigned char> &flags : on_cut)
-    for (size_t k = 0; k < flags.size(); k++)
-      if (flags[k] == wanted) lines.Write(out, static_cast<int>(k));
+  out.SelectedRecords(lines, on_cut, wanted);
 }
 
 }  // namespace
@@ -77,7 +86,7 @@ int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations
   const char *path = stats_options.curvaturePath;
   if (verbose) std::printf("Processing curvature info \n");
 
-  std::ifstream in(path, std::ios::binary);
+  FILE *in = std::fopen(path, "rb");
   if (!in) {
     std::fprintf(stderr, "Cannot read curvature info from %s\n", path);
     return 0;
@@ -90,16 +99,18 @@ int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations
   const size_t needed = static_cast<size_t>(nvertices) * numbers_per_vertex;
   std::vector<double> records;
   {
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    const size_t read = ReadNumbers(whole.str(), needed, records);
+    std::string whole;
+    char chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) whole.append(chunk, n);
+    const size_t read = ReadNumbers(whole, needed, records);
     if (read < needed) {
       std::fprintf(stderr, "Curvature info of vertex %d is missing or unreadable in %s (%d numbers per vertex)\n",
                    static_cast<int>(read / numbers_per_vertex), path, numbers_per_vertex);
+      std::fclose(in);
       return 0;
     }
   }
-  in.close();
+  std::fclose(in);
 
   // A vertex's record reads the same in every segmentation: made once,
   // each number followed by a blank.

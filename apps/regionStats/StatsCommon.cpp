@@ -1,8 +1,11 @@
 #include "StatsCommon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "JoinPath.h"
 
@@ -130,6 +133,51 @@ void StatFile::Bytes(const char *data, size_t size)
   }
   Room(buffer.size());
   if (std::fwrite(data, 1, size, file) != size) failed = true;
+}
+
+void StatFile::SelectedRecords(const FormattedRecords &records,
+                               const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted)
+{
+  if (!file) return;
+  const int nparts = static_cast<int>(classes.size());
+  std::vector<size_t> sizes(nparts, 0);
+  ParallelFor(nparts, [&](int i) {
+    for (size_t k = 0; k < classes[i].size(); k++)
+      if (classes[i][k] == wanted) sizes[i] += records.Length(static_cast<int>(k));
+  });
+  // What is buffered goes first; the parts follow it.
+  Room(buffer.size());
+  if (std::fflush(file) != 0) failed = true;
+  const long base = std::ftell(file);
+  if (base < 0 || failed) {
+    failed = true;
+    return;
+  }
+  std::vector<off_t> offsets(nparts, base);
+  for (int i = 1; i < nparts; i++) offsets[i] = offsets[i - 1] + static_cast<off_t>(sizes[i - 1]);
+  const int fd = fileno(file);
+  std::atomic<bool> short_write(false);
+  ParallelFor(nparts, [&](int i) {
+    std::vector<char> part(buffer_size);
+    size_t filled = 0;
+    off_t at = offsets[i];
+    auto flush = [&]() {
+      if (filled > 0 && pwrite(fd, part.data(), filled, at) != static_cast<ssize_t>(filled)) short_write = true;
+      at += static_cast<off_t>(filled);
+      filled = 0;
+    };
+    for (size_t k = 0; k < classes[i].size(); k++) {
+      if (classes[i][k] != wanted) continue;
+      const int n = records.Length(static_cast<int>(k));
+      if (filled + n > part.size()) flush();
+      std::memcpy(part.data() + filled, records.Text(static_cast<int>(k)), n);
+      filled += n;
+    }
+    flush();
+  });
+  if (short_write) failed = true;
+  const off_t end = nparts > 0 ? offsets[nparts - 1] + static_cast<off_t>(sizes[nparts - 1]) : base;
+  if (std::fseek(file, static_cast<long>(end), SEEK_SET) != 0) failed = true;
 }
 
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values)

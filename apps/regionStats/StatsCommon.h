@@ -99,6 +99,11 @@ public:
   void Char(char c);
   void Text(const StatText &text);
   void Bytes(const char *data, size_t size);
+  // For every segmentation in order, the records whose class there is the
+  // wanted one, in record order: each segmentation's part is put together
+  // and written at its place in the file on its own thread.
+  void SelectedRecords(const class FormattedRecords &records,
+                       const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted);
 
 private:
   void Room(size_t bytes);
@@ -119,7 +124,8 @@ public:
   // to out and returns its length. Records are formatted on all threads.
   template <class Format>
   FormattedRecords(int count, int maxLength, const Format &format);
-  void Write(StatFile &out, int k) const { out.Bytes(&text[static_cast<size_t>(k) * stride], length[k]); }
+  const char *Text(int k) const { return &text[static_cast<size_t>(k) * stride]; }
+  int Length(int k) const { return length[k]; }
 
 private:
   size_t stride;
