@@ -46,16 +46,20 @@ size_t ReadNumbers(const std::string &text, size_t count, std::vector<double> &n
   ParallelFor(static_cast<int>(npieces), [&](int p) {
     PieceBuffer buffer(text.data() + cut[p], text.data() + cut[p + 1]);
     std::istream in(&buffer);
+    // Filled here and moved in at the end: pieces side by side would share
+    // cache lines.
+    Piece piece;
     for (;;) {
       in >> std::ws;
-      if (in.peek() == std::char_traits<char>::eof()) return;
+      if (in.peek() == std::char_traits<char>::eof()) break;
       double value;
       if (!(in >> value)) {
-        pieces[p].failed = true;
-        return;
+        piece.failed = true;
+        break;
       }
-      pieces[p].numbers.push_back(value);
+      piece.numbers.push_back(value);
     }
+    pieces[p] = std::move(piece);
   });
   numbers.clear();
   numbers.reserve(count);

@@ -142,8 +142,10 @@ void StatFile::SelectedRecords(const FormattedRecords &records,
   const int nparts = static_cast<int>(classes.size());
   std::vector<size_t> sizes(nparts, 0);
   ParallelFor(nparts, [&](int i) {
+    size_t size = 0;
     for (size_t k = 0; k < classes[i].size(); k++)
-      if (classes[i][k] == wanted) sizes[i] += records.Length(static_cast<int>(k));
+      if (classes[i][k] == wanted) size += records.Length(static_cast<int>(k));
+    sizes[i] = size;
   });
   // What is buffered goes first; the parts follow it.
   Room(buffer.size());
