@@ -71,6 +71,14 @@ bool FaceMeetsBox(R3Mesh *mesh, R3MeshFace *face, const R3Box &box)
   if (box.IntersectBox(face->bbox) == 0) return false;
   RefreshPlane(mesh, face);
   if (box.IntersectPlane(face->plane) == 0) return false;
+  // A corner in the closed box survives every clip, so the clipped
+  // triangle keeps at least that point: the same answer without clipping.
+  for (const R3MeshVertex *corner : face->vertex) {
+    const R3Point &p = corner->position;
+    if (p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y && p.z >= box.min.z &&
+        p.z <= box.max.z)
+      return true;
+  }
   R3Point clipped[9];
   return ClipTriangleToBox(face->vertex[0]->position, face->vertex[1]->position, face->vertex[2]->position, box,
                            clipped) > 0;
@@ -97,7 +105,7 @@ FaceSearchTree::FaceSearchTree(R3Mesh *mesh) : mesh(mesh), serial(next_serial++)
     entry->index = entryCount++;
     entry->face = face;
     entry->area = FaceArea(face);
-    InsertFace(entry, root, mesh->bbox, 0);
+    InsertFace(entry, root, mesh->bbox, 0, true);
     // A face of a box without extent is stored nowhere.
     if (entry->referenceCount == 0) delete entry;
   }
@@ -128,10 +136,10 @@ void FaceSearchTree::Release(PtrArray<FaceTreeEntry> &entries)
   while (!entries.IsEmpty()) entries.RemoveKth(entries.NEntries() - 1);
 }
 
-void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth)
+void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth, bool meetsBox)
 {
   R3MeshFace *face = entry->face;
-  if (!FaceMeetsBox(mesh, face, box)) return;
+  if (!meetsBox && !FaceMeetsBox(mesh, face, box)) return;
 
   if (node->left) {
     RefreshBox(mesh, face);
@@ -157,8 +165,10 @@ void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const 
     node->splitAxis = LongestAxis(box);
     node->splitValue = (box.min[node->splitAxis] + box.max[node->splitAxis]) * 0.5;
     nodeCount += 2;
-    InsertFace(entry, node, box, depth + 1);
-    for (int i = 0; i < node->leafFaces.NEntries(); i++) InsertFace(node->leafFaces.Kth(i), node, box, depth + 1);
+    // The faces going down from a leaf that splits all touch its box: the
+    // test that let them in is not made again.
+    InsertFace(entry, node, box, depth + 1, true);
+    for (int i = 0; i < node->leafFaces.NEntries(); i++) InsertFace(node->leafFaces.Kth(i), node, box, depth + 1, true);
     Release(node->leafFaces);
   } else {
     node->leafFaces.Insert(entry);

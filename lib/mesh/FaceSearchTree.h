@@ -61,7 +61,8 @@ public:
 
 private:
   struct Query;
-  void InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth);
+  // meetsBox: the face is already known to touch the node's box.
+  void InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth, bool meetsBox = false);
   void Release(PtrArray<FaceTreeEntry> &entries);
 
   R3Mesh *mesh;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "FaceSearchTree.h"
+#include "R3Triangle.h"
 #include "TestSupport.h"
 
 namespace {
@@ -89,6 +90,33 @@ TEST(FaceSearchTree, FaceMeetsBoxByContainmentOverlapPlaneAndClipping)
     EXPECT_EQ(FaceMeetsBox(&mesh, face, unit), c.meets) << c.what;
     EXPECT_TRUE(face->flags & R3MeshFace::BoxValidFlag);
   }
+}
+
+TEST(FaceSearchTree, FaceMeetsBoxAgreesWithClippingTheTriangle)
+{
+  // Random triangles about a box, their corners often on its sides, edges
+  // and corners (coordinates from a small grid), against the box tests and
+  // the clip of the whole triangle.
+  const R3Box box(R3Point(0, 0, 0), R3Point(1, 1, 1));
+  std::mt19937 random(15);
+  std::uniform_int_distribution<int> grid(-2, 6);
+  int meeting = 0;
+  for (int trial = 0; trial < 20000; trial++) {
+    R3Point p[3];
+    for (R3Point &point : p) point = R3Point(grid(random) * 0.25, grid(random) * 0.25, grid(random) * 0.25);
+    R3Mesh mesh;
+    R3MeshFace *face = mesh.NewFace(mesh.NewVertex(p[0]), mesh.NewVertex(p[1]), mesh.NewVertex(p[2]));
+    if (!face) continue;
+    mesh.RefreshFaceBox(face);
+    mesh.RefreshFacePlane(face);
+    R3Point clipped[9];
+    const bool expected = box.EnclosesBox(face->bbox) ||
+                          (box.IntersectBox(face->bbox) && box.IntersectPlane(face->plane) &&
+                           ClipTriangleToBox(p[0], p[1], p[2], box, clipped) > 0);
+    ASSERT_EQ(FaceMeetsBox(&mesh, face, box), expected) << p[0].x << " " << p[0].y << " " << p[0].z;
+    meeting += expected;
+  }
+  EXPECT_GT(meeting, 1000);
 }
 
 TEST(FaceSearchTree, LeavesSplitAfter128FacesAndLargeFacesStayHigh)
