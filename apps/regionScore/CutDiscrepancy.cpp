@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "Measures.h"
@@ -98,12 +101,50 @@ bool SearchDistances(const std::vector<int> &first, const std::vector<int> &neig
   return true;
 }
 
+// The same distances as SearchDistances, from a binary heap of (distance,
+// vertex) entries where a lowered distance is pushed again and the stale
+// entry skipped when it comes up, instead of moved in place. A vertex's
+// distance is the smallest of d(r) + length over its neighbours r that are
+// no farther, whichever order equal keys leave the heap in, so both give
+// the same numbers bit for bit; this one takes a fraction of the time.
+bool SearchDistancesFast(const std::vector<int> &first, const std::vector<int> &neighbour,
+                         const std::vector<double> &length, const std::vector<int> &sources,
+                         std::vector<double> &distances)
+{
+  const int nvertices = static_cast<int>(first.size()) - 1;
+  distances.assign(nvertices, UNREACHED);
+  std::vector<unsigned char> done(nvertices, 0);
+  using Entry = std::pair<double, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+  for (int source : sources) {
+    if (distances[source] == 0) continue;  // listed twice
+    distances[source] = 0;
+    heap.push({0.0, source});
+  }
+  while (!heap.empty()) {
+    const int v = heap.top().second;
+    heap.pop();
+    if (done[v]) continue;
+    done[v] = 1;
+    const double d = distances[v];
+    for (int k = first[v]; k < first[v + 1]; k++) {
+      const double candidate = d + length[k];
+      const int w = neighbour[k];
+      if (candidate < distances[w]) {
+        distances[w] = candidate;
+        heap.push({candidate, w});
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ComputeDistancesToCut(const MeshScoreData &mesh, const SegmentLabels &X, std::vector<double> &distances)
 {
   try {
-    return SearchDistances(mesh.first, mesh.neighbour, mesh.length, CutVertices(mesh, X), distances);
+    return SearchDistancesFast(mesh.first, mesh.neighbour, mesh.length, CutVertices(mesh, X), distances);
   } catch (const std::bad_alloc &) {
     return false;
   }
