@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <unordered_map>
 
 #include "ElapsedTimer.h"
@@ -83,6 +84,7 @@ namespace {
 // One segment file read and grouped on a worker thread; reported later.
 struct FileLoad {
   SegmentIdsRead read;
+  bool outOfMemory = false;
   SegmentLabels labels;
   double readSeconds = 0, groupSeconds = 0;
 };
@@ -121,14 +123,21 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
     std::vector<std::string> paths(n);
     for (int k = 0; k < n; k++) paths[k] = JoinPath(dir, name_of(first + k), ".seg");
     ParallelFor(n, [&](int k) {
-      ElapsedTimer timer;
-      std::vector<int> ids;
-      loads[k].read = ReadSegmentIdList(paths[k].c_str(), nfaces, ids);
-      loads[k].readSeconds = timer.Elapsed();
-      if (loads[k].read.status != SegmentIdsRead::OK) return;
-      timer.Start();
-      loads[k].labels = MakeSegmentLabels(face_area, ids);
-      loads[k].groupSeconds = timer.Elapsed();
+      // Without the memory to hold a file's ids or labels, that file fails
+      // the run as a segmentation that cannot be built.
+      try {
+        ElapsedTimer timer;
+        std::vector<int> ids;
+        loads[k].read = ReadSegmentIdList(paths[k].c_str(), nfaces, ids);
+        loads[k].readSeconds = timer.Elapsed();
+        if (loads[k].read.status != SegmentIdsRead::OK) return;
+        timer.Start();
+        loads[k].labels = MakeSegmentLabels(face_area, ids);
+        loads[k].groupSeconds = timer.Elapsed();
+      } catch (const std::bad_alloc &) {
+        loads[k].read = SegmentIdsRead();
+        loads[k].outOfMemory = true;
+      }
     });
 
     for (int k = 0; k < n; k++) {
@@ -140,10 +149,14 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
         group.failure = SegmentationGroup::UNREADABLE;
         return group;
       }
+      // The first file's report times the mesh read as well.
+      if (print_verbose) PrintSegmentedMeshRead(meshPath, path, loads[k].readSeconds + (i == 0 ? mesh_seconds : 0));
+      if (loads[k].outOfMemory) {
+        group.failure = SegmentationGroup::NO_SEGMENTATION;
+        return group;
+      }
       const SegmentLabels &labels = loads[k].labels;
       if (print_verbose) {
-        // The first file's report times the mesh read as well.
-        PrintSegmentedMeshRead(meshPath, path, loads[k].readSeconds + (i == 0 ? mesh_seconds : 0));
         PrintSegmentationReport(loads[k].groupSeconds, labels.area, labels.segmentFaceCount, labels.segmentArea,
                                 nfaces);
       }

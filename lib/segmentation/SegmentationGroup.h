@@ -53,9 +53,8 @@ struct SegmentationGroup {
 
   enum Failure { NONE, UNREADABLE, NO_SEGMENTATION };
   // UNREADABLE: the mesh or the last path's ids could not be read (the
-  // reader has said why); NO_SEGMENTATION: the segmentation of the last
-  // path could not be built (kept for callers; grouping into labels takes
-  // no record that could fail to be allocated on its own).
+  // reader has said why); NO_SEGMENTATION: there was no memory to group
+  // the last path's faces.
   Failure failure = NONE;
 };
 
