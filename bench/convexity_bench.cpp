@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ElapsedTimer.h"
+#include "JoinPath.h"
 #include "StatsCommon.h"
 
 int main(int argc, char **argv)
@@ -24,27 +25,25 @@ int main(int argc, char **argv)
   stats_options.modelId = argv[3];
   stats_options.hullDir = argv[5];
   stats_options.dirStat = argv[6];
-  std::vector<Segmentation *> segmentations;
+  SegmentationGroup group = LoadSegmentationGroup(argv[1], argv[2], argv[3], n);
+  if (group.failure != SegmentationGroup::NONE) return 1;
+  PrepareMesh(*group.mesh);
   long rays = 0, tests = 0;
   for (int g = 0; g < n; g++) {
-    const std::string name = std::string(argv[3]) + "_" + std::to_string(g);
-    R3Mesh *mesh = LoadSegmentedMesh(argv[1], BuildStatPath(argv[2], name, ".seg").c_str());
-    if (!mesh) return 1;
-    Segmentation *segmentation = BuildSegmentation(mesh);
-    segmentations.push_back(segmentation);
-    std::vector<unsigned char> trivial = MarkTrivialSegments(*segmentation);
-    const std::string hulls = BuildStatPath(argv[5], name, "");
-    std::ifstream in(BuildStatPath(hulls, "AreaVol", ".txt"));
-    for (int k = 0; k < segmentation->segments.NEntries(); k++) {
+    const SegmentLabels &segmentation = group.segmentations[g];
+    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+    const std::string hulls = JoinPath(argv[5], std::string(argv[3]) + "_" + std::to_string(g));
+    std::ifstream in(JoinPath(hulls, "AreaVol", ".txt"));
+    for (int k = 0; k < segmentation.NSegments(); k++) {
       int index;
       double area, volume;
       in >> index >> area >> volume;
       if (trivial[k] || area <= 0 || volume <= 0) continue;
-      std::ifstream hull(BuildStatPath(hulls, std::to_string(k), ".off"));
+      std::ifstream hull(JoinPath(hulls, std::to_string(k), ".off"));
       std::string header;
       int nv, nf;
       hull >> header >> nv >> nf;
-      const int faces = segmentation->segments.Kth(k)->faces.NEntries();
+      const int faces = segmentation.segmentFaceCount[k];
       rays += faces;
       tests += static_cast<long>(faces) * nf;
     }
@@ -52,14 +51,9 @@ int main(int argc, char **argv)
   double best = 1e300;
   for (int run = 0; run < runs; run++) {
     ElapsedTimer timer;
-    if (!ConvexityStats(segmentations)) return 1;
+    if (!ConvexityStats(*group.mesh, group.segmentations)) return 1;
     best = std::min(best, timer.Elapsed());
   }
   std::printf("%.6f %ld %ld\n", best, rays, tests);
-  for (Segmentation *segmentation : segmentations) {
-    R3Mesh *mesh = segmentation->mesh;
-    delete segmentation;
-    delete mesh;
-  }
   return 0;
 }

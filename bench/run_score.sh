@@ -3,7 +3,7 @@
 # measures. Prints (a) the larger run's time over the smaller one's (faces x4,
 # target <= 4.6), (b) the scoring of all 45 pairs over the loading of the 10
 # segmentations (target < 1), (c) our whole run over the numpy/scipy script
-# score_reference.py on the same files (target <= 0.25), with a check that
+# score_reference.py on the same files (target <= 0.05), with a check that
 # both write the same numbers.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,7 +64,7 @@ done
 echo "(a) icosphere8 / icosphere7 time: $(ratio "${whole[8]}" "${whole[7]}") (target <= 4.6);" \
   "loading alone $(ratio "${load[8]}" "${load[7]}"), scoring alone $(ratio "${scoring[8]}" "${scoring[7]}")"
 echo "(b) scoring 45 pairs / loading 10 segmentations, icosphere8: $(ratio "${scoring[8]}" "${load[8]}"), icosphere7: $(ratio "${scoring[7]}" "${load[7]}") (target < 1)"
-echo "(c) ours / numpy-scipy script, icosphere8: $(ratio "${whole[8]}" "${reference[8]}"), icosphere7: $(ratio "${whole[7]}" "${reference[7]}") (target <= 0.25)"
+echo "(c) ours / numpy-scipy script, icosphere8: $(ratio "${whole[8]}" "${reference[8]}"), icosphere7: $(ratio "${whole[7]}" "${reference[7]}") (target <= 0.05)"
 if [ -n "${mismatch:-}" ]; then
   echo "(c) numbers: DIFFER from the script's"
   exit 1

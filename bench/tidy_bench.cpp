@@ -3,9 +3,11 @@
 // accelerate_distance_queries) over the same source triangles, for the
 // centroids of every target face. Times build + queries of each, best of
 // the given number of runs, and checks that both pick faces of the same
-// segment for every query that has no tie.
+// segment for every query that has no tie. Both sides spread their queries
+// over the same threads (ThreadCount, MORA_THREADS): each tree, once built,
+// answers queries concurrently.
 //   tidy_bench <source.off> <target.off> [runs]
-// Prints: ours_seconds cgal_seconds queries ties mismatches nodes
+// Prints: ours_seconds cgal_seconds queries ties mismatches nodes threads
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/AABB_triangle_primitive.h>
@@ -19,6 +21,7 @@
 
 #include "ElapsedTimer.h"
 #include "FaceSearchTree.h"
+#include "Parallel.h"
 #include "Segmentation.h"
 
 namespace {
@@ -37,6 +40,16 @@ int CellOf(const R3Point &c)
 {
   auto bin = [](double v) { return static_cast<int>(std::floor((v + 1.1) * 2.3)); };
   return bin(c.x) * 100 + bin(c.y) * 10 + bin(c.z);
+}
+
+// query(q) for every q, in chunks of queries over the threads.
+template <class Query>
+void QueryAll(size_t n, const Query &query)
+{
+  const size_t chunk = 4096;
+  ParallelFor(static_cast<int>((n + chunk - 1) / chunk), [&](int c) {
+    for (size_t q = c * chunk; q < std::min(n, (c + 1) * chunk); q++) query(q);
+  });
 }
 
 }  // namespace
@@ -70,10 +83,10 @@ int main(int argc, char **argv)
         source->faces[i]->flags &= ~(R3MeshFace::PlaneValidFlag | R3MeshFace::BoxValidFlag);
       ElapsedTimer timer;
       FaceSearchTree tree(source);
-      for (size_t q = 0; q < n; q++) {
+      QueryAll(n, [&](size_t q) {
         ClosestHit hit = tree.FindClosest(queries[q], 0, 1000000);
         ours[q] = hit.face ? hit.face->id : -1;
-      }
+      });
       best_ours = std::min(best_ours, timer.Elapsed());
       nodes = tree.NodeCount();
     }
@@ -88,8 +101,11 @@ int main(int argc, char **argv)
       }
       Tree tree(triangles.cbegin(), triangles.cend());
       tree.accelerate_distance_queries();
-      for (size_t q = 0; q < n; q++)
+      // The first query builds the search structure; the rest only read it.
+      if (n > 0) theirs[0] = static_cast<int>(tree.closest_point_and_primitive(ToCgal(queries[0])).second - triangles.cbegin());
+      QueryAll(n, [&](size_t q) {
         theirs[q] = static_cast<int>(tree.closest_point_and_primitive(ToCgal(queries[q])).second - triangles.cbegin());
+      });
       best_cgal = std::min(best_cgal, timer.Elapsed());
     }
   }
@@ -111,7 +127,7 @@ int main(int argc, char **argv)
     if (std::fabs(distance(a) - distance(b)) <= 1e-12) ties++;
     else mismatches++;
   }
-  std::printf("%.6f %.6f %zu %ld %ld %d\n", best_ours, best_cgal, n, ties, mismatches, nodes);
+  std::printf("%.6f %.6f %zu %ld %ld %d %d\n", best_ours, best_cgal, n, ties, mismatches, nodes, ThreadCount());
   delete source;
   delete target;
   return mismatches == 0 ? 0 : 2;

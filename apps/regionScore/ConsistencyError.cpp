@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Measures.h"
-#include "ScoreHelpers.h"
 
 namespace {
 
@@ -15,24 +14,23 @@ double Outside(double part, double whole) { return whole != 0 ? 1 - part / whole
 
 }  // namespace
 
-ConsistencyError *ComputeConsistencyError(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
+ConsistencyError ComputeConsistencyError(const SegmentationPair &pair, std::string *report)
 {
   ElapsedTimer timer;
-  ConsistencyError *result = new ConsistencyError();
-  const int nfaces = A.mesh->faces.NEntries();
-  const int na = A.segments.NEntries(), nb = B.segments.NEntries();
+  ConsistencyError result;
+  const SegmentLabels &A = pair.A, &B = pair.B;
+  const int nfaces = pair.mesh.NFaces();
+  const int na = A.NSegments(), nb = B.NSegments();
 
   // One segment or only single-face segments on either side: one of the two
   // local errors is 0 for every face, and so are all four results.
   if (na != 1 && nb != 1 && na != nfaces && nb != nfaces) {
     double sa = 0, sb = 0, sl = 0, ta = 0, tb = 0, tl = 0;
-    CacheInUse memo(cache);
-    for (const ContingencyCell &cell : memo->Cells(A, B)) {
-      const Segment *a = A.segments.Kth(cell.a), *b = B.segments.Kth(cell.b);
+    for (const ContingencyCell &cell : pair.Cells()) {
       double y = cell.count;
-      double ea = 1 - cell.count / static_cast<double>(a->faces.NEntries());
-      double eb = 1 - cell.count / static_cast<double>(b->faces.NEntries());
-      double fa = Outside(cell.area, a->area), fb = Outside(cell.area, b->area);
+      double ea = 1 - cell.count / static_cast<double>(A.segmentFaceCount[cell.a]);
+      double eb = 1 - cell.count / static_cast<double>(B.segmentFaceCount[cell.b]);
+      double fa = Outside(cell.area, A.segmentArea[cell.a]), fb = Outside(cell.area, B.segmentArea[cell.b]);
       sa += y * ea;
       sb += y * eb;
       sl += y * std::min(ea, eb);
@@ -40,19 +38,19 @@ ConsistencyError *ComputeConsistencyError(const Segmentation &A, const Segmentat
       tb += y * fb;
       tl += y * std::min(fa, fb);
     }
-    result->GCE = std::min(sa, sb) / nfaces;
-    result->LCE = sl / nfaces;
-    result->GCEa = std::min(ta, tb) / nfaces;
-    result->LCEa = tl / nfaces;
+    result.GCE = std::min(sa, sb) / nfaces;
+    result.LCE = sl / nfaces;
+    result.GCEa = std::min(ta, tb) / nfaces;
+    result.LCEa = tl / nfaces;
   }
 
-  if (print_verbose) {
-    std::printf("Evaluation of Consistency Error ...\n");
-    std::printf("  GCE  = %.2f \n", result->GCE);
-    std::printf("  LCE  = %.2f \n", result->LCE);
-    std::printf("  GCEa = %.2f \n", result->GCEa);
-    std::printf("  LCEa = %.2f \n", result->LCEa);
-    PrintTime(timer);
+  if (report) {
+    AppendFormat(*report, "Evaluation of Consistency Error ...\n");
+    AppendFormat(*report, "  GCE  = %.2f \n", result.GCE);
+    AppendFormat(*report, "  LCE  = %.2f \n", result.LCE);
+    AppendFormat(*report, "  GCEa = %.2f \n", result.GCEa);
+    AppendFormat(*report, "  LCEa = %.2f \n", result.LCEa);
+    AppendTime(*report, timer);
   }
   return result;
 }

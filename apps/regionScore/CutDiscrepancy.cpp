@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <new>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "Measures.h"
-#include "ScoreHelpers.h"
 #include "ValueHeap.h"
 
 namespace {
@@ -21,39 +24,32 @@ struct SearchRecord {
   SearchRecord **position;
 };
 
-// Vertex marks start at 0, so a fresh stamp never matches a stale mark.
-int cut_stamp = 1;
-
-void ReportDistances(const std::vector<double> &distances)
+void ReportDistances(std::string &report, const std::vector<double> &distances)
 {
   double largest = -1, smallest = UNREACHED, total = 0;
-  const int nvertices = static_cast<int>(distances.size());
-  for (int v = 0; v < nvertices; v++) {
-    double distance = distances[v];
+  for (double distance : distances) {
     if (distance > largest) largest = distance;
     if (distance < smallest) smallest = distance;
     total += distance;
   }
-  std::printf("  Maximum distance of a vertex from a cut = %f\n", largest);
-  std::printf("  Minimum distance of a vertex from a cut = %f\n", smallest);
-  std::printf("  Total distance of vertices from cuts = %f\n", total);
-  std::printf("  Average distance of a vertex from a cut = %f\n", total / nvertices);
-  std::fflush(stdout);
+  AppendFormat(report, "  Maximum distance of a vertex from a cut = %f\n", largest);
+  AppendFormat(report, "  Minimum distance of a vertex from a cut = %f\n", smallest);
+  AppendFormat(report, "  Total distance of vertices from cuts = %f\n", total);
+  AppendFormat(report, "  Average distance of a vertex from a cut = %f\n",
+               total / static_cast<int>(distances.size()));
 }
 
 // The vertices of cut edges (edges between faces of two different segments;
 // a border edge never is one), each once, in order of first appearance.
-std::vector<R3MeshVertex *> CutVertices(const Segmentation &segmentation)
+std::vector<int> CutVertices(const MeshScoreData &mesh, const SegmentLabels &segmentation)
 {
-  const int stamp = ++cut_stamp;
-  std::vector<R3MeshVertex *> cut;
-  const PtrArray<R3MeshEdge> &edges = segmentation.mesh->edges;
-  for (int e = 0; e < edges.NEntries(); e++) {
-    const R3MeshEdge *edge = edges.Kth(e);
-    if (!edge->face[0] || !edge->face[1] || edge->face[0]->data == edge->face[1]->data) continue;
-    for (R3MeshVertex *vertex : edge->vertex) {
-      if (vertex->mark != stamp) {
-        vertex->mark = stamp;
+  std::vector<unsigned char> listed(mesh.NVertices(), 0);
+  std::vector<int> cut;
+  for (const InnerEdge &edge : mesh.innerEdges) {
+    if (segmentation.faceSegment[edge.face[0]] == segmentation.faceSegment[edge.face[1]]) continue;
+    for (int vertex : edge.vertex) {
+      if (!listed[vertex]) {
+        listed[vertex] = 1;
         cut.push_back(vertex);
       }
     }
@@ -61,18 +57,20 @@ std::vector<R3MeshVertex *> CutVertices(const Segmentation &segmentation)
   return cut;
 }
 
-// Writes into every vertex of mesh its distance along the graph's edges to
-// the nearest source; false when the records cannot be allocated.
-bool SearchDistances(const SearchGraph &graph, const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh)
+// The distance of every vertex along the edge graph to the nearest source;
+// false when the records cannot be allocated.
+bool SearchDistances(const std::vector<int> &first, const std::vector<int> &neighbour,
+                     const std::vector<double> &length, const std::vector<int> &sources,
+                     std::vector<double> &distances)
 {
-  const int nvertices = graph.nvertices;
+  const int nvertices = static_cast<int>(first.size()) - 1;
   SearchRecord *records = static_cast<SearchRecord *>(std::malloc(sizeof(SearchRecord) * (nvertices + 1)));
   if (!records) return false;
   for (int v = 0; v < nvertices; v++) records[v] = {UNREACHED, nullptr};
 
   ValueHeap<SearchRecord> heap(offsetof(SearchRecord, distance), offsetof(SearchRecord, position));
-  for (R3MeshVertex *source : sources) {
-    SearchRecord &record = records[source->id];
+  for (int source : sources) {
+    SearchRecord &record = records[source];
     if (record.position) continue;  // listed twice
     record.distance = 0;
     heap.Push(&record);
@@ -80,9 +78,9 @@ bool SearchDistances(const SearchGraph &graph, const std::vector<R3MeshVertex *>
   while (heap.Count() > 0) {
     SearchRecord *r = heap.Pop();
     const int v = static_cast<int>(r - records);
-    for (int k = graph.first[v]; k < graph.first[v + 1]; k++) {
-      double candidate = r->distance + graph.length[k];
-      SearchRecord &record = records[graph.neighbour[k]];
+    for (int k = first[v]; k < first[v + 1]; k++) {
+      double candidate = r->distance + length[k];
+      SearchRecord &record = records[neighbour[k]];
       if (candidate < record.distance) {
         double old = record.distance;
         record.distance = candidate;
@@ -92,72 +90,112 @@ bool SearchDistances(const SearchGraph &graph, const std::vector<R3MeshVertex *>
     }
   }
 
-  for (int v = 0; v < nvertices; v++) mesh->vertices.Kth(v)->value = records[v].distance;
+  try {
+    distances.resize(nvertices);
+  } catch (const std::bad_alloc &) {
+    std::free(records);
+    return false;
+  }
+  for (int v = 0; v < nvertices; v++) distances[v] = records[v].distance;
   std::free(records);
   return true;
 }
 
-// The distance of every vertex of Y's mesh to X's cut, also left in the
-// vertices' value fields when it is computed; null when the search ran out
-// of memory. Distances already known for X are taken from the cache (the
-// meshes are identical copies) and returned as they are, which spares
-// copying them into the vertices and reading them back for every pair.
-const std::vector<double> *DistancesToCut(const Segmentation &X, const Segmentation &Y, ScoreCache *cache,
-                                          std::vector<double> &uncached)
+// The same distances as SearchDistances, from a binary heap of (distance,
+// vertex) entries where a lowered distance is pushed again and the stale
+// entry skipped when it comes up, instead of moved in place. A vertex's
+// distance is the smallest of d(r) + length over its neighbours r that are
+// no farther, whichever order equal keys leave the heap in, so both give
+// the same numbers bit for bit; this one takes a fraction of the time.
+bool SearchDistancesFast(const std::vector<int> &first, const std::vector<int> &neighbour,
+                         const std::vector<double> &length, const std::vector<int> &sources,
+                         std::vector<double> &distances)
 {
-  R3Mesh *mesh = Y.mesh;
-  const int nvertices = mesh->vertices.NEntries();
-  if (const std::vector<double> *known = cache ? cache->CutDistances(X) : nullptr) {
-    if (print_verbose) ReportDistances(*known);
-    return known;
+  const int nvertices = static_cast<int>(first.size()) - 1;
+  distances.assign(nvertices, UNREACHED);
+  std::vector<unsigned char> done(nvertices, 0);
+  using Entry = std::pair<double, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+  for (int source : sources) {
+    if (distances[source] == 0) continue;  // listed twice
+    distances[source] = 0;
+    heap.push({0.0, source});
   }
-  std::vector<R3MeshVertex *> sources = CutVertices(X);
-  for (R3MeshVertex *&vertex : sources) vertex = mesh->vertices.Kth(vertex->id);
-  if (!cache) {
-    if (!ComputeCutDistances(sources, mesh)) return nullptr;
-  } else {
-    const SearchGraph *graph = cache->Graph(mesh);
-    if (!graph || !SearchDistances(*graph, sources, mesh)) {
-      std::fprintf(stderr, "Unable to allocate vertex data\n");
-      return nullptr;
+  while (!heap.empty()) {
+    const int v = heap.top().second;
+    heap.pop();
+    if (done[v]) continue;
+    done[v] = 1;
+    const double d = distances[v];
+    for (int k = first[v]; k < first[v + 1]; k++) {
+      const double candidate = d + length[k];
+      const int w = neighbour[k];
+      if (candidate < distances[w]) {
+        distances[w] = candidate;
+        heap.push({candidate, w});
+      }
     }
   }
-  std::vector<double> values(nvertices);
-  for (int v = 0; v < nvertices; v++) values[v] = mesh->vertices.Kth(v)->value;
-  if (print_verbose) ReportDistances(values);
-  if (!cache) {
-    uncached = std::move(values);
-    return &uncached;
-  }
-  cache->StoreCutDistances(X, std::move(values));
-  return cache->CutDistances(X);
+  return true;
 }
 
 }  // namespace
 
-int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh)
+bool ComputeDistancesToCut(const MeshScoreData &mesh, const SegmentLabels &X, std::vector<double> &distances)
 {
-  SearchGraph graph;
-  if (graph.Build(mesh) && SearchDistances(graph, sources, mesh)) return 1;
-  std::fprintf(stderr, "Unable to allocate vertex data\n");
-  return 0;
+  try {
+    return SearchDistancesFast(mesh.first, mesh.neighbour, mesh.length, CutVertices(mesh, X), distances);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
 }
 
-CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
+int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh)
+{
+  // The edge graph of the mesh as MeshScoreData keeps it.
+  std::vector<double> distances;
+  bool ok = false;
+  try {
+    const int nvertices = mesh->vertices.NEntries();
+    std::vector<int> first(nvertices + 1), neighbour, source_ids;
+    std::vector<double> length;
+    for (int v = 0; v < nvertices; v++) {
+      R3MeshVertex *vertex = mesh->vertices.Kth(v);
+      first[v] = static_cast<int>(neighbour.size());
+      for (int k = 0; k < vertex->edges.NEntries(); k++) {
+        R3MeshEdge *edge = vertex->edges.Kth(k);
+        if (!(edge->flags & R3MeshEdge::LengthValidFlag)) mesh->RefreshEdgeLength(edge);
+        neighbour.push_back((edge->vertex[0] == vertex ? edge->vertex[1] : edge->vertex[0])->id);
+        length.push_back(edge->length);
+      }
+    }
+    first[nvertices] = static_cast<int>(neighbour.size());
+    for (R3MeshVertex *source : sources) source_ids.push_back(source->id);
+    ok = SearchDistances(first, neighbour, length, source_ids, distances);
+  } catch (const std::bad_alloc &) {
+    ok = false;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "Unable to allocate vertex data\n");
+    return 0;
+  }
+  for (int v = 0; v < mesh->vertices.NEntries(); v++) mesh->vertices.Kth(v)->value = distances[v];
+  return 1;
+}
+
+CutDiscrepancy ComputeCutDiscrepancy(const MeshScoreData &mesh, const std::vector<double> &toCutOfA,
+                                     const std::vector<double> &toCutOfB, std::string *report)
 {
   ElapsedTimer timer;
-  const Segmentation *passes[2][2] = {{&A, &B}, {&B, &A}};
-  const std::vector<double> *to_cut[2];  // distances to A's cut, to B's cut
-  std::vector<double> uncached[2];
-  for (int pass = 0; pass < 2; pass++) {
-    if (print_verbose)
-      std::printf("Evaluating, using the cuts of segmentation %d and the vertices of %d ...\n", pass + 1, 2 - pass);
-    to_cut[pass] = DistancesToCut(*passes[pass][0], *passes[pass][1], cache, uncached[pass]);
-    if (!to_cut[pass]) return nullptr;
+  if (report) {
+    AppendFormat(*report, "Evaluating, using the cuts of segmentation %d and the vertices of %d ...\n", 1, 2);
+    ReportDistances(*report, toCutOfA);
+    AppendFormat(*report, "Evaluating, using the cuts of segmentation %d and the vertices of %d ...\n", 2, 1);
+    ReportDistances(*report, toCutOfB);
   }
 
   // A vertex is on a cut exactly when its distance to it is 0.
-  const std::vector<double> &to_a = *to_cut[0], &to_b = *to_cut[1];
+  const std::vector<double> &to_a = toCutOfA, &to_b = toCutOfB;
   const int nvertices = static_cast<int>(to_a.size());
   double sum = 0, largest = -1, smallest = UNREACHED;
   int count = 0;
@@ -172,24 +210,33 @@ CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation 
   for (int v = 0; v < nvertices; v++)
     if (to_a[v] == 0) add(to_b[v]);
 
-  if (print_verbose) {
-    std::printf("Evaluation of Cut Discrepancy...\n");
-    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
-    std::printf("  Maximum distance between vertices on cuts in different meshes = %f\n", largest);
-    std::printf("  Minimum distance between vertices on cuts in different meshes = %f\n", smallest);
-    std::fflush(stdout);
+  if (report) {
+    AppendFormat(*report, "Evaluation of Cut Discrepancy...\n");
+    AppendTime(*report, timer);
+    AppendFormat(*report, "  Maximum distance between vertices on cuts in different meshes = %f\n", largest);
+    AppendFormat(*report, "  Minimum distance between vertices on cuts in different meshes = %f\n", smallest);
   }
 
-  CutDiscrepancy *result = new CutDiscrepancy();
+  CutDiscrepancy result;
   // A mesh without area has no size to measure the distances against; a
   // size that is not a number gives a score that is not one either.
-  const double size = cache ? cache->MeanCentroidDistance(A) : A.mesh->MeanCentroidDistance();
+  const double size = mesh.meanCentroidDistance;
   if (count > 0 && smallest < UNREACHED && size != 0) {
-    result->value = (sum / count) / size;
-    if (print_verbose) std::printf("  The score (average distance between vertices on a cut) is %f\n", result->value);
-  } else if (print_verbose) {
-    std::printf("  Neither of the meshes has been segmented, hence the score is 0\n");
+    result.value = (sum / count) / size;
+    if (report) AppendFormat(*report, "  The score (average distance between vertices on a cut) is %f\n", result.value);
+  } else if (report) {
+    AppendFormat(*report, "  Neither of the meshes has been segmented, hence the score is 0\n");
   }
-  if (print_verbose) std::fflush(stdout);
   return result;
+}
+
+bool ComputeCutDiscrepancy(const SegmentationPair &pair, CutDiscrepancy &result, std::string *report)
+{
+  std::vector<double> to_a, to_b;
+  if (!ComputeDistancesToCut(pair.mesh, pair.A, to_a) || !ComputeDistancesToCut(pair.mesh, pair.B, to_b)) {
+    std::fprintf(stderr, "Unable to allocate vertex data\n");
+    return false;
+  }
+  result = ComputeCutDiscrepancy(pair.mesh, to_a, to_b, report);
+  return true;
 }

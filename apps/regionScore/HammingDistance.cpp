@@ -4,19 +4,17 @@
 #include <vector>
 
 #include "Measures.h"
-#include "ScoreHelpers.h"
 
-HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
+HammingDistance ComputeHammingDistance(const SegmentationPair &pair, std::string *report)
 {
   ElapsedTimer timer;
-  HammingDistance *result = new HammingDistance();
-  const double total = A.area;
+  HammingDistance result;
+  const double total = pair.A.area;
 
   // The largest overlap of every row and every column. Every segment has a
   // cell, and the cells left out hold 0, which is never larger.
-  std::vector<double> row_best(A.segments.NEntries(), -10000.0), column_best(B.segments.NEntries(), -10000.0);
-  CacheInUse memo(cache);
-  for (const ContingencyCell &cell : memo->Cells(A, B)) {
+  std::vector<double> row_best(pair.A.NSegments(), -10000.0), column_best(pair.B.NSegments(), -10000.0);
+  for (const ContingencyCell &cell : pair.Cells()) {
     if (cell.area > row_best[cell.a]) row_best[cell.a] = cell.area;
     if (cell.area > column_best[cell.b]) column_best[cell.b] = cell.area;
   }
@@ -27,17 +25,17 @@ HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentatio
   // A mesh without area has nothing to miss; an area that is not a number
   // gives numbers that are not either, never a false perfect match.
   if (total != 0) {
-    result->HammingDistance = (false_alarm + missing) / (2 * total);
-    result->MissingRate = missing / total;
-    result->FalseAlarmRate = false_alarm / total;
+    result.HammingDistance = (false_alarm + missing) / (2 * total);
+    result.MissingRate = missing / total;
+    result.FalseAlarmRate = false_alarm / total;
   }
 
-  if (print_verbose) {
-    std::printf("Evaluation of Hamming Distance ...\n");
-    std::printf("  HammingDistance  = %.2f \n", result->HammingDistance);
-    std::printf("  MissingRate  = %.2f \n", result->MissingRate);
-    std::printf("  FalseAlarmRate = %.2f \n", result->FalseAlarmRate);
-    PrintTime(timer);
+  if (report) {
+    AppendFormat(*report, "Evaluation of Hamming Distance ...\n");
+    AppendFormat(*report, "  HammingDistance  = %.2f \n", result.HammingDistance);
+    AppendFormat(*report, "  MissingRate  = %.2f \n", result.MissingRate);
+    AppendFormat(*report, "  FalseAlarmRate = %.2f \n", result.FalseAlarmRate);
+    AppendTime(*report, timer);
   }
   return result;
 }

@@ -1,12 +1,14 @@
-// The four dissimilarity measures of two segmentations A and B of one mesh,
-// each loaded on its own identical copy: faces and vertices of the two
-// copies are paired by index. Every measure prints its report when
-// print_verbose is set, and returns a new record owned by the caller.
+// The four dissimilarity measures of two segmentations A and B of one mesh.
+// Each takes the mesh (as MeshScoreData) and the two segmentations' labels
+// and returns its values; nothing is written into the mesh, so pairs can be
+// scored on several threads at once. When a report is given, the measure
+// appends the text of its verbose report to it.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "Segmentation.h"
+#include "ScoreData.h"
 
 struct ConsistencyError {
   double GCE = 0, LCE = 0, GCEa = 0, LCEa = 0;
@@ -24,19 +26,25 @@ struct CutDiscrepancy {
   double value = 0;
 };
 
-// Keeps, for one run, what the measures derive from a single segmentation
-// or from the pair being scored (ScoreHelpers.h). Passing it changes no
-// number; without it every call derives everything afresh.
-class ScoreCache;
+ConsistencyError ComputeConsistencyError(const SegmentationPair &pair, std::string *report = nullptr);
+HammingDistance ComputeHammingDistance(const SegmentationPair &pair, std::string *report = nullptr);
+RandIndex ComputeRandIndex(const SegmentationPair &pair, std::string *report = nullptr);
 
-ConsistencyError *ComputeConsistencyError(const Segmentation &A, const Segmentation &B, ScoreCache *cache = nullptr);
-HammingDistance *ComputeHammingDistance(const Segmentation &A, const Segmentation &B, ScoreCache *cache = nullptr);
-RandIndex *ComputeRandIndex(const Segmentation &A, const Segmentation &B, ScoreCache *cache = nullptr);
+// The distance along mesh edges of every vertex to the nearest vertex on
+// X's cut (a vertex of an edge between faces of two different segments).
+// Vertices that no cut vertex reaches get 3.4028234663852886e38. False when
+// the search records cannot be allocated.
+bool ComputeDistancesToCut(const MeshScoreData &mesh, const SegmentLabels &X, std::vector<double> &distances);
+
+// The cut discrepancy of A and B from the distances of every vertex to A's
+// cut and to B's cut (ComputeDistancesToCut).
+CutDiscrepancy ComputeCutDiscrepancy(const MeshScoreData &mesh, const std::vector<double> &toCutOfA,
+                                     const std::vector<double> &toCutOfB, std::string *report = nullptr);
+// The same with the two searches done here; false when they run out of
+// memory ("Unable to allocate vertex data" on standard error).
+bool ComputeCutDiscrepancy(const SegmentationPair &pair, CutDiscrepancy &result, std::string *report = nullptr);
 
 // Writes into every vertex's value its distance along mesh edges to the
 // nearest of the sources (distinct vertices of mesh). 1, or 0 when the search
 // records cannot be allocated (the vertex values are then left alone).
 int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh);
-
-// Null when the distance search runs out of memory.
-CutDiscrepancy *ComputeCutDiscrepancy(const Segmentation &A, const Segmentation &B, ScoreCache *cache = nullptr);

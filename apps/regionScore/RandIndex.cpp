@@ -3,47 +3,44 @@
 #include <cstdio>
 
 #include "Measures.h"
-#include "ScoreHelpers.h"
 
 namespace {
 
 // The face pairs inside a group of n faces, divided by F.
 double PairsOver(int n, int nfaces) { return (n / static_cast<double>(nfaces)) * (n - 1) * 0.5; }
 
-void AddSegmentPairs(const Segmentation &segmentation, int nfaces, double &sum)
+void AddSegmentPairs(const SegmentLabels &segmentation, int nfaces, double &sum)
 {
-  for (int s = 0; s < segmentation.segments.NEntries(); s++)
-    sum += PairsOver(segmentation.segments.Kth(s)->faces.NEntries(), nfaces);
+  for (int count : segmentation.segmentFaceCount) sum += PairsOver(count, nfaces);
 }
 
 }  // namespace
 
-RandIndex *ComputeRandIndex(const Segmentation &A, const Segmentation &B, ScoreCache *cache)
+RandIndex ComputeRandIndex(const SegmentationPair &pair, std::string *report)
 {
   ElapsedTimer timer;
-  const int nfaces = A.mesh->faces.NEntries();
+  const int nfaces = pair.mesh.NFaces();
   double d = 0;
   // With only single-face segments on one side no pair lies together in it
   // nor in any cell; the table, of F rows or columns, is spared.
-  if (A.segments.NEntries() == nfaces) {
-    AddSegmentPairs(B, nfaces, d);
-  } else if (B.segments.NEntries() == nfaces) {
-    AddSegmentPairs(A, nfaces, d);
+  if (pair.A.NSegments() == nfaces) {
+    AddSegmentPairs(pair.B, nfaces, d);
+  } else if (pair.B.NSegments() == nfaces) {
+    AddSegmentPairs(pair.A, nfaces, d);
   } else {
-    AddSegmentPairs(A, nfaces, d);
-    AddSegmentPairs(B, nfaces, d);
-    CacheInUse memo(cache);
-    for (const ContingencyCell &cell : memo->Cells(A, B)) d -= PairsOver(cell.count, nfaces) * 2;
+    AddSegmentPairs(pair.A, nfaces, d);
+    AddSegmentPairs(pair.B, nfaces, d);
+    for (const ContingencyCell &cell : pair.Cells()) d -= PairsOver(cell.count, nfaces) * 2;
   }
 
-  RandIndex *result = new RandIndex();
+  RandIndex result;
   // A single face has no pair to disagree on.
-  result->value = nfaces > 1 ? d / ((nfaces - 1) / 2.0) : 0;
+  result.value = nfaces > 1 ? d / ((nfaces - 1) / 2.0) : 0;
 
-  if (print_verbose) {
-    std::printf("Evaluating Rand Index ...\n");
-    std::printf("  RI = %.2f \n", result->value);
-    PrintTime(timer);
+  if (report) {
+    AppendFormat(*report, "Evaluating Rand Index ...\n");
+    AppendFormat(*report, "  RI = %.2f \n", result.value);
+    AppendTime(*report, timer);
   }
   return result;
 }

@@ -9,13 +9,15 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ElapsedTimer.h"
 #include "LeadingInt.h"
 #include "Measures.h"
-#include "ScoreHelpers.h"
-#include "Segmentation.h"
+#include "JoinPath.h"
+#include "Parallel.h"
+#include "SegmentationGroup.h"
 #include "StandardOptions.h"
 
 namespace {
@@ -79,15 +81,6 @@ bool ParseArgs(int argc, char **argv)
 
 }  // namespace
 
-// dir, "/" unless dir already ends with one, name, extension. An empty dir
-// is the current directory, so no path starts at the file system's root.
-std::string BuildPath(const std::string &dir, const std::string &name, const std::string &extension)
-{
-  std::string path = dir;
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path + name + extension;
-}
-
 namespace {
 
 // The results of one pair; a result is present exactly when its measure ran.
@@ -96,24 +89,32 @@ struct PairScores {
   std::unique_ptr<HammingDistance> hd;
   std::unique_ptr<RandIndex> ri;
   std::unique_ptr<CutDiscrepancy> cd;
+  // The verbose lines of the pair, printed in pair order once all are scored.
+  std::string report;
+  // The cut distances of one of the two segmentations could not be found.
+  bool cdFailed = false;
 };
 
 // The pairs i < j of N segmentations in pair order (i ascending, then j):
 // only the upper triangle of the N x N table is kept.
 class PairTable {
 public:
-  explicit PairTable(int n) : n(n), slots(static_cast<size_t>(n) * (n - 1) / 2) {}
+  explicit PairTable(int n) : n(n), slots(static_cast<size_t>(n) * (n - 1) / 2)
+  {
+    for (int i = 0; i < n; i++)
+      for (int j = i + 1; j < n; j++) pairs.push_back({i, j});
+  }
   PairScores &Slot(int i, int j) { return slots[static_cast<size_t>(i) * (2 * n - i - 1) / 2 + (j - i - 1)]; }
   const std::vector<PairScores> &InPairOrder() const { return slots; }
+  // The segmentations of the k-th pair in pair order.
+  int Count() const { return static_cast<int>(pairs.size()); }
+  int First(int k) const { return pairs[k].first; }
+  int Second(int k) const { return pairs[k].second; }
 
 private:
   int n;
   std::vector<PairScores> slots;
-};
-
-struct Entry {
-  std::unique_ptr<R3Mesh> mesh;
-  std::unique_ptr<Segmentation> segmentation;
+  std::vector<std::pair<int, int>> pairs;
 };
 
 void Write(std::ostream &out, const ConsistencyError &r) { out << r.GCE << "\t" << r.LCE << "\t" << r.GCEa << "\t" << r.LCEa << "\n"; }
@@ -133,7 +134,7 @@ template <class Result>
 bool DumpResults(const PairTable &pairs, std::unique_ptr<Result> PairScores::*result, const char *name,
                  const char *dumped)
 {
-  const std::string path = BuildPath(dirOut, modelId, std::string(".") + name);
+  const std::string path = JoinPath(dirOut, modelId, std::string(".") + name);
   std::ofstream out(path, std::ios::out | std::ios::trunc);
   const bool opened = static_cast<bool>(out);
   if (opened) {
@@ -150,6 +151,35 @@ bool DumpResults(const PairTable &pairs, std::unique_ptr<Result> PairScores::*re
   return written;
 }
 
+// The selected measures of pair (i, j), in the order CE, HD, RI, CD.
+void ScorePair(const MeshScoreData &mesh, const SegmentationGroup &group,
+               const std::vector<std::vector<double>> &distances, const std::vector<unsigned char> &searched,
+               int i, int j, PairScores &scores)
+{
+  const SegmentationPair pair(mesh, group.segmentations[i], group.segmentations[j]);
+  std::string *report = print_verbose ? &scores.report : nullptr;
+  if (run_ce) {
+    if (report) AppendFormat(*report, "comparing %d with %d in CE...\n", i, j);
+    scores.ce = std::make_unique<ConsistencyError>(ComputeConsistencyError(pair, report));
+  }
+  if (run_hd) {
+    if (report) AppendFormat(*report, "comparing %d with %d in HD...\n", i, j);
+    scores.hd = std::make_unique<HammingDistance>(ComputeHammingDistance(pair, report));
+  }
+  if (run_ri) {
+    if (report) AppendFormat(*report, "comparing %d with %d in RI...\n", i, j);
+    scores.ri = std::make_unique<RandIndex>(ComputeRandIndex(pair, report));
+  }
+  if (run_cd) {
+    if (report) AppendFormat(*report, "comparing %d with %d in CD...\n", i, j);
+    if (!searched[i] || !searched[j]) {
+      scores.cdFailed = true;
+      return;
+    }
+    scores.cd = std::make_unique<CutDiscrepancy>(ComputeCutDiscrepancy(mesh, distances[i], distances[j], report));
+  }
+}
+
 // The whole run after parsing; false when a result file could not be
 // written (every file is still tried).
 bool EvaluateGroup()
@@ -158,25 +188,17 @@ bool EvaluateGroup()
   const int n = nSegs;
   if (print_verbose) std::cout << "Reading in " << n << " meshs from " << dirIn << "...\n";
 
-  // Entries grow while loading, so a far too large count fails at its first
-  // missing file instead of at an allocation.
-  std::vector<Entry> entries;
-  std::vector<std::string> paths;
-  for (int i = 0; i < n; i++) {
-    paths.push_back(BuildPath(dirIn, std::string(modelId) + "_" + std::to_string(i), ".seg"));
-    const std::string &path = paths.back();
-    Entry entry;
-    entry.mesh.reset(LoadSegmentedMesh(fnMesh, path.c_str()));
-    if (!entry.mesh) {
-      std::fprintf(stderr, "Cannot read mesh %s\n", path.c_str());
-      std::exit(1);
-    }
-    entry.segmentation.reset(BuildSegmentation(entry.mesh.get()));
-    if (!entry.segmentation) {
-      std::fprintf(stderr, "Cannot create segmentation for %s\n", path.c_str());
-      std::exit(1);
-    }
-    entries.push_back(std::move(entry));
+  // One mesh for the run; each segmentation keeps only its face labels.
+  // Loading stops at the first file that fails, so a far too large count
+  // fails at its first missing file instead of at an allocation.
+  SegmentationGroup group = LoadSegmentationGroup(fnMesh, dirIn, modelId, n);
+  if (group.failure == SegmentationGroup::UNREADABLE) {
+    std::fprintf(stderr, "Cannot read mesh %s\n", group.paths.back().c_str());
+    std::exit(1);
+  }
+  if (group.failure == SegmentationGroup::NO_SEGMENTATION) {
+    std::fprintf(stderr, "Cannot create segmentation for %s\n", group.paths.back().c_str());
+    std::exit(1);
   }
 
   if (print_verbose) {
@@ -186,36 +208,31 @@ bool EvaluateGroup()
     std::printf("Group evaluation begins...\n");
   }
 
+  // Each pair is scored on its own, from data that no pair writes: pairs run
+  // on all threads, and their reports and results are put out in pair order,
+  // so every thread count gives the same bytes.
+  const MeshScoreData mesh(*group.mesh);
+  std::vector<std::vector<double>> distances(run_cd ? n : 0);
+  std::vector<unsigned char> searched(n, 0);
+  if (run_cd)
+    ParallelFor(n, [&](int i) { searched[i] = ComputeDistancesToCut(mesh, group.segmentations[i], distances[i]); });
+
   PairTable pairs(n);
-  // Per-segmentation work done once for the run; no number changes.
-  ScoreCache memo;
-  for (int i = 0; i < n; i++) {
-    const Segmentation &a = *entries[i].segmentation;
-    for (int j = i + 1; j < n; j++) {
-      const Segmentation &b = *entries[j].segmentation;
-      PairScores &scores = pairs.Slot(i, j);
-      if (run_ce) {
-        if (print_verbose) std::printf("comparing %d with %d in CE...\n", i, j);
-        scores.ce.reset(ComputeConsistencyError(a, b, &memo));
-      }
-      if (run_hd) {
-        if (print_verbose) std::printf("comparing %d with %d in HD...\n", i, j);
-        scores.hd.reset(ComputeHammingDistance(a, b, &memo));
-      }
-      if (run_ri) {
-        if (print_verbose) std::printf("comparing %d with %d in RI...\n", i, j);
-        scores.ri.reset(ComputeRandIndex(a, b, &memo));
-      }
-      if (run_cd) {
-        if (print_verbose) std::printf("comparing %d with %d in CD...\n", i, j);
-        scores.cd.reset(ComputeCutDiscrepancy(a, b, &memo));
-        if (!scores.cd) {
-          // No stale distances may reach the result file.
-          std::fprintf(stderr, "Cannot compute the cut discrepancy of %s and %s\n", paths[i].c_str(),
-                       paths[j].c_str());
-          std::exit(1);
-        }
-      }
+  ParallelFor(pairs.Count(), [&](int k) {
+    const int i = pairs.First(k), j = pairs.Second(k);
+    ScorePair(mesh, group, distances, searched, i, j, pairs.Slot(i, j));
+  });
+  for (int k = 0; k < pairs.Count(); k++) {
+    const int i = pairs.First(k), j = pairs.Second(k);
+    PairScores &scores = pairs.Slot(i, j);
+    std::fputs(scores.report.c_str(), stdout);
+    if (scores.cdFailed) {
+      // No stale distances may reach the result file.
+      std::fflush(stdout);
+      std::fprintf(stderr, "Unable to allocate vertex data\n");
+      std::fprintf(stderr, "Cannot compute the cut discrepancy of %s and %s\n", group.paths[i].c_str(),
+                   group.paths[j].c_str());
+      std::exit(1);
     }
   }
 
@@ -231,8 +248,6 @@ bool EvaluateGroup()
   if (run_ri) all_written &= DumpResults(pairs, &PairScores::ri, "RI", "RI results dumped");
   if (run_cd) all_written &= DumpResults(pairs, &PairScores::cd, "CD", "CD results dumped");
   std::fflush(stdout);
-
-  // Every segmentation goes before its mesh (Entry's member order).
   return all_written;
 }
 

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ElapsedTimer.h"
+#include "JoinPath.h"
 #include "Segmentation.h"
 #include "StandardOptions.h"
 
@@ -51,13 +53,7 @@ void ParseArgs(int argc, char **argv)
   }
 }
 
-// dirOutput, "/" unless it already ends with one, the index, ".segment".
-std::string SegmentFileName(int index)
-{
-  std::string name = output_directory;
-  if (name.back() != '/') name += '/';
-  return name + std::to_string(index) + ".segment";
-}
+std::string SegmentFileName(int index) { return JoinPath(output_directory, std::to_string(index), ".segment"); }
 
 void WriteSegments(const Segmentation &segmentation)
 {
@@ -124,16 +120,13 @@ int main(int argc, char **argv)
   AnswerStandardOptions(argc, argv, program_info);
   ParseArgs(argc, argv);
 
-  R3Mesh *mesh = segment_path ? LoadSegmentedMesh(mesh_path, segment_path) : LoadMesh(mesh_path);
+  std::unique_ptr<R3Mesh> mesh(segment_path ? LoadSegmentedMesh(mesh_path, segment_path) : LoadMesh(mesh_path));
   if (!mesh) {
     std::fprintf(stderr, "Cannot read %s\n", mesh_path);
     std::exit(-1);
   }
-  Segmentation *segmentation = BuildSegmentation(mesh);
-  if (!segmentation) {
-    delete mesh;
-    std::exit(-1);
-  }
+  std::unique_ptr<Segmentation> segmentation(BuildSegmentation(mesh.get()));
+  if (!segmentation) std::exit(-1);
 
   ElapsedTimer timer;
   WriteSegments(*segmentation);
@@ -143,7 +136,6 @@ int main(int argc, char **argv)
     std::fflush(stdout);
   }
 
-  delete segmentation;
-  delete mesh;
+  // The segmentation goes before its mesh (declared after it).
   return 1;
 }

@@ -1,6 +1,7 @@
 // Dihedral angles of the edges on the cuts and elsewhere.
 #include <cmath>
 
+#include "Parallel.h"
 #include "StatsCommon.h"
 
 namespace {
@@ -8,11 +9,10 @@ namespace {
 const double pi = 3.141592653589793;
 
 // More than pi where the surface bends outwards, less where it bends inwards.
-double DihedralAngle(R3Mesh *mesh, const R3MeshEdge *edge)
+// The faces' planes are current (PrepareMesh).
+double DihedralAngle(const R3MeshEdge *edge)
 {
   R3Vector direction = edge->vertex[1]->position - edge->vertex[0]->position;
-  for (R3MeshFace *face : edge->face)
-    if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh->RefreshFacePlane(face);
   R3Vector u = edge->face[0]->plane.Normal();
   R3Vector w = edge->face[1]->plane.Normal();
   double x = u.Dot(w);
@@ -20,47 +20,52 @@ double DihedralAngle(R3Mesh *mesh, const R3MeshEdge *edge)
   return direction.Dot(u.Cross(w)) >= 0 ? pi + theta : pi - theta;
 }
 
-// Lines of the edges whose mark is the given one, segmentation by segmentation.
-void WriteAngles(const std::vector<Segmentation *> &segmentations, int mark, const char *extension)
+// Lines of the edges of the given class (1 on a cut, 0 elsewhere),
+// segmentation by segmentation.
+void WriteAngles(const FormattedRecords &lines, const std::vector<std::vector<unsigned char>> &classes,
+                 unsigned char wanted, const char *extension)
 {
   StatFile out(StatPath(extension));
-  for (const Segmentation *segmentation : segmentations) {
-    const R3Mesh *mesh = segmentation->mesh;
-    for (int k = 0; k < mesh->edges.NEntries(); k++) {
-      const R3MeshEdge *edge = mesh->edges.Kth(k);
-      if (edge->mark != mark) continue;
-      out.Number(edge->value);
-      out.Char('\n');
-    }
-  }
+  out.SelectedRecords(lines, classes, wanted);
 }
+
+// The class of an edge without two faces: it has no angle.
+const unsigned char NO_ANGLE = 2;
 
 }  // namespace
 
-int AngleStats(const std::vector<Segmentation *> &segmentations)
+int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
   if (verbose) std::printf("Processing dihedral angle info \n");
 
-  // Each edge keeps its angle in its value and its class in its mark: 1 on a
-  // cut, 0 elsewhere, -1 for an edge without two faces (no angle there).
-  for (const Segmentation *segmentation : segmentations) {
-    std::vector<unsigned char> trivial = MarkTrivialSegments(*segmentation);
-    R3Mesh *mesh = segmentation->mesh;
-    for (int k = 0; k < mesh->edges.NEntries(); k++) {
-      R3MeshEdge *edge = mesh->edges.Kth(k);
-      if (!edge->face[0] || !edge->face[1]) {
-        edge->mark = -1;
-        continue;
-      }
-      edge->value = DihedralAngle(mesh, edge);
-      edge->mark = IsCutEdge(edge, trivial) ? 1 : 0;
-    }
-  }
+  // The angle of an edge is the same in every segmentation: its line is
+  // made once. An edge without two faces has none.
+  const int nedges = mesh.edges.NEntries();
+  const FormattedRecords lines(nedges, 16, [&](int k, char *out) {
+    const R3MeshEdge *edge = mesh.edges.Kth(k);
+    if (!edge->face[0] || !edge->face[1]) return 0;
+    int n = FormatNumber(out, DihedralAngle(edge));
+    out[n++] = '\n';
+    return n;
+  });
 
-  WriteAngles(segmentations, 1, ".angleOnCut");
+  // Each segmentation sorts its edges into on a cut and elsewhere.
+  const std::vector<EdgeEnds> ends = EdgeEndsOf(mesh);
+  std::vector<std::vector<unsigned char>> classes(segmentations.size());
+  ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
+    const SegmentLabels &segmentation = segmentations[i];
+    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+    classes[i].resize(nedges);
+    for (int k = 0; k < nedges; k++) {
+      const EdgeEnds &edge = ends[k];
+      classes[i][k] = edge.face[0] < 0 || edge.face[1] < 0 ? NO_ANGLE : IsCutEdge(edge, segmentation, trivial) ? 1 : 0;
+    }
+  });
+
+  WriteAngles(lines, classes, 1, ".angleOnCut");
   if (verbose) std::printf("dehedral angle on cut info dumped\n");
-  WriteAngles(segmentations, 0, ".angleNotOnCut");
+  WriteAngles(lines, classes, 0, ".angleNotOnCut");
   if (verbose) {
     std::printf("dehedral angle not on cut info dumped\n");
     std::fflush(stdout);

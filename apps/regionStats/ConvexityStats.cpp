@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "JoinPath.h"
 #include "StatsCommon.h"
 
 namespace {
@@ -82,12 +84,13 @@ struct SegmentDepth {
 // over R A. A ray that meets no triangle facing it (hulls whose triangles
 // face outwards, grazing rays) is cast again at the triangles' back sides;
 // inside a convex hull it leaves through exactly one triangle either way.
-SegmentDepth SegmentConvexity(R3Mesh *mesh, const Segment &segment, double meanRadius, HullTriangles &hull)
+SegmentDepth SegmentConvexity(R3Mesh *mesh, const SegmentLabels &segmentation, int segment, double meanRadius,
+                              HullTriangles &hull)
 {
   SegmentDepth result;
   double sum = 0;
-  for (int i = 0; i < segment.faces.NEntries(); i++) {
-    R3MeshFace *face = segment.faces.Kth(i);
+  for (int i = segmentation.segmentStart[segment]; i < segmentation.segmentStart[segment + 1]; i++) {
+    R3MeshFace *face = mesh->faces.Kth(segmentation.segmentFaces[i]);
     const double area = FaceArea(face);
     const R3Point centroid = mesh->FaceCentroid(face);
     if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh->RefreshFacePlane(face);
@@ -99,7 +102,7 @@ SegmentDepth SegmentConvexity(R3Mesh *mesh, const Segment &segment, double meanR
       result.misses++;
     }
   }
-  const double scale = meanRadius * segment.area;
+  const double scale = meanRadius * segmentation.segmentArea[segment];
   result.convexity = scale != 0 ? sum / scale : 0;
   return result;
 }
@@ -124,27 +127,9 @@ bool ReadAreaVolumes(std::ifstream &in, int nsegments, const char *model, int g,
 // cannot be measured either.
 bool HasUsableHull(const HullRecord &record) { return record.hullArea > 0 && record.hullVol > 0; }
 
-void AppendNumber(std::string &text, double value)
-{
-  char buffer[32];
-  std::snprintf(buffer, sizeof(buffer), "%g", value);
-  text += buffer;
-}
-
-// Writes the whole text or nothing: a file that cannot be completed is removed.
-bool WriteWholeFile(const std::string &path, const std::string &text)
-{
-  FILE *file = std::fopen(path.c_str(), "w");
-  if (!file) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());
-  return ok;
-}
-
 }  // namespace
 
-int ConvexityStats(const std::vector<Segmentation *> &segmentations)
+int ConvexityStats(R3Mesh &mesh_of_all, const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
   const char *model = stats_options.modelId;
@@ -153,14 +138,14 @@ int ConvexityStats(const std::vector<Segmentation *> &segmentations)
   std::vector<HullRecord> measured;
   for (size_t gi = 0; gi < segmentations.size(); gi++) {
     const int g = static_cast<int>(gi);
-    Segmentation &segmentation = *segmentations[gi];
-    R3Mesh *mesh = segmentation.mesh;
-    const int nsegments = segmentation.segments.NEntries();
+    const SegmentLabels &segmentation = segmentations[gi];
+    R3Mesh *mesh = &mesh_of_all;
+    const int nsegments = segmentation.NSegments();
     std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-    const std::string directory = BuildStatPath(stats_options.hullDir, std::string(model) + "_" + std::to_string(g), "");
+    const std::string directory = JoinPath(stats_options.hullDir, std::string(model) + "_" + std::to_string(g));
     if (verbose) std::printf("  ConvHull info in %s\n", directory.c_str());
 
-    std::ifstream area_volumes(BuildStatPath(directory, "AreaVol", ".txt"));
+    std::ifstream area_volumes(JoinPath(directory, "AreaVol", ".txt"));
     if (!area_volumes) {
       std::fprintf(stderr, "  Cannot locate hull's area & volume info!\n");
       return 0;
@@ -181,8 +166,8 @@ int ConvexityStats(const std::vector<Segmentation *> &segmentations)
       if (trivial[k] || !HasUsableHull(record)) continue;
       record.compactness = record.hullArea / std::pow(record.hullVol, COMPACTNESS_EXPONENT);
 
-      const std::string hull_path = BuildStatPath(directory, std::to_string(k), ".off");
-      R3Mesh *hull = LoadMesh(hull_path.c_str());
+      const std::string hull_path = JoinPath(directory, std::to_string(k), ".off");
+      std::unique_ptr<R3Mesh> hull(LoadMesh(hull_path.c_str()));
       if (!hull) {
         std::fprintf(stderr, "  Cannot read hull from%s\n", hull_path.c_str());
         return 0;
@@ -193,8 +178,8 @@ int ConvexityStats(const std::vector<Segmentation *> &segmentations)
       }
       SegmentDepth depth;
       {
-        HullTriangles triangles(hull);
-        depth = SegmentConvexity(mesh, *segmentation.segments.Kth(k), mean_radius, triangles);
+        HullTriangles triangles(hull.get());
+        depth = SegmentConvexity(mesh, segmentation, k, mean_radius, triangles);
       }
       record.convexity = depth.convexity;
       if (depth.misses > 0)
@@ -205,22 +190,18 @@ int ConvexityStats(const std::vector<Segmentation *> &segmentations)
         std::printf("  %s_%d segment %d: convexity = %4f, compactness = %4f\n", model, g, k, record.convexity,
                     record.compactness);
       measured.push_back(record);
-      delete hull;
     }
   }
 
-  std::string text;
+  StatFile out(StatPath(".convexity"));
   for (const HullRecord &record : measured) {
-    AppendNumber(text, record.convexity);
-    text += ' ';
-    AppendNumber(text, record.compactness);
-    text += ' ';
-    AppendNumber(text, record.hullArea);
-    text += ' ';
-    AppendNumber(text, record.hullVol);
-    text += '\n';
+    const double values[] = {record.convexity, record.compactness, record.hullArea, record.hullVol};
+    for (int k = 0; k < 4; k++) {
+      out.Number(values[k]);
+      out.Char(k < 3 ? ' ' : '\n');
+    }
   }
-  if (!WriteWholeFile(StatPath(".convexity"), text)) {
+  if (!out.IsOpen() || !out.Close()) {
     std::fprintf(stderr, "Cannot dump convexity/compactness info\n");
     return 0;
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "AppendFormat.h"
+#include "Parallel.h"
 #include "StatsCommon.h"
 
 // The exchange sort costs n^2 / 2 comparisons whatever its input, which a
@@ -61,14 +63,29 @@ struct SegmentBoundary {
   int cursor = -1;
 };
 
+// One segmentation's tracing: its labels, a traced flag per edge (in place
+// of the edges' mark fields, so segmentations trace at once on one mesh)
+// and the verbose lines, printed later in segmentation order.
+struct Tracing {
+  const SegmentLabels &labels;
+  std::vector<unsigned char> traced;
+  std::string report;
+};
+
+bool Touches(const R3MeshEdge *edge, const SegmentLabels &labels, int segment)
+{
+  return labels.faceSegment[edge->face[0]->id] == segment || labels.faceSegment[edge->face[1]->id] == segment;
+}
+
 // The first edge of the vertex, in its stored order, other than the current
 // one, that separates two segments one of which is the given one.
-R3MeshEdge *NextBoundaryEdge(R3MeshVertex *vertex, const R3MeshEdge *current, const Segment *segment)
+R3MeshEdge *NextBoundaryEdge(R3MeshVertex *vertex, const R3MeshEdge *current, const SegmentLabels &labels,
+                             int segment)
 {
   for (int k = 0; k < vertex->edges.NEntries(); k++) {
     R3MeshEdge *edge = vertex->edges.Kth(k);
-    if (edge == current || !IsBoundaryEdge(edge)) continue;
-    if (SegmentOfFace(edge->face[0]) == segment || SegmentOfFace(edge->face[1]) == segment) return edge;
+    if (edge == current || !IsBoundaryEdge(edge, labels)) continue;
+    if (Touches(edge, labels, segment)) return edge;
   }
   return nullptr;
 }
@@ -86,14 +103,17 @@ R3MeshVertex *OtherVertex(const R3MeshEdge *edge, const R3MeshVertex *vertex)
 // boundary runs into the border: it then goes back to its start vertex and
 // follows the boundary the other way, and the chain from border to border
 // is kept as a cut (no edge with only one face is ever read or taken).
-void TraceSegmentCuts(R3Mesh *mesh, const Segment *segment, SegmentBoundary &boundary, std::vector<Cut> &cuts)
+void TraceSegmentCuts(R3Mesh *mesh, Tracing &tracing, int segment, SegmentBoundary &boundary, std::vector<Cut> &cuts)
 {
-  for (R3MeshEdge *edge : boundary.edges) edge->mark = 0;
-  if (stats_options.verbose) std::printf("  seeking for cuts in segment %d\n", segment->id);
+  const SegmentLabels &labels = tracing.labels;
+  std::vector<unsigned char> &traced = tracing.traced;
+  for (R3MeshEdge *edge : boundary.edges) traced[edge->id] = 0;
+  const int segment_id = labels.segmentId[segment];
+  if (stats_options.verbose) AppendFormat(tracing.report, "  seeking for cuts in segment %d\n", segment_id);
   const int n = static_cast<int>(boundary.edges.size());
   for (;;) {
     do boundary.cursor++;
-    while (boundary.cursor < n && boundary.edges[boundary.cursor]->mark != 0);
+    while (boundary.cursor < n && traced[boundary.edges[boundary.cursor]->id] != 0);
     if (boundary.cursor >= n) return;
 
     R3MeshEdge *start = boundary.edges[boundary.cursor];
@@ -101,14 +121,14 @@ void TraceSegmentCuts(R3Mesh *mesh, const Segment *segment, SegmentBoundary &bou
     cut.headId = start->id;
     cut.length = EdgeLength(mesh, start);
     cut.edgeCount = 1;
-    cut.segmentId = segment->id;
-    cut.segmentIndex = segment->index;
+    cut.segmentId = segment_id;
+    cut.segmentIndex = segment;
     R3MeshVertex *start_vertex = start->vertex[0];
     R3MeshVertex *vertex = start->vertex[1];
     R3MeshEdge *current = start;
     bool backwards = false;
     for (int steps = 0;;) {
-      R3MeshEdge *next = NextBoundaryEdge(vertex, current, segment);
+      R3MeshEdge *next = NextBoundaryEdge(vertex, current, labels, segment);
       if (!next) {
         if (backwards) break;  // a chain from border to border
         backwards = true;
@@ -116,7 +136,7 @@ void TraceSegmentCuts(R3Mesh *mesh, const Segment *segment, SegmentBoundary &bou
         current = start;
         continue;
       }
-      next->mark = 1;
+      traced[next->id] = 1;
       cut.edgeCount++;
       cut.length += EdgeLength(mesh, next);
       cut.headId = std::min(cut.headId, next->id);
@@ -125,7 +145,7 @@ void TraceSegmentCuts(R3Mesh *mesh, const Segment *segment, SegmentBoundary &bou
       vertex = OtherVertex(next, vertex);
       if (!backwards && vertex == start_vertex) break;
       if (steps >= n) {
-        if (stats_options.verbose) std::printf("  A dead loop is found on segment %d\n", segment->id);
+        if (stats_options.verbose) AppendFormat(tracing.report, "  A dead loop is found on segment %d\n", segment_id);
         return;
       }
     }
@@ -133,22 +153,21 @@ void TraceSegmentCuts(R3Mesh *mesh, const Segment *segment, SegmentBoundary &bou
   }
 }
 
-void PrintCut(int position, const Cut &cut)
+void PrintCut(std::string &report, int position, const Cut &cut)
 {
-  std::printf("    Cut %3d: HeadId = %5d, Length = %.5f, nEdges = %d\n", position, cut.headId, cut.length,
-              cut.edgeCount);
+  AppendFormat(report, "    Cut %3d: HeadId = %5d, Length = %.5f, nEdges = %d\n", position, cut.headId, cut.length,
+               cut.edgeCount);
 }
 
 // Traces every segment, sorts the cuts by head and merges the copies of a
 // loop traced from both of its sides; appends the lengths of the unique cuts.
-void CollectUniqueCuts(const Segmentation &segmentation, std::vector<SegmentBoundary> &boundaries,
+void CollectUniqueCuts(R3Mesh *mesh, Tracing &tracing, std::vector<SegmentBoundary> &boundaries,
                        const std::vector<unsigned char> &trivial, std::vector<double> &lengths)
 {
   const bool verbose = stats_options.verbose;
-  const int nsegments = segmentation.segments.NEntries();
+  const int nsegments = tracing.labels.NSegments();
   std::vector<Cut> cuts;
-  for (int k = 0; k < nsegments; k++)
-    TraceSegmentCuts(segmentation.mesh, segmentation.segments.Kth(k), boundaries[k], cuts);
+  for (int k = 0; k < nsegments; k++) TraceSegmentCuts(mesh, tracing, k, boundaries[k], cuts);
   if (cuts.empty()) return;
 
   std::vector<int> heads(cuts.size());
@@ -157,8 +176,9 @@ void CollectUniqueCuts(const Segmentation &segmentation, std::vector<SegmentBoun
   for (int k : ExchangeSortOrder(heads)) sorted.push_back(cuts[k]);
   const int count = static_cast<int>(sorted.size());
   if (verbose) {
-    std::printf("  Before delete repeated cuts, %d cuts are found from %d segments:\n", count, nsegments);
-    for (int j = 0; j < count; j++) PrintCut(j, sorted[j]);
+    AppendFormat(tracing.report, "  Before delete repeated cuts, %d cuts are found from %d segments:\n", count,
+                 nsegments);
+    for (int j = 0; j < count; j++) PrintCut(tracing.report, j, sorted[j]);
   }
 
   std::vector<unsigned char> kept(count, 1);
@@ -182,54 +202,91 @@ void CollectUniqueCuts(const Segmentation &segmentation, std::vector<SegmentBoun
     nkept++;
   }
   if (verbose) {
-    std::printf("  After delete repeated cuts, %d unique cuts are found from %d segments:\n", nkept, nsegments);
+    AppendFormat(tracing.report, "  After delete repeated cuts, %d unique cuts are found from %d segments:\n", nkept,
+                 nsegments);
     for (int j = 0; j < count; j++)
-      if (kept[j]) PrintCut(j, sorted[j]);
+      if (kept[j]) PrintCut(tracing.report, j, sorted[j]);
   }
+}
+
+// The lines of one segmentation in the two files, and its verbose report.
+struct CutLengths {
+  StatText normalised, ratios;
+  std::string report;
+};
+
+CutLengths MeasureCuts(R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius)
+{
+  CutLengths result;
+  Tracing tracing{segmentation, std::vector<unsigned char>(mesh.edges.NEntries(), 0), std::string()};
+  std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+
+  std::vector<SegmentBoundary> boundaries(segmentation.NSegments());
+  for (int k = 0; k < mesh.edges.NEntries(); k++) {
+    R3MeshEdge *edge = mesh.edges.Kth(k);
+    if (!IsBoundaryEdge(edge, segmentation)) continue;
+    boundaries[segmentation.faceSegment[edge->face[0]->id]].edges.push_back(edge);
+    boundaries[segmentation.faceSegment[edge->face[1]->id]].edges.push_back(edge);
+  }
+  if (stats_options.verbose) AppendFormat(tracing.report, "  Seek for cuts in segmenation %d\n", index);
+
+  std::vector<double> lengths;
+  CollectUniqueCuts(&mesh, tracing, boundaries, trivial, lengths);
+  double sum = 0;
+  for (double length : lengths) {
+    result.normalised.Number(length / radius);
+    result.normalised.Char('\n');
+    sum += length;
+  }
+  const double mean = sum / lengths.size();
+  for (double length : lengths) {
+    result.ratios.Number(length / mean);
+    result.ratios.Char('\n');
+  }
+  result.report = std::move(tracing.report);
+  return result;
+}
+
+// Writes the segmentations' parts of one file in order; false when the file
+// cannot be opened or written in full.
+bool WriteParts(const char *extension, const std::vector<CutLengths> &parts, StatText CutLengths::*text)
+{
+  StatFile out(StatPath(extension));
+  if (!out.IsOpen()) return false;
+  for (const CutLengths &part : parts) out.Text(part.*text);
+  return out.Close();
 }
 
 }  // namespace
 
-int LengthStats(const std::vector<Segmentation *> &segmentations)
+int LengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
   if (verbose) std::printf("Processing length info \n");
 
-  std::vector<double> normalised, ratios;
-  for (size_t i = 0; i < segmentations.size(); i++) {
-    const Segmentation &segmentation = *segmentations[i];
-    R3Mesh *mesh = segmentation.mesh;
-    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-
-    std::vector<SegmentBoundary> boundaries(segmentation.segments.NEntries());
-    for (int k = 0; k < mesh->edges.NEntries(); k++) {
-      R3MeshEdge *edge = mesh->edges.Kth(k);
-      edge->mark = 0;
-      if (!IsBoundaryEdge(edge)) continue;
-      boundaries[SegmentOfFace(edge->face[0])->index].edges.push_back(edge);
-      boundaries[SegmentOfFace(edge->face[1])->index].edges.push_back(edge);
-    }
-    if (verbose) std::printf("  Seek for cuts in segmenation %d\n", static_cast<int>(i));
-
-    std::vector<double> lengths;
-    CollectUniqueCuts(segmentation, boundaries, trivial, lengths);
-    const double radius = mesh->MeanCentroidDistance();
-    double sum = 0;
-    for (double length : lengths) {
-      normalised.push_back(length / radius);
-      sum += length;
-    }
-    const double mean = sum / lengths.size();
-    for (double length : lengths) ratios.push_back(length / mean);
+  // Segmentations are traced on all threads and put out in order.
+  const double radius = mesh.MeanCentroidDistance();
+  std::vector<CutLengths> parts(segmentations.size());
+  ParallelFor(static_cast<int>(segmentations.size()),
+              [&](int i) { parts[i] = MeasureCuts(mesh, segmentations[i], i, radius); });
+  for (const CutLengths &part : parts) {
+    std::fputs(part.report.c_str(), stdout);
     if (verbose) std::fflush(stdout);
   }
 
-  WriteNumberLines(StatPath(".length"), normalised);
+  // A failed file is reported once, as the area statistic reports it; the
+  // other file is still written.
+  bool written = true;
+  auto report_failure = [&]() {
+    if (written) std::fprintf(stderr, "Cannot dump length info, exit!\n");
+    written = false;
+  };
+  if (!WriteParts(".length", parts, &CutLengths::normalised)) report_failure();
   if (verbose) std::printf("Cut length info dumped\n");
-  WriteNumberLines(StatPath(".lengthRatio"), ratios);
+  if (!WriteParts(".lengthRatio", parts, &CutLengths::ratios)) report_failure();
   if (verbose) {
     std::printf("Cut length ratio dumped\n");
     std::fflush(stdout);
   }
-  return 1;
+  return written ? 1 : 0;
 }

@@ -1,15 +1,15 @@
 // The number of segments, and of non-trivial ones, of every segmentation.
 #include "StatsCommon.h"
 
-int SegmentCountStats(const std::vector<Segmentation *> &segmentations)
+int SegmentCountStats(R3Mesh &, const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
   if (verbose) std::printf("Processing numSegments info \n");
 
   StatFile out(StatPath(".nseg"));
-  for (const Segmentation *segmentation : segmentations) {
-    std::vector<unsigned char> trivial = MarkTrivialSegments(*segmentation);
-    int count = segmentation->segments.NEntries();
+  for (const SegmentLabels &segmentation : segmentations) {
+    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+    int count = segmentation.NSegments();
     int non_trivial = count;
     for (unsigned char flag : trivial) non_trivial -= flag;
     out.Integer(count);

@@ -1,47 +1,72 @@
 #include "StatsCommon.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 
+#include <unistd.h>
+
+#include "JoinPath.h"
+
 StatsOptions stats_options;
 
-std::string BuildStatPath(const std::string &directory, const std::string &name, const std::string &extension)
-{
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  return path + name + extension;
-}
+std::string StatPath(const char *extension) { return JoinPath(stats_options.dirStat, stats_options.modelId, extension); }
 
-std::string StatPath(const char *extension)
+void PrepareMesh(R3Mesh &mesh)
 {
-  return BuildStatPath(stats_options.dirStat, stats_options.modelId, extension);
-}
-
-std::vector<unsigned char> MarkTrivialSegments(const Segmentation &segmentation)
-{
-  std::vector<unsigned char> trivial(segmentation.segments.NEntries());
-  for (int i = 0; i < segmentation.segments.NEntries(); i++) {
-    const Segment *segment = segmentation.segments.Kth(i);
-    trivial[i] = segment->faces.NEntries() < 3 || segment->area / segmentation.area < 0.0001;
+  for (int k = 0; k < mesh.edges.NEntries(); k++) EdgeLength(&mesh, mesh.edges.Kth(k));
+  for (int k = 0; k < mesh.faces.NEntries(); k++) {
+    R3MeshFace *face = mesh.faces.Kth(k);
+    if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
   }
+}
+
+std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation)
+{
+  std::vector<unsigned char> trivial(segmentation.NSegments());
+  for (int i = 0; i < segmentation.NSegments(); i++)
+    trivial[i] = segmentation.segmentFaceCount[i] < 3 || segmentation.segmentArea[i] / segmentation.area < 0.0001;
   return trivial;
 }
 
-bool IsBoundaryEdge(const R3MeshEdge *edge)
+std::vector<EdgeEnds> EdgeEndsOf(const R3Mesh &mesh)
 {
-  return edge->face[0] && edge->face[1] && SegmentOfFace(edge->face[0]) != SegmentOfFace(edge->face[1]);
-}
-
-bool IsCutEdge(const R3MeshEdge *edge, const std::vector<unsigned char> &trivial)
-{
-  return IsBoundaryEdge(edge) && !trivial[SegmentOfFace(edge->face[0])->index] &&
-         !trivial[SegmentOfFace(edge->face[1])->index];
+  std::vector<EdgeEnds> ends(mesh.edges.NEntries());
+  for (int k = 0; k < mesh.edges.NEntries(); k++) {
+    const R3MeshEdge *edge = mesh.edges.Kth(k);
+    for (int j = 0; j < 2; j++) {
+      ends[k].face[j] = edge->face[j] ? edge->face[j]->id : -1;
+      ends[k].vertex[j] = edge->vertex[j]->id;
+    }
+  }
+  return ends;
 }
 
 double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge)
 {
   if (!(edge->flags & R3MeshEdge::LengthValidFlag)) mesh->RefreshEdgeLength(edge);
   return edge->length;
+}
+
+// std::to_chars with the general format and precision 6 prints exactly what
+// "%g" (the stream's default) prints, without the cost of a format parse.
+int FormatNumber(char *out, double value)
+{
+  return static_cast<int>(std::to_chars(out, out + 13, value, std::chars_format::general, 6).ptr - out);
+}
+
+void StatText::Number(double value)
+{
+  char buffer[16];
+  text.append(buffer, FormatNumber(buffer, value));
+}
+
+void StatText::Integer(long long value)
+{
+  char buffer[32];
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  text.append(buffer, result.ptr);
 }
 
 namespace {
@@ -73,15 +98,11 @@ void StatFile::Room(size_t bytes)
   used = 0;
 }
 
-// std::to_chars with the general format and precision 6 prints exactly what
-// "%g" (the stream's default) prints, without the cost of a format parse.
 void StatFile::Number(double value)
 {
   if (!file) return;
-  Room(64);
-  std::to_chars_result result =
-      std::to_chars(buffer.data() + used, buffer.data() + buffer.size(), value, std::chars_format::general, 6);
-  used = result.ptr - buffer.data();
+  Room(16);
+  used += FormatNumber(buffer.data() + used, value);
 }
 
 void StatFile::Integer(long long value)
@@ -97,6 +118,68 @@ void StatFile::Char(char c)
   if (!file) return;
   Room(1);
   buffer[used++] = c;
+}
+
+void StatFile::Text(const StatText &text) { Bytes(text.Text().data(), text.Text().size()); }
+
+void StatFile::Bytes(const char *data, size_t size)
+{
+  if (!file) return;
+  if (size < buffer.size()) {
+    Room(size);
+    std::copy(data, data + size, buffer.begin() + used);
+    used += size;
+    return;
+  }
+  Room(buffer.size());
+  if (std::fwrite(data, 1, size, file) != size) failed = true;
+}
+
+void StatFile::SelectedRecords(const FormattedRecords &records,
+                               const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted)
+{
+  if (!file) return;
+  const int nparts = static_cast<int>(classes.size());
+  std::vector<size_t> sizes(nparts, 0);
+  ParallelFor(nparts, [&](int i) {
+    size_t size = 0;
+    for (size_t k = 0; k < classes[i].size(); k++)
+      if (classes[i][k] == wanted) size += records.Length(static_cast<int>(k));
+    sizes[i] = size;
+  });
+  // What is buffered goes first; the parts follow it.
+  Room(buffer.size());
+  if (std::fflush(file) != 0) failed = true;
+  const long base = std::ftell(file);
+  if (base < 0 || failed) {
+    failed = true;
+    return;
+  }
+  std::vector<off_t> offsets(nparts, base);
+  for (int i = 1; i < nparts; i++) offsets[i] = offsets[i - 1] + static_cast<off_t>(sizes[i - 1]);
+  const int fd = fileno(file);
+  std::atomic<bool> short_write(false);
+  ParallelFor(nparts, [&](int i) {
+    std::vector<char> part(buffer_size);
+    size_t filled = 0;
+    off_t at = offsets[i];
+    auto flush = [&]() {
+      if (filled > 0 && pwrite(fd, part.data(), filled, at) != static_cast<ssize_t>(filled)) short_write = true;
+      at += static_cast<off_t>(filled);
+      filled = 0;
+    };
+    for (size_t k = 0; k < classes[i].size(); k++) {
+      if (classes[i][k] != wanted) continue;
+      const int n = records.Length(static_cast<int>(k));
+      if (filled + n > part.size()) flush();
+      std::memcpy(part.data() + filled, records.Text(static_cast<int>(k)), n);
+      filled += n;
+    }
+    flush();
+  });
+  if (short_write) failed = true;
+  const off_t end = nparts > 0 ? offsets[nparts - 1] + static_cast<off_t>(sizes[nparts - 1]) : base;
+  if (std::fseek(file, static_cast<long>(end), SEEK_SET) != 0) failed = true;
 }
 
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values)

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Segmentation.h"
+#include "Parallel.h"
+#include "SegmentationGroup.h"
 
 // The parsed command line; filled once by ParseStatsArgs. Texts point into
 // argv and are null when absent.
@@ -31,25 +32,54 @@ extern StatsOptions stats_options;
 // 1 to go on, 0 to stop (the reason has been printed).
 int ParseStatsArgs(int argc, char **argv);
 
-// directory + "/" (unless it already ends with one) + name + extension.
-std::string BuildStatPath(const std::string &directory, const std::string &name, const std::string &extension);
 // The statistics file of the model with the given extension.
 std::string StatPath(const char *extension);
 
+// Refreshes every stale edge length and face plane of the mesh, so that the
+// statistics only read it and can measure segmentations on several threads.
+void PrepareMesh(R3Mesh &mesh);
+
 // One byte per segment in index order: 1 for fewer than 3 faces or less
 // than 0.0001 of the segmentation's area.
-std::vector<unsigned char> MarkTrivialSegments(const Segmentation &segmentation);
+std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation);
 
-inline Segment *SegmentOfFace(const R3MeshFace *face) { return static_cast<Segment *>(face->data); }
-
-// Both faces present and in different segments. Segments are compared as
-// records, so ids clamped into one segment never form a boundary.
-bool IsBoundaryEdge(const R3MeshEdge *edge);
+// Both faces present and in different segments. Segments are compared by
+// position, so ids clamped into one segment never form a boundary.
+inline bool IsBoundaryEdge(const R3MeshEdge *edge, const SegmentLabels &segmentation)
+{
+  return edge->face[0] && edge->face[1] &&
+         segmentation.faceSegment[edge->face[0]->id] != segmentation.faceSegment[edge->face[1]->id];
+}
+// An edge's faces (-1 where one is missing) and vertices by index, so that
+// each segmentation classifies the edges from flat arrays.
+struct EdgeEnds {
+  int face[2];
+  int vertex[2];
+};
+std::vector<EdgeEnds> EdgeEndsOf(const R3Mesh &mesh);
 // A boundary edge neither of whose segments is trivial.
-bool IsCutEdge(const R3MeshEdge *edge, const std::vector<unsigned char> &trivial);
+inline bool IsCutEdge(const EdgeEnds &edge, const SegmentLabels &segmentation, const std::vector<unsigned char> &trivial)
+{
+  if (edge.face[0] < 0 || edge.face[1] < 0) return false;
+  const int a = segmentation.faceSegment[edge.face[0]], b = segmentation.faceSegment[edge.face[1]];
+  return a != b && !trivial[a] && !trivial[b];
+}
 
 // The cached length, refreshed when not current.
 double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge);
+
+// Text of a statistics file in the stream's default number format ("%g"),
+// made on any thread and written by StatFile in order.
+class StatText {
+public:
+  void Number(double value);
+  void Integer(long long value);
+  void Char(char c) { text.push_back(c); }
+  const std::string &Text() const { return text; }
+
+private:
+  std::string text;
+};
 
 // A statistics file written in the stream's default number format ("%g").
 // A file that cannot be opened reports IsOpen() false and ignores writes.
@@ -67,6 +97,13 @@ public:
   void Number(double value);
   void Integer(long long value);
   void Char(char c);
+  void Text(const StatText &text);
+  void Bytes(const char *data, size_t size);
+  // For every segmentation in order, the records whose class there is the
+  // wanted one, in record order: each segmentation's part is put together
+  // and written at its place in the file on its own thread.
+  void SelectedRecords(const class FormattedRecords &records,
+                       const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted);
 
 private:
   void Room(size_t bytes);
@@ -77,14 +114,48 @@ private:
   size_t used = 0;
 };
 
+// The text of each of many records formatted once, for the files that list
+// the same records (an edge's angle, a vertex's curvature) for every
+// segmentation: each segmentation's file then copies the texts instead of
+// formatting every number again, which gives the same bytes.
+class FormattedRecords {
+public:
+  // format(k, out) writes the text of record k, at most maxLength bytes,
+  // to out and returns its length. Records are formatted on all threads.
+  template <class Format>
+  FormattedRecords(int count, int maxLength, const Format &format);
+  const char *Text(int k) const { return &text[static_cast<size_t>(k) * stride]; }
+  int Length(int k) const { return length[k]; }
+
+private:
+  size_t stride;
+  std::vector<char> text;
+  std::vector<unsigned char> length;
+};
+
+// The "%g" text of the value at out (at most 13 characters); its length.
+int FormatNumber(char *out, double value);
+
 // Writes every value on a line of its own; false when the file cannot be
 // opened or written in full.
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values);
 
-// The statistics; each returns 1 on success, 0 on failure (reported).
-int AreaStats(const std::vector<Segmentation *> &segmentations);
-int SegmentCountStats(const std::vector<Segmentation *> &segmentations);
-int LengthStats(const std::vector<Segmentation *> &segmentations);
-int AngleStats(const std::vector<Segmentation *> &segmentations);
-int CurvatureStats(const std::vector<Segmentation *> &segmentations);
-int ConvexityStats(const std::vector<Segmentation *> &segmentations);
+template <class Format>
+FormattedRecords::FormattedRecords(int count, int maxLength, const Format &format)
+    : stride(maxLength), text(static_cast<size_t>(count) * maxLength), length(count)
+{
+  const int chunk = 1 << 14;
+  ParallelFor((count + chunk - 1) / chunk, [&](int c) {
+    for (int k = c * chunk; k < count && k < (c + 1) * chunk; k++)
+      length[k] = static_cast<unsigned char>(format(k, &text[static_cast<size_t>(k) * stride]));
+  });
+}
+
+// The statistics of the segmentations of one mesh; each returns 1 on
+// success, 0 on failure (reported). The mesh is prepared (PrepareMesh).
+int AreaStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int SegmentCountStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int LengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int ConvexityStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);

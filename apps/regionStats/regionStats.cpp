@@ -142,29 +142,19 @@ int main(int argc, char **argv)
   if (!ParseStatsArgs(argc, argv)) return 1;
   const StatsOptions &options = stats_options;
 
-  std::vector<R3Mesh *> meshes;
-  std::vector<Segmentation *> segmentations;
-  auto destroy = [&]() {
-    for (Segmentation *segmentation : segmentations) delete segmentation;
-    for (R3Mesh *mesh : meshes) delete mesh;
-  };
-  for (int i = 0; i < options.fileCount; i++) {
-    std::string name = std::string(options.modelId) + "_" + std::to_string(i);
-    std::printf("%s\n", name.c_str());
-    std::fflush(stdout);
-    std::string segment_path = BuildStatPath(options.dirIn, name, ".seg");
-    R3Mesh *mesh = LoadSegmentedMesh(options.meshPath, segment_path.c_str());
-    Segmentation *segmentation = mesh ? BuildSegmentation(mesh) : nullptr;
-    if (!segmentation) {
-      // The reader has said why, except for a mesh without faces.
-      std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", options.meshPath, segment_path.c_str());
-      delete mesh;
-      destroy();
-      return 1;
-    }
-    meshes.push_back(mesh);
-    segmentations.push_back(segmentation);
+  // One mesh for the run; each segmentation keeps only its face labels.
+  SegmentationGroup group = LoadSegmentationGroup(options.meshPath, options.dirIn, options.modelId, options.fileCount,
+                                                  [](const std::string &name) {
+                                                    std::printf("%s\n", name.c_str());
+                                                    std::fflush(stdout);
+                                                  });
+  if (group.failure != SegmentationGroup::NONE) {
+    // The reader has said why, except for a mesh without faces.
+    std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", options.meshPath, group.paths.back().c_str());
+    return 1;
   }
+  R3Mesh &mesh = *group.mesh;
+  PrepareMesh(mesh);
 
   if (options.verbose) {
     std::printf("Spend %.2f seconds to read in all %2d segmentations\n", timer.Elapsed(), options.fileCount);
@@ -177,14 +167,14 @@ int main(int argc, char **argv)
   }
 
   // A failed statistic has said why; the others still run.
-  if (options.doArea) AreaStats(segmentations);
-  if (options.doAngle) AngleStats(segmentations);
-  if (options.doCurvature) CurvatureStats(segmentations);
-  if (options.doConvexity) ConvexityStats(segmentations);
-  if (options.doLength) LengthStats(segmentations);
-  if (options.doSegmentCount) SegmentCountStats(segmentations);
+  const std::vector<SegmentLabels> &segmentations = group.segmentations;
+  if (options.doArea) AreaStats(mesh, segmentations);
+  if (options.doAngle) AngleStats(mesh, segmentations);
+  if (options.doCurvature) CurvatureStats(mesh, segmentations);
+  if (options.doConvexity) ConvexityStats(mesh, segmentations);
+  if (options.doLength) LengthStats(mesh, segmentations);
+  if (options.doSegmentCount) SegmentCountStats(mesh, segmentations);
 
-  destroy();
   std::printf("%s\n", std::string(69, '*').c_str());
   std::printf("Statistics for model %s is acquired!\n", options.modelId);
   std::printf("Total time = %g\n", timer.Elapsed());

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ElapsedTimer.h"
-#include "FaceSearchTree.h"
+#include "SegmentationTransfer.h"
 #include "Segmentation.h"
 #include "StandardOptions.h"
 
@@ -103,7 +104,7 @@ void PrintSegmentTable(const Segmentation &segmentation, int nfaces)
 int SeparateParts(R3Mesh *mesh)
 {
   ElapsedTimer timer;
-  Segmentation *segmentation = BuildSegmentation(mesh);
+  std::unique_ptr<Segmentation> segmentation(BuildSegmentation(mesh));
   if (!segmentation) std::exit(-1);
 
   const int nsegments = segmentation->segments.NEntries();
@@ -142,15 +143,12 @@ int SeparateParts(R3Mesh *mesh)
     std::printf("  Time = %.2f seconds\n", timer.Elapsed());
     std::printf("  # Segments old = %d\n", nsegments);
     PrintSegmentTable(*segmentation, nfaces);
-    Segmentation *separated = BuildSegmentation(mesh);
+    std::unique_ptr<Segmentation> separated(BuildSegmentation(mesh));
     if (!separated) std::exit(-1);
     std::printf("  # Segments new = %d\n", separated->segments.NEntries());
     PrintSegmentTable(*separated, nfaces);
     std::fflush(stdout);
-    delete separated;
   }
-
-  delete segmentation;
   return split ? 2 : 1;
 }
 
@@ -202,23 +200,13 @@ int main(int argc, char **argv)
   AnswerStandardOptions(argc, argv, program_info);
   if (!ParseArgs(argc, argv)) std::exit(1);
 
-  R3Mesh *source = LoadSegmentedMesh(fnMeshIn, fnSegIn);
+  std::unique_ptr<R3Mesh> source(LoadSegmentedMesh(fnMeshIn, fnSegIn));
   if (!source) std::exit(-1);
-  R3Mesh *target = LoadMesh(fnMeshOut);
-  if (!target) {
-    delete source;
-    std::exit(-1);
-  }
+  std::unique_ptr<R3Mesh> target(LoadMesh(fnMeshOut));
+  if (!target) std::exit(-1);
 
-  TransferSegmentation(target, source);
-  if (!keep_segments) SeparateParts(target);
-  if (!WriteSegmentFile(target)) {
-    delete target;
-    delete source;
-    std::exit(-1);
-  }
-
-  delete target;
-  delete source;
+  TransferSegmentation(target.get(), source.get());
+  if (!keep_segments) SeparateParts(target.get());
+  if (!WriteSegmentFile(target.get())) std::exit(-1);
   return 0;
 }

@@ -106,57 +106,100 @@ private:
 
 }  // namespace
 
-R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
+SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vector<int> &ids)
 {
-  ElapsedTimer timer;
-  R3Mesh *mesh = new R3Mesh();
-  if (!mesh->LoadFile(meshPath)) {
-    delete mesh;
-    return nullptr;
-  }
-
+  SegmentIdsRead read;
   FILE *file = std::fopen(segmentPath, "r");
   if (!file) {
+    read.status = SegmentIdsRead::CANNOT_OPEN;
+    return read;
+  }
+  std::unique_ptr<IdReader> reader;
+  try {
+    reader = std::make_unique<IdReader>(file);
+    ids.resize(nfaces);
+  } catch (...) {
+    std::fclose(file);
+    throw;
+  }
+  for (int i = 0; i < nfaces; i++) {
+    IdReader::Result result = reader->Next(ids[i]);
+    if (result != IdReader::Read) {
+      read.status = SegmentIdsRead::INPUT_ERROR;
+      read.idsRead = i;
+      read.ended = result == IdReader::End;
+      read.pastLimit = reader->PastLimit();
+      std::fclose(file);
+      return read;
+    }
+    read.clamped |= ids[i] > MAX_SEGMENT_ID;
+  }
+  read.idsRead = nfaces;
+  read.moreIds = reader->MoreTokens();
+  std::fclose(file);
+  return read;
+}
+
+bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces)
+{
+  if (read.status == SegmentIdsRead::CANNOT_OPEN) {
     std::printf("Cannot read seg info from %s\n", segmentPath);
     std::exit(1);
   }
-  auto reader = std::make_unique<IdReader>(file);
-  const int nfaces = mesh->faces.NEntries();
-  bool clamped = false;
-  for (int i = 0; i < nfaces; i++) {
-    int id;
-    IdReader::Result result = reader->Next(id);
-    if (result != IdReader::Read) {
-      std::fprintf(stderr, "Input error!\n");
-      if (reader->PastLimit())
-        std::fprintf(stderr, "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n",
-                     segmentPath, UnknownSizeInputLimit());
-      else if (result == IdReader::End)
-        std::fprintf(stderr, "Segment file %s holds %d ids, but the mesh %s has %d faces\n", segmentPath, i, meshPath,
-                     nfaces);
-      std::fclose(file);
-      delete mesh;
-      return nullptr;
-    }
-    clamped |= id > MAX_SEGMENT_ID;
-    mesh->faces.Kth(i)->segment = id;
+  if (read.status == SegmentIdsRead::INPUT_ERROR) {
+    std::fprintf(stderr, "Input error!\n");
+    if (read.pastLimit)
+      std::fprintf(stderr, "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n",
+                   segmentPath, UnknownSizeInputLimit());
+    else if (read.ended)
+      std::fprintf(stderr, "Segment file %s holds %d ids, but the mesh %s has %d faces\n", segmentPath, read.idsRead,
+                   meshPath, nfaces);
+    return false;
   }
   // A segment file of another mesh would otherwise be scored silently.
   errno = 0;  // the warnings are about the file, not a system call
-  if (reader->MoreTokens())
+  if (read.moreIds)
     ReportWarning("Segment file %s holds more ids than the %d faces of the mesh %s: the rest is ignored", segmentPath,
                   nfaces, meshPath);
-  if (clamped)
+  if (read.clamped)
     ReportWarning("Segment file %s holds ids of %d and above: they are all read as %d", segmentPath, MAX_SEGMENT_ID + 1,
                   MAX_SEGMENT_ID);
+  return true;
+}
 
-  if (print_verbose) {
-    std::printf("Read mesh from %s and %s ...\n", meshPath, segmentPath);
-    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
-    std::fflush(stdout);
+void PrintSegmentedMeshRead(const char *meshPath, const char *segmentPath, double seconds)
+{
+  std::printf("Read mesh from %s and %s ...\n", meshPath, segmentPath);
+  std::printf("  Time = %.2f seconds\n", seconds);
+  std::fflush(stdout);
+}
+
+void PrintSegmentationReport(double seconds, double area, const std::vector<int> &faceCounts,
+                             const std::vector<double> &areas, int nfaces)
+{
+  std::printf("Created segmentation ...\n");
+  std::printf("  Time = %.2f seconds\n", seconds);
+  std::printf("  Area = %g\n", area);
+  std::printf("  # Segments = %d\n", static_cast<int>(faceCounts.size()));
+  for (size_t i = 0; i < faceCounts.size(); i++) {
+    double area_percent = area > 0 ? areas[i] * 100 / area : 0;
+    std::printf("    %d : %d (%.2f%%) %g (%.2f%%)\n", static_cast<int>(i), faceCounts[i], faceCounts[i] * 100.0 / nfaces,
+                areas[i], area_percent);
   }
-  std::fclose(file);
-  return mesh;
+  std::fflush(stdout);
+}
+
+R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
+{
+  ElapsedTimer timer;
+  std::unique_ptr<R3Mesh> mesh(new R3Mesh());
+  if (!mesh->LoadFile(meshPath)) return nullptr;
+  std::vector<int> ids;
+  const int nfaces = mesh->faces.NEntries();
+  if (!ReportSegmentIdsRead(ReadSegmentIdList(segmentPath, nfaces, ids), meshPath, segmentPath, nfaces)) return nullptr;
+  for (int i = 0; i < nfaces; i++) mesh->faces.Kth(i)->segment = ids[i];
+  if (print_verbose) PrintSegmentedMeshRead(meshPath, segmentPath, timer.Elapsed());
+  return mesh.release();
 }
 
 Segmentation *BuildSegmentation(R3Mesh *mesh)
@@ -208,17 +251,13 @@ Segmentation *BuildSegmentation(R3Mesh *mesh)
   std::free(table);
 
   if (print_verbose) {
-    std::printf("Created segmentation ...\n");
-    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
-    std::printf("  Area = %g\n", segmentation->area);
-    std::printf("  # Segments = %d\n", segmentation->segments.NEntries());
+    std::vector<int> counts;
+    std::vector<double> areas;
     for (int i = 0; i < segmentation->segments.NEntries(); i++) {
-      Segment *segment = segmentation->segments.Kth(i);
-      double area_percent = segmentation->area > 0 ? segment->area * 100 / segmentation->area : 0;
-      std::printf("    %d : %d (%.2f%%) %g (%.2f%%)\n", i, segment->faces.NEntries(),
-                  segment->faces.NEntries() * 100.0 / nfaces, segment->area, area_percent);
+      counts.push_back(segmentation->segments.Kth(i)->faces.NEntries());
+      areas.push_back(segmentation->segments.Kth(i)->area);
     }
-    std::fflush(stdout);
+    PrintSegmentationReport(timer.Elapsed(), segmentation->area, counts, areas, nfaces);
   }
   return segmentation;
 }

@@ -2,6 +2,8 @@
 // face's data field points at the Segment that holds it.
 #pragma once
 
+#include <vector>
+
 #include "PtrArray.h"
 #include "R3Mesh.h"
 
@@ -37,5 +39,26 @@ R3Mesh *LoadMesh(const char *meshPath);
 // Reads a mesh file, then one segment id per face from the segment file.
 // An unopenable segment file ends the program with status 1.
 R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath);
+// What reading a segment file found.
+struct SegmentIdsRead {
+  enum Status { OK, CANNOT_OPEN, INPUT_ERROR };
+  Status status = OK;
+  int idsRead = 0;         // before an input error, or all of them
+  bool ended = false;      // the input error is the end of the file
+  bool pastLimit = false;  // input of unknown size went past the readers' bound
+  bool moreIds = false;    // something follows the last face's id
+  bool clamped = false;    // an id of MAX_SEGMENT_ID + 1 or more was read
+};
+// Reads one id per face (nfaces of them, in face order) from the segment
+// file as LoadSegmentedMesh does, printing nothing.
+SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vector<int> &ids);
+// Prints what LoadSegmentedMesh says about such a read: an unopenable file
+// ends the program with status 1; an input error gives "Input error!" (and
+// why) and false; ids left over or clamped give warnings.
+bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces);
+// The verbose reports of LoadSegmentedMesh and BuildSegmentation.
+void PrintSegmentedMeshRead(const char *meshPath, const char *segmentPath, double seconds);
+void PrintSegmentationReport(double seconds, double area, const std::vector<int> &faceCounts,
+                             const std::vector<double> &areas, int nfaces);
 // Groups the faces of a (non-null) mesh by their segment field.
 Segmentation *BuildSegmentation(R3Mesh *mesh);

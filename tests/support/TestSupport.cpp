@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -173,4 +176,44 @@ ProgramResult RunUnprivileged(const std::string &program, const std::vector<std:
   std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
   as_nobody.insert(as_nobody.end(), args.begin(), args.end());
   return RunProgram("/usr/bin/setpriv", as_nobody, cwd);
+}
+
+ThreadsSetting::ThreadsSetting(const char *value)
+{
+  if (const char *old = std::getenv("MORA_THREADS")) {
+    saved = old;
+    had = true;
+  }
+  if (value) setenv("MORA_THREADS", value, 1);
+  else unsetenv("MORA_THREADS");
+}
+
+ThreadsSetting::~ThreadsSetting()
+{
+  if (had) setenv("MORA_THREADS", saved.c_str(), 1);
+  else unsetenv("MORA_THREADS");
+}
+
+std::string ReadTree(const std::string &dir)
+{
+  std::vector<std::string> paths;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) paths.push_back(std::filesystem::relative(entry.path(), dir).string());
+  std::sort(paths.begin(), paths.end());
+  std::string tree;
+  for (const std::string &path : paths) tree += path + ":\n" + ReadFile(dir + "/" + path) + "\n";
+  return tree;
+}
+
+RunRecord RecordRun(const ProgramResult &result, const std::string &resultDir)
+{
+  return {BlankTimes(result.out), result.err, ReadTree(resultDir), result.status};
+}
+
+void ExpectSameRun(const RunRecord &expected, const RunRecord &actual, const std::string &name)
+{
+  EXPECT_EQ(actual.status, expected.status) << name;
+  EXPECT_EQ(actual.out, expected.out) << name;
+  EXPECT_EQ(actual.err, expected.err) << name;
+  EXPECT_EQ(actual.files, expected.files) << name;
 }

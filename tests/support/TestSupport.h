@@ -76,3 +76,31 @@ private:
 void MakeReadOnlyDir(const ScratchDir &scratch, const std::string &path);
 ProgramResult RunUnprivileged(const std::string &program, const std::vector<std::string> &args,
                               const std::string &cwd = "");
+
+// Sets the environment variable MORA_THREADS (unsets it for null) for the
+// life of the object, and so for every program started meanwhile.
+class ThreadsSetting {
+public:
+  explicit ThreadsSetting(const char *value);
+  ~ThreadsSetting();
+  ThreadsSetting(const ThreadsSetting &) = delete;
+  ThreadsSetting &operator=(const ThreadsSetting &) = delete;
+
+private:
+  std::string saved;
+  bool had = false;
+};
+
+// Every regular file under the directory, as "relative path: contents"
+// blocks in path order, for comparing whole result directories.
+std::string ReadTree(const std::string &dir);
+
+// What a program run left: its standard output with the times blanked, its
+// standard error, its status and the files of its result directory.
+struct RunRecord {
+  std::string out, err, files;
+  int status = -1;
+};
+RunRecord RecordRun(const ProgramResult &result, const std::string &resultDir);
+// Expects the two runs to have left the same bytes; name tells the case.
+void ExpectSameRun(const RunRecord &expected, const RunRecord &actual, const std::string &name);

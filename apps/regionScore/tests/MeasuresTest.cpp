@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Measures.h"
-#include "ScoreHelpers.h"
+#include "SegmentationGroup.h"
 #include "TestSupport.h"
 
 namespace {
@@ -33,17 +33,26 @@ std::vector<double> Values(const R3Mesh &mesh)
   return values;
 }
 
-struct Loaded {
-  std::unique_ptr<R3Mesh> mesh;
-  std::unique_ptr<Segmentation> segmentation;
-};
+// The spot mesh with its three segmentations, loaded once.
+SegmentationGroup Spot() { return LoadSegmentationGroup(DataPath("spot.off").c_str(), MORA_TEST_DATA, "spot", 3); }
 
-Loaded Load(const std::string &seg)
+// The vertices of edges between faces of different segments, by a walk over
+// the mesh records.
+std::vector<R3MeshVertex *> CutVerticesOf(R3Mesh &mesh, const SegmentLabels &labels)
 {
-  Loaded loaded;
-  loaded.mesh.reset(LoadSegmentedMesh(DataPath("spot.off").c_str(), DataPath(seg).c_str()));
-  loaded.segmentation.reset(BuildSegmentation(loaded.mesh.get()));
-  return loaded;
+  std::vector<R3MeshVertex *> cut;
+  std::vector<bool> listed(mesh.vertices.NEntries(), false);
+  for (int e = 0; e < mesh.edges.NEntries(); e++) {
+    R3MeshEdge *edge = mesh.edges.Kth(e);
+    if (!edge->face[0] || !edge->face[1]) continue;
+    if (labels.faceSegment[edge->face[0]->id] == labels.faceSegment[edge->face[1]->id]) continue;
+    for (R3MeshVertex *vertex : edge->vertex)
+      if (!listed[vertex->id]) {
+        listed[vertex->id] = true;
+        cut.push_back(vertex);
+      }
+  }
+  return cut;
 }
 
 }  // namespace
@@ -68,26 +77,68 @@ TEST(CutDistances, NearestSourceAlongEdgesAndUnreachedVertices)
   }
 }
 
-TEST(CutDistances, KeptDistancesGiveTheScoresOfFreshSearches)
+TEST(CutDistances, DistancesToACutAreThoseOfASearchFromItsVertices)
 {
-  Loaded segs[] = {Load("spot_0.seg"), Load("spot_1.seg"), Load("spot_2.seg")};
-  ScoreCache cache;
-  for (int round = 0; round < 2; round++) {
-    for (int i = 0; i < 3; i++) {
-      for (int j = i + 1; j < 3; j++) {
-        std::unique_ptr<CutDiscrepancy> fresh(ComputeCutDiscrepancy(*segs[i].segmentation, *segs[j].segmentation));
-        std::unique_ptr<CutDiscrepancy> kept(
-            ComputeCutDiscrepancy(*segs[i].segmentation, *segs[j].segmentation, &cache));
-        ASSERT_TRUE(fresh && kept);
-        EXPECT_EQ(fresh->value, kept->value);
-        EXPECT_EQ(Values(*segs[i].mesh).size(), 2930u);
+  SegmentationGroup spot = Spot();
+  ASSERT_EQ(spot.segmentations.size(), 3u);
+  const MeshScoreData mesh(*spot.mesh);
+  for (const SegmentLabels &labels : spot.segmentations) {
+    std::vector<double> distances;
+    ASSERT_TRUE(ComputeDistancesToCut(mesh, labels, distances));
+    ASSERT_EQ(ComputeCutDistances(CutVerticesOf(*spot.mesh, labels), spot.mesh.get()), 1);
+    EXPECT_EQ(distances, Values(*spot.mesh));
+    EXPECT_EQ(distances.size(), 2930u);
+  }
+}
+
+TEST(CutDiscrepancy, KeptDistancesGiveTheScoresOfFreshSearchesInEitherOrder)
+{
+  SegmentationGroup spot = Spot();
+  const MeshScoreData mesh(*spot.mesh);
+  std::vector<double> distances[3];
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(ComputeDistancesToCut(mesh, spot.segmentations[i], distances[i]));
+  for (int i = 0; i < 3; i++) {
+    for (int j = 0; j < 3; j++) {
+      CutDiscrepancy fresh;
+      ASSERT_TRUE(ComputeCutDiscrepancy(SegmentationPair(mesh, spot.segmentations[i], spot.segmentations[j]), fresh));
+      EXPECT_EQ(ComputeCutDiscrepancy(mesh, distances[i], distances[j]).value, fresh.value);
+      EXPECT_NEAR(ComputeCutDiscrepancy(mesh, distances[j], distances[i]).value, fresh.value, 1e-12);
+      if (i == j) {
+        EXPECT_EQ(fresh.value, 0);
       }
     }
   }
-  // Either order gives the same score.
-  std::unique_ptr<CutDiscrepancy> ab(ComputeCutDiscrepancy(*segs[0].segmentation, *segs[2].segmentation));
-  std::unique_ptr<CutDiscrepancy> ba(ComputeCutDiscrepancy(*segs[2].segmentation, *segs[0].segmentation));
-  EXPECT_NEAR(ab->value, ba->value, 1e-12);
+}
+
+TEST(Measures, LabelsFromIdsScoreTheWorkedExampleOfFourUnitFaces)
+{
+  // Four unit right triangles in a row, A = {0,1 | 2,3}, B = {0,1,2 | 3}.
+  R3Mesh mesh;
+  std::vector<R3MeshVertex *> v;
+  for (int i = 0; i < 5; i++) {
+    v.push_back(mesh.NewVertex(R3Point(i * 1.0, 0, 0)));
+    v.push_back(mesh.NewVertex(R3Point(i * 1.0, 2, 0)));
+  }
+  for (int i = 0; i < 4; i += 2) {
+    mesh.NewFace(v[2 * i], v[2 * i + 2], v[2 * i + 1]);
+    mesh.NewFace(v[2 * i + 2], v[2 * i + 3], v[2 * i + 1]);
+  }
+  ASSERT_EQ(mesh.faces.NEntries(), 4);
+  const SegmentLabels A = MakeSegmentLabels(FaceAreas(mesh), {0, 0, 1, 1}),
+                      B = MakeSegmentLabels(FaceAreas(mesh), {0, 0, 0, 1});
+  EXPECT_EQ(A.segmentFaceCount, (std::vector<int>{2, 2}));
+  EXPECT_EQ(B.segmentFaceCount, (std::vector<int>{3, 1}));
+  const MeshScoreData data(mesh);
+  const SegmentationPair pair(data, A, B);
+  HammingDistance hd = ComputeHammingDistance(pair);
+  EXPECT_DOUBLE_EQ(hd.MissingRate, 0.25);
+  EXPECT_DOUBLE_EQ(hd.FalseAlarmRate, 0.25);
+  EXPECT_DOUBLE_EQ(hd.HammingDistance, 0.25);
+  EXPECT_NEAR(ComputeRandIndex(pair).value, 0.5, 1e-12);  // 3 of the 6 face pairs disagree
+  ConsistencyError ce = ComputeConsistencyError(pair);
+  EXPECT_EQ(ce.GCE, ComputeConsistencyError(SegmentationPair(data, B, A)).GCE);
+  // The face records keep what they held.
+  for (int f = 0; f < 4; f++) EXPECT_EQ(mesh.faces.Kth(f)->segment, 0);
 }
 
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves address space of its own

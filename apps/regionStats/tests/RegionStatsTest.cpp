@@ -217,13 +217,13 @@ TEST(RegionStats, UnwritableFilesAndConvexityGoOnWithTheOtherStatistics)
   EXPECT_FALSE(FileExists(dir / "stats/oct.convexity"));
   EXPECT_NE(result.out.find("Statistics for model oct is acquired!\n"), std::string::npos);
 
-  // No directory for the statistics: only the area statistic reports it.
+  // No directory for the statistics: the area and length statistics report it.
   result = RunProgram(REGIONSTATS,
                       {"oct.off", "-id", "oct", "-nFilesIn", "1", "-dirIn", "segs", "-dirStat", "missing", "-area",
                        "-angle", "-length", "-numSegments"},
                       dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Cannot dump area info, exit!\n");
+  EXPECT_EQ(result.err, "Cannot dump area info, exit!\nCannot dump length info, exit!\n");
   EXPECT_FALSE(FileExists(dir / "missing"));
 }
 
@@ -245,6 +245,7 @@ TEST(RegionStats, FilesThatCannotBeWrittenInFullAreReportedAndRemoved)
             "Cannot write stats/oct.angleOnCut in full: the file is removed\n"
             "Cannot write stats/oct.curvNotOnCut in full: the file is removed\n"
             "Cannot write stats/oct.length in full: the file is removed\n"
+            "Cannot dump length info, exit!\n"
             "Cannot write stats/oct.nseg in full: the file is removed\n");
   for (const char *extension : {".area", ".nseg", ".length", ".angleOnCut", ".curvNotOnCut"})
     EXPECT_FALSE(std::filesystem::is_symlink(dir / (std::string("stats/oct") + extension))) << extension;

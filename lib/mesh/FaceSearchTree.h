@@ -1,6 +1,6 @@
 // Closest-point queries over the faces of a mesh: an axis-aligned binary
-// partition of the mesh's box whose leaves hold up to 128 faces, and the
-// transfer of a segmentation from one mesh to another by closest faces.
+// partition of the mesh's box whose leaves hold up to 128 faces. Once built,
+// the tree answers queries from any number of threads at once.
 #pragma once
 
 #include "PtrArray.h"
@@ -13,8 +13,9 @@ struct FaceTreeEntry {
   double area = 0;
   // Node lists that hold the entry; it is freed when the last lets it go.
   int referenceCount = 0;
-  // The tree's query stamp of the last query that tested this face.
-  int queryStamp = 0;
+  // Position among the tree's entries, for a query's record of the faces
+  // it has tested.
+  int index = 0;
 };
 
 struct FaceTreeNode {
@@ -43,7 +44,8 @@ struct ClosestHit {
 
 class FaceSearchTree {
 public:
-  // Builds the tree over all faces of the mesh (not owned).
+  // Builds the tree over all faces of the mesh (not owned), whose boxes and
+  // planes it refreshes: queries only read the mesh.
   explicit FaceSearchTree(R3Mesh *mesh);
   ~FaceSearchTree();
   FaceSearchTree(const FaceSearchTree &) = delete;
@@ -51,29 +53,24 @@ public:
 
   // The closest point of the mesh to p among the points at a distance d with
   // minDistance <= d < maxDistance. Among equally close faces the first one
-  // met by the search wins.
-  ClosestHit FindClosest(const R3Point &p, double minDistance, double maxDistance);
+  // met by the search wins. Safe to call from several threads at once.
+  ClosestHit FindClosest(const R3Point &p, double minDistance, double maxDistance) const;
 
   int NodeCount() const { return nodeCount; }
   const FaceTreeNode *Root() const { return root; }
 
 private:
-  void InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth);
-  void SearchNode(FaceTreeNode *node, const R3Box &box);
-  void TestEntries(const PtrArray<FaceTreeEntry> &entries);
-  void TestFace(R3MeshFace *face);
+  struct Query;
+  // meetsBox: the face is already known to touch the node's box.
+  void InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth, bool meetsBox = false);
   void Release(PtrArray<FaceTreeEntry> &entries);
 
   R3Mesh *mesh;
   FaceTreeNode *root = nullptr;
   int nodeCount = 0;
-  int queryStamp = 0;
-
-  // The query in progress.
-  R3Point queryPoint;
-  double bestSquared = 0;
-  double minSquared = 0;
-  ClosestHit best;
+  int entryCount = 0;
+  // Tells trees apart for the per-thread records of tested faces.
+  unsigned long serial;
 };
 
 // Whether the triangle of the face touches the box; refreshes the face's
@@ -82,8 +79,3 @@ bool FaceMeetsBox(R3Mesh *mesh, R3MeshFace *face, const R3Box &box);
 
 // 0, 1 or 2 for the box's longest extent; equal extents go to the later axis.
 int LongestAxis(const R3Box &box);
-
-// Gives every target face the segment id of the source face closest to its
-// centroid; a face 1,000,000 or more from every source face gets -1 (and is
-// counted in a message on standard error). Returns 1.
-int TransferSegmentation(R3Mesh *target, R3Mesh *source);

@@ -1,18 +1,18 @@
 #include "FaceSearchTree.h"
 
+#include <atomic>
 #include <cmath>
-#include <cstdio>
+#include <vector>
 
-#include "ElapsedTimer.h"
 #include "R3Triangle.h"
-#include "Segmentation.h"
 
 namespace {
 
 const int LEAF_CAPACITY = 128;
 const double LARGE_FACE_RATIO = 0.1;
 const int DEPTH_LIMIT = 64;
-const double TRANSFER_MAX_DISTANCE = 1000000;
+
+std::atomic<unsigned long> next_serial(1);
 
 inline double Square(double x) { return x * x; }
 
@@ -71,6 +71,14 @@ bool FaceMeetsBox(R3Mesh *mesh, R3MeshFace *face, const R3Box &box)
   if (box.IntersectBox(face->bbox) == 0) return false;
   RefreshPlane(mesh, face);
   if (box.IntersectPlane(face->plane) == 0) return false;
+  // A corner in the closed box survives every clip, so the clipped
+  // triangle keeps at least that point: the same answer without clipping.
+  for (const R3MeshVertex *corner : face->vertex) {
+    const R3Point &p = corner->position;
+    if (p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y && p.z >= box.min.z &&
+        p.z <= box.max.z)
+      return true;
+  }
   R3Point clipped[9];
   return ClipTriangleToBox(face->vertex[0]->position, face->vertex[1]->position, face->vertex[2]->position, box,
                            clipped) > 0;
@@ -83,18 +91,21 @@ int LongestAxis(const R3Box &box)
   return dy > dz ? 1 : 2;
 }
 
-FaceSearchTree::FaceSearchTree(R3Mesh *mesh) : mesh(mesh)
+FaceSearchTree::FaceSearchTree(R3Mesh *mesh) : mesh(mesh), serial(next_serial++)
 {
   root = new FaceTreeNode();
   nodeCount = 1;
-  queryStamp = 1;
   for (int i = 0; i < mesh->faces.NEntries(); i++) {
     R3MeshFace *face = mesh->faces.Kth(i);
+    // Queries read the boxes and planes of the faces and never refresh them.
+    RefreshBox(mesh, face);
+    RefreshPlane(mesh, face);
     if (!FaceMeetsBox(mesh, face, mesh->bbox)) continue;
     FaceTreeEntry *entry = new FaceTreeEntry();
+    entry->index = entryCount++;
     entry->face = face;
     entry->area = FaceArea(face);
-    InsertFace(entry, root, mesh->bbox, 0);
+    InsertFace(entry, root, mesh->bbox, 0, true);
     // A face of a box without extent is stored nowhere.
     if (entry->referenceCount == 0) delete entry;
   }
@@ -125,10 +136,10 @@ void FaceSearchTree::Release(PtrArray<FaceTreeEntry> &entries)
   while (!entries.IsEmpty()) entries.RemoveKth(entries.NEntries() - 1);
 }
 
-void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth)
+void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth, bool meetsBox)
 {
   R3MeshFace *face = entry->face;
-  if (!FaceMeetsBox(mesh, face, box)) return;
+  if (!meetsBox && !FaceMeetsBox(mesh, face, box)) return;
 
   if (node->left) {
     RefreshBox(mesh, face);
@@ -154,8 +165,10 @@ void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const 
     node->splitAxis = LongestAxis(box);
     node->splitValue = (box.min[node->splitAxis] + box.max[node->splitAxis]) * 0.5;
     nodeCount += 2;
-    InsertFace(entry, node, box, depth + 1);
-    for (int i = 0; i < node->leafFaces.NEntries(); i++) InsertFace(node->leafFaces.Kth(i), node, box, depth + 1);
+    // The faces going down from a leaf that splits all touch its box: the
+    // test that let them in is not made again.
+    InsertFace(entry, node, box, depth + 1, true);
+    for (int i = 0; i < node->leafFaces.NEntries(); i++) InsertFace(node->leafFaces.Kth(i), node, box, depth + 1, true);
     Release(node->leafFaces);
   } else {
     node->leafFaces.Insert(entry);
@@ -163,18 +176,45 @@ void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const 
   }
 }
 
-ClosestHit FaceSearchTree::FindClosest(const R3Point &p, double minDistance, double maxDistance)
+// The query in progress, on the calling thread. Each thread keeps one
+// stamp per entry of the tree it last searched: an entry met again through
+// another node in the same query is not tested twice.
+struct FaceSearchTree::Query {
+  Query(const FaceSearchTree &tree, const R3Point &p, double minDistance, double maxDistance)
+      : queryPoint(p), bestSquared(maxDistance * maxDistance), minSquared(minDistance * minDistance)
+  {
+    thread_local std::vector<unsigned> thread_stamps;
+    thread_local unsigned long thread_tree = 0;
+    thread_local unsigned thread_stamp = 0;
+    if (thread_tree != tree.serial || thread_stamps.size() != static_cast<size_t>(tree.entryCount) ||
+        thread_stamp == ~0u) {
+      thread_stamps.assign(tree.entryCount, 0);
+      thread_tree = tree.serial;
+      thread_stamp = 0;
+    }
+    stamps = thread_stamps.data();
+    stamp = ++thread_stamp;
+  }
+  void SearchNode(const FaceTreeNode *node, const R3Box &box);
+  void TestEntries(const PtrArray<FaceTreeEntry> &entries);
+  void TestFace(R3MeshFace *face);
+
+  R3Point queryPoint;
+  double bestSquared;
+  double minSquared;
+  ClosestHit best;
+  unsigned *stamps;
+  unsigned stamp;
+};
+
+ClosestHit FaceSearchTree::FindClosest(const R3Point &p, double minDistance, double maxDistance) const
 {
-  best = ClosestHit();
-  if (!root) return best;
-  queryPoint = p;
-  bestSquared = maxDistance * maxDistance;
-  minSquared = minDistance * minDistance;
-  queryStamp++;
+  if (!root) return ClosestHit();
+  Query query(*this, p, minDistance, maxDistance);
+  query.SearchNode(root, mesh->bbox);
+  ClosestHit best = query.best;
 
-  SearchNode(root, mesh->bbox);
-
-  best.distance = std::sqrt(bestSquared);
+  best.distance = std::sqrt(query.bestSquared);
   switch (best.kind) {
   case ClosestHit::VERTEX: {
     R3MeshEdge *edge = best.vertex->edges.IsEmpty() ? nullptr : best.vertex->edges.Kth(0);
@@ -196,7 +236,7 @@ ClosestHit FaceSearchTree::FindClosest(const R3Point &p, double minDistance, dou
   return best;
 }
 
-void FaceSearchTree::SearchNode(FaceTreeNode *node, const R3Box &box)
+void FaceSearchTree::Query::SearchNode(const FaceTreeNode *node, const R3Box &box)
 {
   if (SquaredDistanceToBox(queryPoint, box) >= bestSquared) return;
 
@@ -217,25 +257,23 @@ void FaceSearchTree::SearchNode(FaceTreeNode *node, const R3Box &box)
   }
 }
 
-void FaceSearchTree::TestEntries(const PtrArray<FaceTreeEntry> &entries)
+void FaceSearchTree::Query::TestEntries(const PtrArray<FaceTreeEntry> &entries)
 {
   const int n = entries.NEntries();
   for (int i = 0; i < n; i++) {
     FaceTreeEntry *entry = entries.Kth(i);
-    if (entry->queryStamp == queryStamp) continue;
-    entry->queryStamp = queryStamp;
+    if (stamps[entry->index] == stamp) continue;
+    stamps[entry->index] = stamp;
     TestFace(entry->face);
   }
 }
 
-void FaceSearchTree::TestFace(R3MeshFace *face)
+void FaceSearchTree::Query::TestFace(R3MeshFace *face)
 {
-  RefreshPlane(mesh, face);
   const R3Vector normal = face->plane.Normal();
   const double a = face->plane.SignedDistance(queryPoint);
   if (a * a >= bestSquared) return;
 
-  RefreshBox(mesh, face);
   if (SquaredDistanceToBox(queryPoint, face->bbox) >= bestSquared) return;
 
   const R3Point projected = queryPoint - normal * a;
@@ -291,35 +329,4 @@ void FaceSearchTree::TestFace(R3MeshFace *face)
       bestSquared = q;
     }
   }
-}
-
-int TransferSegmentation(R3Mesh *target, R3Mesh *source)
-{
-  ElapsedTimer timer;
-  FaceSearchTree *tree = new FaceSearchTree(source);
-
-  int far_faces = 0;
-  for (int i = 0; i < target->faces.NEntries(); i++) {
-    R3MeshFace *face = target->faces.Kth(i);
-    ClosestHit hit = tree->FindClosest(target->FaceCentroid(face), 0, TRANSFER_MAX_DISTANCE);
-    if (hit.face) {
-      face->segment = hit.face->segment;
-    } else {
-      face->segment = -1;
-      far_faces++;
-    }
-  }
-
-  if (print_verbose) {
-    std::printf("Transfered segmentation ...\n");
-    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
-    std::printf("  # Tree Nodes = %d\n", tree->NodeCount());
-    std::fflush(stdout);
-  }
-  if (far_faces > 0)
-    std::fprintf(stderr, "%d target faces lie 1000000 or more from every source face: they get segment id -1\n",
-                 far_faces);
-
-  delete tree;
-  return 1;
 }

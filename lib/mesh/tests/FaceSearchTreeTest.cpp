@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "FaceSearchTree.h"
-#include "Segmentation.h"
+#include "R3Triangle.h"
 #include "TestSupport.h"
 
 namespace {
@@ -91,6 +92,33 @@ TEST(FaceSearchTree, FaceMeetsBoxByContainmentOverlapPlaneAndClipping)
   }
 }
 
+TEST(FaceSearchTree, FaceMeetsBoxAgreesWithClippingTheTriangle)
+{
+  // Random triangles about a box, their corners often on its sides, edges
+  // and corners (coordinates from a small grid), against the box tests and
+  // the clip of the whole triangle.
+  const R3Box box(R3Point(0, 0, 0), R3Point(1, 1, 1));
+  std::mt19937 random(15);
+  std::uniform_int_distribution<int> grid(-2, 6);
+  int meeting = 0;
+  for (int trial = 0; trial < 20000; trial++) {
+    R3Point p[3];
+    for (R3Point &point : p) point = R3Point(grid(random) * 0.25, grid(random) * 0.25, grid(random) * 0.25);
+    R3Mesh mesh;
+    R3MeshFace *face = mesh.NewFace(mesh.NewVertex(p[0]), mesh.NewVertex(p[1]), mesh.NewVertex(p[2]));
+    if (!face) continue;
+    mesh.RefreshFaceBox(face);
+    mesh.RefreshFacePlane(face);
+    R3Point clipped[9];
+    const bool expected = box.EnclosesBox(face->bbox) ||
+                          (box.IntersectBox(face->bbox) && box.IntersectPlane(face->plane) &&
+                           ClipTriangleToBox(p[0], p[1], p[2], box, clipped) > 0);
+    ASSERT_EQ(FaceMeetsBox(&mesh, face, box), expected) << p[0].x << " " << p[0].y << " " << p[0].z;
+    meeting += expected;
+  }
+  EXPECT_GT(meeting, 1000);
+}
+
 TEST(FaceSearchTree, LeavesSplitAfter128FacesAndLargeFacesStayHigh)
 {
   const struct {
@@ -123,9 +151,10 @@ TEST(FaceSearchTree, LeavesSplitAfter128FacesAndLargeFacesStayHigh)
 
 TEST(FaceSearchTree, ClosestPointsMatchABruteForceSearchOnARealMesh)
 {
-  R3Mesh *mesh = LoadMesh(DataPath("hand.off").c_str());
+  auto mesh = std::make_unique<R3Mesh>();
+  ASSERT_TRUE(mesh->LoadFile(DataPath("hand.off").c_str()));
   ASSERT_TRUE(mesh);
-  FaceSearchTree tree(mesh);
+  FaceSearchTree tree(mesh.get());
   EXPECT_GT(tree.NodeCount(), 1);
 
   std::mt19937 random(7);
@@ -169,7 +198,6 @@ TEST(FaceSearchTree, ClosestPointsMatchABruteForceSearchOnARealMesh)
     EXPECT_EQ(hit.kind, ClosestHit::FACE);
     EXPECT_LT(hit.distance, 1e-15);
   }
-  delete mesh;
 }
 
 TEST(FaceSearchTree, EdgeAndVertexHitsSettleOnTheSecondFaceOfTheEdge)
@@ -220,28 +248,6 @@ TEST(FaceSearchTree, EdgeAndVertexHitsSettleOnTheSecondFaceOfTheEdge)
   hit = flat_tree.FindClosest(R3Point(0.5, 0, 2), 0, 1000000);
   EXPECT_EQ(hit.kind, ClosestHit::FACE);
   EXPECT_EQ(hit.face, g1);
-}
-
-TEST(FaceSearchTree, TransferSetsTheIdOfTheClosestFaceAndMinusOneBeyondTheWindow)
-{
-  R3Mesh source;
-  R3MeshVertex *a = source.NewVertex(R3Point(0, 0, 0));
-  R3MeshVertex *b = source.NewVertex(R3Point(1, 0, 0));
-  source.NewFace(a, b, source.NewVertex(R3Point(0, 1, 0)))->segment = 4;
-  source.NewFace(b, a, source.NewVertex(R3Point(1, -1, 0)))->segment = 9;
-
-  R3Mesh target;
-  const R3Point corners[][3] = {
-      {{0, 0.2, 1}, {0.3, 0.2, 1}, {0, 0.5, 1}},
-      {{0.8, -0.5, -1}, {0.9, -0.5, -1}, {0.9, -0.3, -1}},
-      {{2e6, 0, 0}, {2e6 + 1, 0, 0}, {2e6, 1, 0}},
-  };
-  for (const auto &p : corners)
-    target.NewFace(target.NewVertex(p[0]), target.NewVertex(p[1]), target.NewVertex(p[2]))->segment = 77;
-  EXPECT_EQ(TransferSegmentation(&target, &source), 1);
-  EXPECT_EQ(target.faces.Kth(0)->segment, 4);
-  EXPECT_EQ(target.faces.Kth(1)->segment, 9);
-  EXPECT_EQ(target.faces.Kth(2)->segment, -1);
 }
 
 TEST(FaceSearchTree, FacesWithoutAreaAreReachedOnlyThroughTheirEdgesAndCorners)

@@ -1,0 +1,58 @@
+// Every thread count gives the bytes of a one-thread run: result files,
+// reports, messages and statuses, on a real mesh and on the failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+// Runs regionScore in a fresh directory holding the given segment files of
+// the test data (under segs/) and an empty out/, with the thread count set.
+RunRecord ScoreWithThreads(const char *threads, const std::vector<std::string> &segs, const std::string &mesh,
+                     const std::string &count, const std::vector<std::string> &options)
+{
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "segs");
+  std::filesystem::create_directories(dir / "out");
+  for (const std::string &seg : segs) std::filesystem::copy_file(DataPath(seg), dir / ("segs/" + seg));
+  std::vector<std::string> args = {mesh, "segs", "out", "spot", count};
+  args.insert(args.end(), options.begin(), options.end());
+  ThreadsSetting setting(threads);
+  ProgramResult result = RunProgram(PROGRAM, args, dir.path());
+  return RecordRun(result, dir / "out");
+}
+
+}  // namespace
+
+TEST(RegionScoreThreads, OneAndEightThreadsWriteTheSameBytes)
+{
+  const std::vector<std::string> three = {"spot_0.seg", "spot_1.seg", "spot_2.seg"};
+  const struct {
+    const char *name;
+    std::vector<std::string> segs;
+    std::string mesh, count;
+    std::vector<std::string> options;
+    int status;
+  } cases[] = {
+      {"all measures, verbose", three, DataPath("spot.off"), "3", {"-v"}, 0},
+      {"all measures", three, DataPath("spot.off"), "3", {}, 0},
+      {"two measures", three, DataPath("spot.off"), "3", {"-CD", "-RI"}, 0},
+      {"missing third segment file", {"spot_0.seg", "spot_1.seg"}, DataPath("spot.off"), "3", {"-v"}, 1},
+      {"unreadable mesh", three, "missing.off", "3", {"-v"}, 1},
+  };
+  for (const auto &c : cases) {
+    RunRecord one = ScoreWithThreads("1", c.segs, c.mesh, c.count, c.options);
+    RunRecord eight = ScoreWithThreads("8", c.segs, c.mesh, c.count, c.options);
+    EXPECT_EQ(one.status, c.status) << c.name;
+    ExpectSameRun(one, eight, c.name);
+    if (c.status == 0) {
+      EXPECT_NE(one.files.find("spot.CD:\n"), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(one.files, "") << c.name;
+    }
+  }
+}

@@ -1,0 +1,57 @@
+#include "Parallel.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+int ThreadCount()
+{
+  // More threads than this only add start-up cost.
+  const long limit = 1024;
+  if (const char *text = std::getenv("MORA_THREADS")) {
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && value > 0) return static_cast<int>(value < limit ? value : limit);
+  }
+  unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+void ParallelFor(int count, const std::function<void(int)> &work)
+{
+  if (count <= 0) return;
+  const int nthreads = std::min(ThreadCount(), count);
+  if (nthreads <= 1) {
+    for (int k = 0; k < count; k++) work(k);
+    return;
+  }
+
+  std::atomic<int> next(0);
+  std::atomic<bool> stop(false);
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto run = [&]() {
+    for (;;) {
+      if (stop.load()) return;
+      const int k = next.fetch_add(1);
+      if (k >= count) return;
+      try {
+        work(k);
+      } catch (...) {
+        std::lock_guard<std::mutex> hold(failure_lock);
+        if (!failure) failure = std::current_exception();
+        stop.store(true);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(nthreads - 1);
+  for (int t = 1; t < nthreads; t++) threads.emplace_back(run);
+  run();
+  for (std::thread &thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}

@@ -1,0 +1,20 @@
+// Parallel work over independent items on a small pool of std::threads.
+// Callers compute each item into a slot of its own and report or write the
+// results afterwards in item order, so that the output does not depend on
+// the number of threads.
+#pragma once
+
+#include <functional>
+
+// The number of threads parallel work uses: the environment variable
+// MORA_THREADS when it holds a positive decimal integer, otherwise the
+// machine's hardware threads (at least 1). 1 runs every loop in order on
+// the calling thread.
+int ThreadCount();
+
+// Runs work(k) once for every k in 0 .. count-1 on up to ThreadCount()
+// threads (never more than count). Items are taken in ascending order from a
+// shared counter, so cheap and costly items balance out. An exception thrown
+// by an item (a failed allocation) stops the handing out of new items and is
+// thrown again on the calling thread once every thread has ended.
+void ParallelFor(int count, const std::function<void(int)> &work);

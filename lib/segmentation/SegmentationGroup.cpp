@@ -1,0 +1,167 @@
+#include "SegmentationGroup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <unordered_map>
+
+#include "ElapsedTimer.h"
+#include "JoinPath.h"
+#include "Parallel.h"
+
+SegmentLabels MakeSegmentLabels(const Segmentation &segmentation)
+{
+  SegmentLabels labels;
+  const PtrArray<R3MeshFace> &faces = segmentation.mesh->faces;
+  const int nfaces = faces.NEntries(), nsegments = segmentation.segments.NEntries();
+  labels.faceSegment.resize(nfaces);
+  for (int f = 0; f < nfaces; f++) labels.faceSegment[f] = static_cast<const Segment *>(faces.Kth(f)->data)->index;
+  labels.segmentId.resize(nsegments);
+  labels.segmentFaceCount.resize(nsegments);
+  labels.segmentArea.resize(nsegments);
+  labels.segmentStart.resize(nsegments + 1);
+  labels.segmentFaces.reserve(nfaces);
+  for (int s = 0; s < nsegments; s++) {
+    const Segment *segment = segmentation.segments.Kth(s);
+    labels.segmentId[s] = segment->id;
+    labels.segmentFaceCount[s] = segment->faces.NEntries();
+    labels.segmentArea[s] = segment->area;
+    labels.segmentStart[s] = static_cast<int>(labels.segmentFaces.size());
+    for (int k = 0; k < segment->faces.NEntries(); k++) labels.segmentFaces.push_back(segment->faces.Kth(k)->id);
+  }
+  labels.segmentStart[nsegments] = static_cast<int>(labels.segmentFaces.size());
+  labels.area = segmentation.area;
+  return labels;
+}
+
+std::vector<double> FaceAreas(const R3Mesh &mesh)
+{
+  std::vector<double> areas(mesh.faces.NEntries());
+  for (int f = 0; f < mesh.faces.NEntries(); f++) areas[f] = FaceArea(mesh.faces.Kth(f));
+  return areas;
+}
+
+SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds)
+{
+  SegmentLabels labels;
+  const int nfaces = static_cast<int>(faceIds.size());
+  // Ids 0 .. 1048575 are looked up in a direct table, each distinct negative
+  // id gets a segment of its own, and larger ids count as 1048575: the
+  // segments of BuildSegmentation, in the same order.
+  std::vector<int> table(MAX_SEGMENT_ID + 1, -1);
+  std::unordered_map<int, int> negative_ids;
+  labels.faceSegment.resize(nfaces);
+  for (int f = 0; f < nfaces; f++) {
+    const int k = std::min(faceIds[f], MAX_SEGMENT_ID);
+    int &slot = k >= 0 ? table[k] : negative_ids.emplace(k, -1).first->second;
+    if (slot < 0) {
+      slot = labels.NSegments();
+      labels.segmentId.push_back(k);
+      labels.segmentFaceCount.push_back(0);
+    }
+    labels.faceSegment[f] = slot;
+    labels.segmentFaceCount[slot]++;
+  }
+  const int nsegments = labels.NSegments();
+  labels.segmentStart.assign(nsegments + 1, 0);
+  for (int s = 0; s < nsegments; s++) labels.segmentStart[s + 1] = labels.segmentStart[s] + labels.segmentFaceCount[s];
+  labels.segmentFaces.resize(nfaces);
+  std::vector<int> next(labels.segmentStart.begin(), labels.segmentStart.end() - 1);
+  // Areas are added in face order, as BuildSegmentation adds them.
+  labels.segmentArea.assign(nsegments, 0);
+  for (int f = 0; f < nfaces; f++) {
+    const int s = labels.faceSegment[f];
+    labels.segmentFaces[next[s]++] = f;
+    labels.segmentArea[s] += faceArea[f];
+    labels.area += faceArea[f];
+  }
+  return labels;
+}
+
+namespace {
+
+// One segment file read and grouped on a worker thread; reported later.
+struct FileLoad {
+  SegmentIdsRead read;
+  bool outOfMemory = false;
+  SegmentLabels labels;
+  double readSeconds = 0, groupSeconds = 0;
+};
+
+}  // namespace
+
+SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string &dir, const std::string &modelId,
+                                        int count, void (*beforeEach)(const std::string &name))
+{
+  SegmentationGroup group;
+  auto name_of = [&](int i) { return modelId + "_" + std::to_string(i); };
+  if (count <= 0) return group;
+
+  // The mesh is read once, after the first name is announced.
+  if (beforeEach) beforeEach(name_of(0));
+  ElapsedTimer mesh_timer;
+  group.mesh = std::make_unique<R3Mesh>();
+  if (!group.mesh->LoadFile(meshPath)) {
+    group.mesh.reset();
+    group.paths.push_back(JoinPath(dir, name_of(0), ".seg"));
+    group.failure = SegmentationGroup::UNREADABLE;
+    return group;
+  }
+  const double mesh_seconds = mesh_timer.Elapsed();
+  const int nfaces = group.mesh->faces.NEntries();
+  const std::vector<double> face_area = FaceAreas(*group.mesh);
+
+  // Files are read and grouped a batch at a time on all threads, then
+  // reported in order; loading stops at the first that fails, as it would
+  // reading one file after another (a file read ahead of a failing one is
+  // never reported), and no more than a batch is read ahead.
+  const int batch = std::max(1, ThreadCount());
+  for (int first = 0; first < count; first += batch) {
+    const int n = std::min(batch, count - first);
+    std::vector<FileLoad> loads(n);
+    std::vector<std::string> paths(n);
+    for (int k = 0; k < n; k++) paths[k] = JoinPath(dir, name_of(first + k), ".seg");
+    ParallelFor(n, [&](int k) {
+      // Without the memory to hold a file's ids or labels, that file fails
+      // the run as a segmentation that cannot be built.
+      try {
+        ElapsedTimer timer;
+        std::vector<int> ids;
+        loads[k].read = ReadSegmentIdList(paths[k].c_str(), nfaces, ids);
+        loads[k].readSeconds = timer.Elapsed();
+        if (loads[k].read.status != SegmentIdsRead::OK) return;
+        timer.Start();
+        loads[k].labels = MakeSegmentLabels(face_area, ids);
+        loads[k].groupSeconds = timer.Elapsed();
+      } catch (const std::bad_alloc &) {
+        loads[k].read = SegmentIdsRead();
+        loads[k].outOfMemory = true;
+      }
+    });
+
+    for (int k = 0; k < n; k++) {
+      const int i = first + k;
+      if (i > 0 && beforeEach) beforeEach(name_of(i));
+      group.paths.push_back(paths[k]);
+      const char *path = group.paths.back().c_str();
+      if (!ReportSegmentIdsRead(loads[k].read, meshPath, path, nfaces)) {
+        group.failure = SegmentationGroup::UNREADABLE;
+        return group;
+      }
+      // The first file's report times the mesh read as well.
+      if (print_verbose) PrintSegmentedMeshRead(meshPath, path, loads[k].readSeconds + (i == 0 ? mesh_seconds : 0));
+      if (loads[k].outOfMemory) {
+        group.failure = SegmentationGroup::NO_SEGMENTATION;
+        return group;
+      }
+      const SegmentLabels &labels = loads[k].labels;
+      if (print_verbose) {
+        PrintSegmentationReport(loads[k].groupSeconds, labels.area, labels.segmentFaceCount, labels.segmentArea,
+                                nfaces);
+      }
+      group.segmentations.push_back(std::move(loads[k].labels));
+    }
+  }
+  return group;
+}

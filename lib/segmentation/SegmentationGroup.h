@@ -1,0 +1,70 @@
+// N segmentations of one mesh held at the cost of one mesh: the mesh is read
+// once, and each segmentation keeps only the segment of every face and the
+// sizes of its segments. The measures and statistics that compare or
+// describe the segmentations take the mesh and these records as parameters.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Segmentation.h"
+
+// One segmentation of a mesh the record does not hold. Segments are known
+// by their position (index) in order of first appearance, as a
+// Segmentation's segments list has them.
+struct SegmentLabels {
+  // The segment position of every face, in face order.
+  std::vector<int> faceSegment;
+  // Per segment: its id (after the clamp to MAX_SEGMENT_ID), its face count
+  // and its area (the face areas added in face order).
+  std::vector<int> segmentId;
+  std::vector<int> segmentFaceCount;
+  std::vector<double> segmentArea;
+  // The faces of segment s in face order are segmentFaces[segmentStart[s]]
+  // up to, not including, segmentFaces[segmentStart[s + 1]].
+  std::vector<int> segmentFaces;
+  std::vector<int> segmentStart;
+  // The area of all faces.
+  double area = 0;
+
+  int NFaces() const { return static_cast<int>(faceSegment.size()); }
+  int NSegments() const { return static_cast<int>(segmentId.size()); }
+};
+
+// The labels of a segmentation built on mesh faces whose data fields point
+// at their segments (BuildSegmentation).
+SegmentLabels MakeSegmentLabels(const Segmentation &segmentation);
+
+// Half the length of (p1 - p0) x (p2 - p0) of every face, in face order.
+std::vector<double> FaceAreas(const R3Mesh &mesh);
+
+// The labels from one segment id per face (faceIds) and the face areas
+// (FaceAreas), grouped as BuildSegmentation groups them: the same segments
+// in the same order, the same clamp, the areas added in face order.
+SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds);
+
+struct SegmentationGroup {
+  std::unique_ptr<R3Mesh> mesh;
+  // The segment file paths, one per segmentation read (and the one that
+  // failed, last, when loading stopped).
+  std::vector<std::string> paths;
+  std::vector<SegmentLabels> segmentations;
+
+  enum Failure { NONE, UNREADABLE, NO_SEGMENTATION };
+  // UNREADABLE: the mesh or the last path's ids could not be read (the
+  // reader has said why); NO_SEGMENTATION: there was no memory to group
+  // the last path's faces.
+  Failure failure = NONE;
+};
+
+// Reads the mesh file once, then for i = 0 .. count-1 the segment file
+// dir/modelId_<i>.seg for it, each reported (when verbose) and grouped as
+// LoadSegmentedMesh and BuildSegmentation report and group it, in order.
+// Files are read on all threads (ThreadCount); the reports, messages and
+// results are those of reading them one after another.
+// beforeEach, when given, is called with modelId_<i> before file i is read.
+// Loading stops at the first file that fails; a segment file that cannot be
+// opened ends the program with status 1, as LoadSegmentedMesh does.
+SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string &dir, const std::string &modelId,
+                                        int count, void (*beforeEach)(const std::string &name) = nullptr);

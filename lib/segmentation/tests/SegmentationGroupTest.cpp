@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SegmentationGroup.h"
+#include "TestSupport.h"
+
+namespace {
+
+void ExpectSameLabels(const SegmentLabels &expected, const SegmentLabels &actual, const std::string &name)
+{
+  EXPECT_EQ(actual.faceSegment, expected.faceSegment) << name;
+  EXPECT_EQ(actual.segmentId, expected.segmentId) << name;
+  EXPECT_EQ(actual.segmentFaceCount, expected.segmentFaceCount) << name;
+  EXPECT_EQ(actual.segmentArea, expected.segmentArea) << name;
+  EXPECT_EQ(actual.segmentFaces, expected.segmentFaces) << name;
+  EXPECT_EQ(actual.segmentStart, expected.segmentStart) << name;
+  EXPECT_EQ(actual.area, expected.area) << name;
+}
+
+}  // namespace
+
+TEST(SegmentLabels, IdsGroupLikeBuildSegmentation)
+{
+  auto mesh = std::make_unique<R3Mesh>();
+  ASSERT_TRUE(mesh->LoadFile(DataPath("spot.off").c_str()));
+  const int nfaces = mesh->faces.NEntries();
+  const std::vector<double> areas = FaceAreas(*mesh);
+  std::vector<std::pair<std::string, std::vector<int>>> cases;
+  for (const char *seg : {"spot_0.seg", "spot_1.seg", "spot_2.seg"}) {
+    std::vector<int> ids;
+    ASSERT_EQ(ReadSegmentIdList(DataPath(seg).c_str(), nfaces, ids).status, SegmentIdsRead::OK);
+    cases.push_back({seg, ids});
+  }
+  // Negative ids each of their own, and ids at and past the clamp together.
+  std::vector<int> odd(nfaces);
+  for (int f = 0; f < nfaces; f++) odd[f] = (f % 5 == 0) ? -1 - f % 3 : (f % 7 == 0 ? 1048575 + f % 4 : f % 11);
+  cases.push_back({"negative and clamped ids", odd});
+  cases.push_back({"one segment", std::vector<int>(nfaces, 0)});
+
+  for (const auto &c : cases) {
+    for (int f = 0; f < nfaces; f++) mesh->faces.Kth(f)->segment = c.second[f];
+    std::unique_ptr<Segmentation> segmentation(BuildSegmentation(mesh.get()));
+    ExpectSameLabels(MakeSegmentLabels(*segmentation), MakeSegmentLabels(areas, c.second), c.first);
+  }
+}
+
+TEST(SegmentLabels, SegmentIdListReadsOneIdPerFaceAndTellsWhatItFound)
+{
+  ScratchDir dir;
+  const struct {
+    const char *text;
+    SegmentIdsRead::Status status;
+    int idsRead;
+    bool ended, moreIds, clamped;
+    std::vector<int> ids;
+  } cases[] = {
+      {"3 -4\n+5\n", SegmentIdsRead::OK, 3, false, false, false, {3, -4, 5}},
+      {"3\n4\n5\n6 7\n", SegmentIdsRead::OK, 3, false, true, false, {3, 4, 5}},
+      {"3\n1048576\n5", SegmentIdsRead::OK, 3, false, false, true, {3, 1048576, 5}},
+      {"3\n4.5\n6\n", SegmentIdsRead::INPUT_ERROR, 1, false, false, false, {}},
+      {"3\n4\n", SegmentIdsRead::INPUT_ERROR, 2, true, false, false, {}},
+  };
+  for (const auto &c : cases) {
+    WriteFile(dir / "ids.seg", c.text);
+    std::vector<int> ids;
+    const SegmentIdsRead read = ReadSegmentIdList((dir / "ids.seg").c_str(), 3, ids);
+    EXPECT_EQ(read.status, c.status) << c.text;
+    EXPECT_EQ(read.idsRead, c.idsRead) << c.text;
+    EXPECT_EQ(read.ended, c.ended) << c.text;
+    EXPECT_EQ(read.moreIds, c.moreIds) << c.text;
+    EXPECT_EQ(read.clamped, c.clamped) << c.text;
+    if (c.status == SegmentIdsRead::OK) {
+      EXPECT_EQ(ids, c.ids) << c.text;
+    }
+  }
+  std::vector<int> ids;
+  EXPECT_EQ(ReadSegmentIdList((dir / "missing.seg").c_str(), 3, ids).status, SegmentIdsRead::CANNOT_OPEN);
+}
