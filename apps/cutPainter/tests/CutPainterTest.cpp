@@ -353,12 +353,16 @@ TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
   EXPECT_EQ(named.status, 255);
 
   // A mesh that cannot be read ends the program with status -1, with the
-  // reader's report, before any window opens.
+  // reader's report (a well-formed file without faces has none) and the
+  // program's own line, before any window opens.
   WriteFile(dir / "broken.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n");
-  for (const std::string &mesh : {dir / "missing.off", dir / "broken.off", dir / "mesh.xyz"}) {
+  WriteFile(dir / "faceless.off", "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n");
+  for (const std::string &mesh : {dir / "missing.off", dir / "broken.off", dir / "mesh.xyz", dir / "faceless.off"}) {
     const ProgramResult result = RunProgram(CUTPAINTER, {mesh, "out.seg"}, dir.path());
     EXPECT_EQ(result.status, 255) << mesh;
-    EXPECT_NE(result.err, "") << mesh;
+    const std::string own = "Cannot read mesh " + mesh + "\n";
+    ASSERT_GE(result.err.size(), own.size()) << mesh;
+    EXPECT_EQ(result.err.substr(result.err.size() - own.size()), own) << mesh;
     EXPECT_FALSE(FileExists(dir / "out.seg"));
   }
 }
