@@ -39,23 +39,29 @@ unsigned int Outcode(const ClipPoint &p)
 
 }  // namespace
 
-R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int width, int height)
+void StartPickSelection(unsigned int *buffer, int bufferSize, const R3Viewer &viewer, int x, int y, int width,
+                        int height, int viewport[4])
 {
-  if (!PickPointInsideWindow(x, y, width, height)) return nullptr;
-
-  GLuint buffer[SELECTION_BUFFER_SIZE];
-  glSelectBuffer(SELECTION_BUFFER_SIZE, buffer);
+  glSelectBuffer(bufferSize, buffer);
   glRenderMode(GL_SELECT);
   glInitNames();
   glPushName(0);
   glViewport(0, 0, width, height);
-  GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPickMatrix(x, y, 1, 1, viewport);
   LoadCamera(viewer.camera, true);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int width, int height)
+{
+  if (!PickPointInsideWindow(x, y, width, height)) return nullptr;
+
+  GLuint buffer[SELECTION_BUFFER_SIZE];
+  GLint viewport[4];
+  StartPickSelection(buffer, SELECTION_BUFFER_SIZE, viewer, x, y, width, height, viewport);
 
   // Drawing every face in selection mode costs a frame's worth of work on a
   // big mesh, while only the faces near the pick pixel can hit. A face all of
@@ -90,6 +96,11 @@ R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int
   R3MeshFace *face = PickedFace(mesh, ChooseSelectionHit(buffer, SELECTION_BUFFER_SIZE, nhits));
   if (!face) return nullptr;
 
+  return CornerNearestOnScreen(face, viewer, viewport, x, y);
+}
+
+R3MeshVertex *CornerNearestOnScreen(R3MeshFace *face, const R3Viewer &viewer, const int viewport[4], int x, int y)
+{
   // The corners' window positions through the camera without the pick matrix.
   LoadCamera(viewer.camera, false);
   double model[16], projection[16];

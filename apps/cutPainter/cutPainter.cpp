@@ -346,7 +346,12 @@ int main(int argc, char **argv)
   t.state.debug = t.options.debug;
   t.state.segmentPath = t.options.segmentPath;
 
-  if (!LoadCutPainterMesh(t.state, t.options.meshPath.c_str())) return -1;
+  if (!LoadCutPainterMesh(t.state, t.options.meshPath.c_str())) {
+    // The reader has said why, except for a well-formed file without faces;
+    // a segmentation that could not be made has been reported already.
+    if (!t.state.mesh) std::fprintf(stderr, "Cannot read mesh %s\n", t.options.meshPath.c_str());
+    return -1;
+  }
   t.viewer = CreateInitialViewer(*t.state.mesh, t.width, t.height, &t.centre);
   if (!t.viewer) return -1;
 

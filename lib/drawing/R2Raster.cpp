@@ -45,6 +45,22 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+// Closes the file; false when any write to it failed, also one that the
+// stream only attempted while closing (a full disk shows here for a small
+// image that fits in the stream's buffer).
+bool CloseWritten(File &file)
+{
+  FILE *stream = file.release();
+  const bool failed = ferror(stream) != 0;
+  return fclose(stream) == 0 && !failed;
+}
+
+int WriteFailed(const char *filename)
+{
+  fprintf(stderr, "Unable to write image file: %s", filename);
+  return 0;
+}
+
 void PutLittleEndian(unsigned char *at, uint32_t value, int bytes)
 {
   for (int i = 0; i < bytes; i++) at[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -82,6 +98,7 @@ int WriteBMP(const R2Raster &raster, const char *filename)
     }
     fwrite(row.data(), 1, row.size(), file.get());
   }
+  if (!CloseWritten(file)) return WriteFailed(filename);
   return 1;
 }
 
@@ -102,6 +119,7 @@ int WritePPM(const R2Raster &raster, const char *filename)
     if (raster.width % 4 != 0) fputc('\n', file.get());
   }
   fputc('\n', file.get());
+  if (!CloseWritten(file)) return WriteFailed(filename);
   return raster.components * raster.height * raster.width;
 }
 
@@ -193,6 +211,10 @@ int WriteRAW(const R2Raster &raster, const char *filename)
         return 0;
       }
     }
+  }
+  if (!CloseWritten(file)) {
+    fprintf(stderr, "Unable to write data to raw image file %s", filename);
+    return 0;
   }
   return raster.components * raster.width * raster.height * 4;
 }

@@ -178,6 +178,49 @@ TEST(CutPainter, RemovedAnchorIsBridgedAndTheLoopStillCuts)
   EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
 }
 
+TEST(CutPainter, DragsTurnZoomAndMoveTheViewAsTheViewerDoes)
+{
+  Session s(TUBE, {"-debug"});
+  ASSERT_TRUE(s.shown);
+  // Left: rotate about the centre; middle: zoom towards it; right: move the
+  // view. Each drag is one motion from (400, 300) of the window; the test's
+  // viewer makes the same motion, so the anchors are aimed where the tool
+  // now shows their vertices, many pixels away from where they were.
+  struct Drag {
+    const char *button;
+    int toX, toY;  // window position, y from the top
+  } drags[] = {{"1", 480, 300}, {"2", 400, 240}, {"3", 520, 280}};
+  // How far a drag moves the anchors' vertices on the screen.
+  const auto anchorPixels = [&s] {
+    std::vector<Pixel> pixels;
+    for (int k : {0, 4, 8}) pixels.push_back(s.view.Project(TubeVertex(2, k)));
+    return pixels;
+  };
+  for (const Drag &d : drags) {
+    const std::vector<Pixel> from = anchorPixels();
+    const int dx = d.toX - 400, dy = (HEIGHT - d.toY) - (HEIGHT - 300);
+    R3Viewer &viewer = *s.view.viewer;
+    const std::string button = d.button;
+    if (button == "1") viewer.RotateWithDrag(1.0, s.view.centre, d.toX, HEIGHT - d.toY, dx, dy);
+    if (button == "2") viewer.ZoomWithDrag(1.0, s.view.centre, d.toX, HEIGHT - d.toY, dx, dy);
+    if (button == "3") viewer.TranslateWithDrag(1.0, s.view.centre, d.toX, HEIGHT - d.toY, dx, dy);
+    const std::vector<Pixel> to = anchorPixels();
+    int moved = 0;
+    for (size_t k = 0; k < to.size(); k++)
+      moved = std::max(moved, std::abs(to[k].x - from[k].x) + std::abs(to[k].y - from[k].y));
+    EXPECT_GT(moved, 20) << "button " << button;
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(WINDOW_X + 400), std::to_string(WINDOW_Y + 300), "mousedown",
+                         button, "mousemove", std::to_string(WINDOW_X + d.toX), std::to_string(WINDOW_Y + d.toY),
+                         "mouseup", button}));
+  }
+  LoopAroundRing2(s);
+  s.Keys({"c"});
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+}
+
 struct Counts {
   int white = 0, red = 0, yellow = 0, total = 0;
 };
@@ -353,12 +396,16 @@ TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
   EXPECT_EQ(named.status, 255);
 
   // A mesh that cannot be read ends the program with status -1, with the
-  // reader's report, before any window opens.
+  // reader's report (a well-formed file without faces has none) and the
+  // program's own line, before any window opens.
   WriteFile(dir / "broken.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n");
-  for (const std::string &mesh : {dir / "missing.off", dir / "broken.off", dir / "mesh.xyz"}) {
+  WriteFile(dir / "faceless.off", "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n");
+  for (const std::string &mesh : {dir / "missing.off", dir / "broken.off", dir / "mesh.xyz", dir / "faceless.off"}) {
     const ProgramResult result = RunProgram(CUTPAINTER, {mesh, "out.seg"}, dir.path());
     EXPECT_EQ(result.status, 255) << mesh;
-    EXPECT_NE(result.err, "") << mesh;
+    const std::string own = "Cannot read mesh " + mesh + "\n";
+    ASSERT_GE(result.err.size(), own.size()) << mesh;
+    EXPECT_EQ(result.err.substr(result.err.size() - own.size()), own) << mesh;
     EXPECT_FALSE(FileExists(dir / "out.seg"));
   }
 }

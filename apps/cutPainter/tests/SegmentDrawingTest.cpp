@@ -1,11 +1,14 @@
 // The tool's face buffer draws the very pixels of the faces' own drawing
-// calls, in a real GL context on the tests' private Xvfb.
+// calls, and its picking finds the vertices of selecting every face, in a
+// real GL context on the tests' private Xvfb.
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GlutWindow.h"
+#include "PickVertex.h"
+#include "VertexPick.h"
 #include "R3Viewer.h"
 #include "SegmentDrawing.h"
 #include "Segmentation.h"
@@ -66,6 +69,57 @@ TEST(SegmentFaceBuffer, DrawsThePixelsOfTheFacesOwnCalls)
   buffer.Invalidate();
   EXPECT_TRUE(Frame(*viewer, [&] { DrawSegmentFaces(*segmentation, true); }) ==
               Frame(*viewer, [&] { buffer.Draw(*segmentation, true); }));
+}
+
+// The pick of every face drawn in selection mode, without leaving any out.
+R3MeshVertex *PickBySelectingEveryFace(R3Mesh &mesh, const R3Viewer &viewer, int x, int y)
+{
+  GLuint buffer[1024];
+  GLint viewport[4];
+  StartPickSelection(buffer, 1024, viewer, x, y, WIDTH, HEIGHT, viewport);
+  for (int i = 0; i < mesh.faces.NEntries(); i++) {
+    glLoadName(static_cast<GLuint>(i + 1));
+    mesh.RenderFace(mesh.faces.Kth(i));
+  }
+  glFlush();
+  const GLint nhits = glRenderMode(GL_RENDER);
+  if (nhits <= 0) return nullptr;
+  R3MeshFace *face = PickedFace(mesh, ChooseSelectionHit(buffer, 1024, nhits));
+  if (!face) return nullptr;
+  return CornerNearestOnScreen(face, viewer, viewport, x, y);
+}
+
+TEST(PickVertex, FindsTheVertexOfSelectingEveryFace)
+{
+  SetUpToolGL();
+  std::unique_ptr<R3Mesh> mesh(LoadMesh(DataPath("spot.off").c_str()));
+  ASSERT_TRUE(mesh);
+  // The initial view, and the eye moved inside the mesh, so that faces lie
+  // behind it and beside it as well as in front.
+  std::unique_ptr<R3Viewer> outside = CreateInitialViewer(*mesh, WIDTH, HEIGHT, nullptr);
+  R3Point centre;
+  std::unique_ptr<R3Viewer> inside = CreateInitialViewer(*mesh, WIDTH, HEIGHT, &centre);
+  inside->camera.frame.origin = centre;
+  // The tool picks with face culling off unless back faces are switched off;
+  // from inside, culling leaves nothing to pick.
+  struct Case {
+    const char *what;
+    const R3Viewer *viewer;
+    bool culling;
+  } cases[] = {{"outside", outside.get(), false}, {"outside, culling", outside.get(), true}, {"inside", inside.get(), false}};
+  for (const Case &c : cases) {
+    if (c.culling) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    int picked = 0;
+    for (int y = 1; y < HEIGHT; y += 19) {
+      for (int x = 1; x < WIDTH; x += 19) {
+        R3MeshVertex *expected = PickBySelectingEveryFace(*mesh, *c.viewer, x, y);
+        EXPECT_EQ(PickVertex(*mesh, *c.viewer, x, y, WIDTH, HEIGHT), expected) << c.what << " " << x << " " << y;
+        picked += expected != nullptr;
+      }
+    }
+    EXPECT_GT(picked, 50) << c.what;  // the mesh is under many of the pixels
+  }
 }
 
 }  // namespace

@@ -178,4 +178,31 @@ TEST(ImageFile, JpegWriteFailureIsReportedNotFatal)
   EXPECT_NE(full.err, "");
 }
 
+TEST(ImageFile, FullDiskFailsEveryWriterWithAMessage)
+{
+  ScratchDir dir;
+  // A small image fits in the stream's buffer, so the loss only shows when
+  // the file is closed; a large one fails while the rows are written.
+  struct Case {
+    std::string name;
+    int width, height;
+    std::string err;
+  };
+  const Case cases[] = {
+    {"small.raw", 4, 4, "Unable to write data to raw image file "},
+    {"large.raw", 256, 256, "Unable to write data to raw image file "},
+    {"small.bmp", 4, 4, "Unable to write image file: "},
+    {"large.bmp", 256, 256, "Unable to write image file: "},
+    {"small.ppm", 4, 4, "Unable to write image file: "},
+    {"large.ppm", 256, 256, "Unable to write image file: "},
+  };
+  for (const Case &c : cases) {
+    const std::string path = dir / c.name;
+    ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+    const WriteResult result = Write(Gradient(c.width, c.height), path);
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.err, c.err + path) << c.name;
+  }
+}
+
 }  // namespace
