@@ -123,6 +123,9 @@ void *AllocateBlock(size_t bytes)
   }
   void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) ReportFatal("Unable to allocate %zu bytes", bytes);
+  // Huge pages where the system grants them: a block of records is written
+  // from start to end, and 2 MB pages take a five-hundredth of the faults.
+  madvise(block, bytes, MADV_HUGEPAGE);
   PageToucher::Instance().Add(static_cast<char *>(block), bytes);
   return block;
 }
