@@ -192,6 +192,8 @@ bool EvaluateGroup()
   // Loading stops at the first file that fails, so a far too large count
   // fails at its first missing file instead of at an allocation.
   SegmentationGroup group = LoadSegmentationGroup(fnMesh, dirIn, modelId, n);
+  // The loader has said why a segment file could not be opened.
+  if (group.failure == SegmentationGroup::UNOPENED) std::exit(1);
   if (group.failure == SegmentationGroup::UNREADABLE) {
     std::fprintf(stderr, "Cannot read mesh %s\n", group.paths.back().c_str());
     std::exit(1);

@@ -120,7 +120,10 @@ int main(int argc, char **argv)
   AnswerStandardOptions(argc, argv, program_info);
   ParseArgs(argc, argv);
 
-  std::unique_ptr<R3Mesh> mesh(segment_path ? LoadSegmentedMesh(mesh_path, segment_path) : LoadMesh(mesh_path));
+  bool unopened = false;
+  std::unique_ptr<R3Mesh> mesh(segment_path ? LoadSegmentedMesh(mesh_path, segment_path, &unopened)
+                                            : LoadMesh(mesh_path));
+  if (unopened) std::exit(1);  // the loader has said why
   if (!mesh) {
     std::fprintf(stderr, "Cannot read %s\n", mesh_path);
     std::exit(-1);

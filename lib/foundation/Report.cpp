@@ -9,6 +9,7 @@ namespace {
 
 FILE *error_stream = stderr;
 int warning_level = 0;
+thread_local ReportCapture *current_capture = nullptr;
 
 void Print(const char *banner, const char *format, va_list args)
 {
@@ -22,14 +23,49 @@ void Print(const char *banner, const char *format, va_list args)
   fflush(stderr);
 }
 
+// The formatted text, its trailing line breaks dropped.
+std::string Format(const char *format, va_list args)
+{
+  va_list copy;
+  va_copy(copy, args);
+  int size = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size > 0) vsnprintf(&text[0], text.size() + 1, format, args);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 void SetErrorStream(FILE *stream) { error_stream = stream; }
 FILE *ErrorStream() { return error_stream; }
 void SetWarningLevel(int level) { warning_level = level; }
 
+ReportCapture::ReportCapture() : outer(current_capture) { current_capture = this; }
+ReportCapture::~ReportCapture() { current_capture = outer; }
+ReportCapture *ReportCapture::Current() { return current_capture; }
+
+std::string ReportCapture::Messages() const
+{
+  std::string text;
+  for (const std::string &message : messages) {
+    if (!text.empty()) text += '\n';
+    text += message;
+  }
+  return text;
+}
+
 void ReportFatal(const char *format, ...)
 {
+  if (ReportCapture *capture = current_capture) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Format(format, args);
+    va_end(args);
+    capture->KeepMessage(text);
+    throw FatalReport(text);
+  }
   if (error_stream) {
     va_list args;
     va_start(args, format);
@@ -41,27 +77,43 @@ void ReportFatal(const char *format, ...)
 
 void ReportError(const char *format, ...)
 {
-  if (!error_stream) return;
   va_list args;
   va_start(args, format);
-  Print("MORA ERROR", format, args);
+  if (current_capture) current_capture->KeepMessage(Format(format, args));
+  else if (error_stream) Print("MORA ERROR", format, args);
   va_end(args);
 }
 
 void ReportWarning(const char *format, ...)
 {
-  if (!error_stream || warning_level > 0) return;
+  if (warning_level > 0) return;
   va_list args;
   va_start(args, format);
-  Print("MORA WARNING", format, args);
+  if (current_capture) current_capture->KeepWarning(Format(format, args));
+  else if (error_stream) Print("MORA WARNING", format, args);
+  va_end(args);
+}
+
+void PrintMessage(FILE *stream, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  if (current_capture) {
+    current_capture->KeepMessage(Format(format, args));
+  } else {
+    vfprintf(stream, format, args);
+    fflush(stream);
+  }
   va_end(args);
 }
 
 namespace {
 
-// Memory that cannot be obtained ends the program through the fatal report.
+// Memory that cannot be obtained ends the program through the fatal report,
+// or, where the reports are captured, fails the allocation.
 [[noreturn]] void OutOfMemory()
 {
+  if (current_capture) throw std::bad_alloc();
   ReportFatal("Unable to allocate memory");
 }
 

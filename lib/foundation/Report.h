@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #if defined(__GNUC__)
 #define MORA_PRINTF(a, b) __attribute__((format(printf, a, b)))
@@ -24,3 +27,42 @@ void SetErrorStream(FILE *stream);
 FILE *ErrorStream();
 // Warnings print only while this level is 0 or less; it starts at 0.
 void SetWarningLevel(int level);
+
+// A message the library prints on a stream itself rather than as a report
+// (a file that cannot be opened, a segment file that runs short): printed
+// there, or kept by the thread's ReportCapture. The format ends its lines.
+void PrintMessage(FILE *stream, const char *format, ...) MORA_PRINTF(2, 3);
+
+// What the fatal report throws on a thread that captures its reports.
+class FatalReport : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// While a capture lives on a thread, that thread's error reports and
+// messages are kept in it instead of printed, its warnings are kept apart,
+// and the fatal report throws FatalReport instead of ending the process, so
+// that a caller that must go on (an interpreter) gets the failure back.
+// Memory that cannot be obtained throws std::bad_alloc there. Captures
+// nest; the innermost one keeps.
+class ReportCapture {
+public:
+  ReportCapture();
+  ~ReportCapture();
+  ReportCapture(const ReportCapture &) = delete;
+  ReportCapture &operator=(const ReportCapture &) = delete;
+
+  // The error reports and messages in order, each as printed but without
+  // the banner, lines joined by line breaks and the last one not ended.
+  std::string Messages() const;
+  const std::vector<std::string> &Warnings() const { return warnings; }
+
+  // The capture of the calling thread, or null.
+  static ReportCapture *Current();
+  void KeepMessage(std::string text) { messages.push_back(std::move(text)); }
+  void KeepWarning(std::string text) { warnings.push_back(std::move(text)); }
+
+private:
+  ReportCapture *outer;
+  std::vector<std::string> messages, warnings;
+};

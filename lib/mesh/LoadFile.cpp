@@ -12,7 +12,7 @@ int R3Mesh::LoadFile(const char *path)
 {
   const char *extension = std::strrchr(path, '.');
   if (!extension) {
-    std::printf("Filename %s has no extension (e.g., .ply)\n", path);
+    PrintMessage(stdout, "Filename %s has no extension (e.g., .ply)\n", path);
     return 0;
   }
 

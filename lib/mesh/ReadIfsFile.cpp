@@ -86,7 +86,7 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
 {
   FILE *file = std::fopen(path, "rb");
   if (!file) {
-    std::fprintf(stderr, "Unable to open file %s\n", path);
+    PrintMessage(stderr, "Unable to open file %s\n", path);
     return 0;
   }
   IfsReader in(file, path, FileSize(file));

@@ -31,7 +31,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    std::fprintf(stderr, "Unable to open file %s\n", path);
+    PrintMessage(stderr, "Unable to open file %s\n", path);
     return 0;
   }
   const long long file_size = FileSize(file);

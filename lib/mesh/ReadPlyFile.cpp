@@ -122,7 +122,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
     for (int k = 0; read && k < face.nverts; k++) {
       int index = face.verts[k];
       if (index < 0 || index >= nvertices) {
-        std::fprintf(stderr, "Bad vertex index %d in face %d\n", index, i);
+        PrintMessage(stderr, "Bad vertex index %d in face %d\n", index, i);
         read = false;
       } else {
         corner_ids.push_back(index);

@@ -26,7 +26,7 @@ int ReadWrlFile(R3Mesh &mesh, const char *path)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    std::fprintf(stderr, "Unable to open file %s\n", path);
+    PrintMessage(stderr, "Unable to open file %s\n", path);
     return 0;
   }
   LineReader reader(file, path);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "Report.h"
 #include "TextScan.h"
 
 void (*ply_exit_handler)(int status) = std::exit;
@@ -31,18 +32,11 @@ int TypeCode(const std::string &name)
   return PLY_INVALID;
 }
 
-void CheckTypeSizes()
-{
-  static bool checked = false;
-  if (checked) return;
-  checked = true;
-  if (sizeof(char) != 1 || sizeof(short) != 2 || sizeof(int) != 4 || sizeof(unsigned char) != 1 ||
-      sizeof(unsigned short) != 2 || sizeof(unsigned int) != 4 || sizeof(float) != 4 || sizeof(double) != 8) {
-    std::fprintf(stderr, "ply: Type sizes do not match built-in types\n");
-    std::fprintf(stderr, "ply: Exiting...\n");
-    std::exit(1);
-  }
-}
+// The record layouts the module reads into take these sizes for granted.
+static_assert(sizeof(char) == 1 && sizeof(short) == 2 && sizeof(int) == 4 && sizeof(unsigned char) == 1 &&
+                  sizeof(unsigned short) == 2 && sizeof(unsigned int) == 4 && sizeof(float) == 4 &&
+                  sizeof(double) == 8,
+              "ply: Type sizes do not match built-in types");
 
 // A value on its way from the file to a record: integer types travel as a
 // 32-bit integer, floating types as a double.
@@ -89,10 +83,12 @@ long long MaxCount(int code)
   }
 }
 
-// Ends the program through the handler; false when the handler returns.
+// Ends the program through the handler; false when the handler returns, or
+// at once on a thread whose caller captures the reports and must go on.
 bool Fatal(int status)
 {
   std::fflush(stderr);
+  if (ReportCapture::Current()) return false;
   ply_exit_handler(status);
   return false;
 }
@@ -109,7 +105,7 @@ bool StoreItem(unsigned char *to, int type, const Item &item)
     case PLY_FLOAT: { float v = static_cast<float>(AsDouble(item)); std::memcpy(to, &v, 4); return true; }
     case PLY_DOUBLE: { double v = AsDouble(item); std::memcpy(to, &v, 8); return true; }
     default:
-      std::fprintf(stderr, "store_item: bad type = %d\n", type);
+      PrintMessage(stderr, "store_item: bad type = %d\n", type);
       return Fatal(-1);
   }
 }
@@ -159,7 +155,7 @@ void SplitLine(char *line, Words &words)
 bool BinaryItem(PlyReadState *state, int type, Item &item)
 {
   if (!ValidType(type)) {
-    std::fprintf(stderr, "get_binary_item: bad type = %d\n", type);
+    PrintMessage(stderr, "get_binary_item: bad type = %d\n", type);
     return Fatal(-1);
   }
   unsigned char bytes[8];
@@ -173,7 +169,7 @@ bool BinaryItem(PlyReadState *state, int type, Item &item)
     default: read = state->ReadBytes(bytes, 8); break;
   }
   if (!read) {
-    if (!state->Failed()) std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+    if (!state->Failed()) PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
     return false;
   }
   // The machine is little-endian.
@@ -200,23 +196,23 @@ bool AsciiItem(const PlyReadState *state, const PlyElementInfo &elem, const PlyP
                int type, Item &item)
 {
   if (!ValidType(type)) {
-    std::fprintf(stderr, "get_ascii_item: bad type = %d\n", type);
+    PrintMessage(stderr, "get_ascii_item: bad type = %d\n", type);
     return Fatal(-1);
   }
   const char *word = words.Next();
   if (!word) {
-    std::fprintf(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem.name.c_str());
+    PrintMessage(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem.name.c_str());
     return false;
   }
   bool number = FloatType(type) ? WholeNumber(word, item.d) : WholeInteger(word, item.i);
   item.is_float = FloatType(type);
   if (!number) {
-    std::fprintf(stderr, "ply_get_element: '%s' is not %s, %s\n", word, item.is_float ? "a number" : "an integer",
+    PrintMessage(stderr, "ply_get_element: '%s' is not %s, %s\n", word, item.is_float ? "a number" : "an integer",
                  Where(state, elem, prop).c_str());
     return false;
   }
   if (!item.is_float && !IntegerFits(type, item.i)) {
-    std::fprintf(stderr, "ply_get_element: %s does not fit in type %s, %s\n", word, type_names[type],
+    PrintMessage(stderr, "ply_get_element: %s does not fit in type %s, %s\n", word, type_names[type],
                  Where(state, elem, prop).c_str());
     return false;
   }
@@ -229,7 +225,7 @@ bool Storable(const PlyReadState *state, const PlyElementInfo &elem, const PlyPr
               const Item &item)
 {
   if (item.is_float || IntegerFits(type, item.i)) return true;
-  std::fprintf(stderr, "ply_get_element: %lld does not fit in type %s, %s\n", item.i, type_names[type],
+  PrintMessage(stderr, "ply_get_element: %lld does not fit in type %s, %s\n", item.i, type_names[type],
                Where(state, elem, prop).c_str());
   return false;
 }
@@ -288,7 +284,7 @@ bool PlyReadState::Fill()
   end = want > 0 ? std::fread(buffer.data(), 1, want, file) : 0;
   filled += static_cast<long long>(end);
   if (file_size < 0 && filled > limit) {
-    std::fprintf(stderr, "ply: input of unknown size goes past %lld bytes: reading stopped\n", limit);
+    PrintMessage(stderr, "ply: input of unknown size goes past %lld bytes: reading stopped\n", limit);
     failed = true;
     end = 0;
   }
@@ -320,7 +316,7 @@ char *PlyReadState::ReadLine()
     const void *newline = std::memchr(from, '\n', available);
     size_t take = newline ? static_cast<size_t>(static_cast<const unsigned char *>(newline) - from) + 1 : available;
     if (line.size() + take > MAX_LINE_BYTES) {
-      std::fprintf(stderr, "ply: line %d is longer than %zu bytes\n", line_number + 1, MAX_LINE_BYTES);
+      PrintMessage(stderr, "ply: line %d is longer than %zu bytes\n", line_number + 1, MAX_LINE_BYTES);
       failed = true;
       break;
     }
@@ -338,12 +334,11 @@ long long PlyReadState::RemainingBytes() const { return file_size < 0 ? -1 : fil
 
 PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_names)
 {
-  CheckTypeSizes();
   PlyReadState *state = new PlyReadState;
   state->file = file;
   state->file_size = FileSize(file);
   auto bad = [state](const char *message) {
-    if (message) std::fprintf(stderr, "ply: %s\n", message);
+    if (message) PrintMessage(stderr, "ply: %s\n", message);
     delete state;
     return nullptr;
   };
@@ -443,7 +438,7 @@ void ply_request_property(PlyReadState *state, const char *elem_name, const PlyP
 {
   PlyElementInfo *elem = FindElement(state, elem_name);
   if (!elem) {
-    std::fprintf(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
+    PrintMessage(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
     return;
   }
   state->which_elem = elem;
@@ -453,7 +448,7 @@ void ply_request_property(PlyReadState *state, const char *elem_name, const PlyP
     // A list read into a scalar's place, or a scalar into a list's, would
     // corrupt the caller's record.
     if (prop.is_list != wanted.is_list) {
-      std::fprintf(stderr, "Warning:  Property '%s' in element '%s' is %s list\n", wanted.name.c_str(), elem_name,
+      PrintMessage(stderr, "Warning:  Property '%s' in element '%s' is %s list\n", wanted.name.c_str(), elem_name,
                    prop.is_list ? "a" : "not a");
       return;
     }
@@ -464,27 +459,27 @@ void ply_request_property(PlyReadState *state, const char *elem_name, const PlyP
     elem->store_prop[k] = true;
     return;
   }
-  std::fprintf(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
+  PrintMessage(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
 }
 
 bool ply_select_element(PlyReadState *state, const char *elem_name)
 {
   PlyElementInfo *elem = FindElement(state, elem_name);
   if (!elem) {
-    std::fprintf(stderr, "ply_select_element: can't find element '%s'\n", elem_name);
+    PrintMessage(stderr, "ply_select_element: can't find element '%s'\n", elem_name);
     return false;
   }
   state->which_elem = elem;
   // Binary records without properties take no bytes, so no size of input
   // bounds their count: millions of them would be made out of nothing.
   if (state->file_type != PLY_ASCII && elem->props.empty() && elem->num > 0) {
-    std::fprintf(stderr, "ply_get_element: element '%s' has %d records but no properties\n", elem->name.c_str(),
+    PrintMessage(stderr, "ply_get_element: element '%s' has %d records but no properties\n", elem->name.c_str(),
                  elem->num);
     return false;
   }
   long long remaining = state->RemainingBytes();
   if (remaining < 0 || static_cast<long long>(elem->num) * MinimumRecordBytes(state, *elem) <= remaining) return true;
-  std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+  PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
   if (state->file_type == PLY_ASCII) Fatal(-1);
   return false;
 }
@@ -493,7 +488,7 @@ bool ply_get_element(PlyReadState *state, void *record)
 {
   PlyElementInfo *elem = state->which_elem;
   if (!elem) {
-    std::fprintf(stderr, "ply_get_element: no element is being read\n");
+    PrintMessage(stderr, "ply_get_element: no element is being read\n");
     return false;
   }
   const bool ascii = state->file_type == PLY_ASCII;
@@ -503,7 +498,7 @@ bool ply_get_element(PlyReadState *state, void *record)
     char *line = state->ReadLine();
     if (!line) {
       if (state->Failed()) return false;
-      std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+      PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
       return Fatal(-1);
     }
     SplitLine(line, words);
@@ -518,7 +513,7 @@ bool ply_get_element(PlyReadState *state, void *record)
   if (elem->other_offset >= 0) {
     other = static_cast<unsigned char *>(std::calloc(1, elem->other_size > 0 ? elem->other_size : 1));
     if (!other) {
-      std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+      PrintMessage(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
       return false;
     }
     std::memcpy(out + elem->other_offset, &other, sizeof(other));
@@ -548,13 +543,13 @@ bool ply_get_element(PlyReadState *state, void *record)
     long long most = ascii ? static_cast<long long>(words.Left()) : state->RemainingBytes();
     if (!ascii && most >= 0 && ValidType(prop.external_type)) most /= type_sizes[prop.external_type];
     if (count < 0 || (store && count > MaxCount(prop.count_internal))) {
-      std::fprintf(stderr, "ply_get_element: bad list count %lld for property '%s' of element '%s'\n", count,
+      PrintMessage(stderr, "ply_get_element: bad list count %lld for property '%s' of element '%s'\n", count,
                    prop.name.c_str(), elem->name.c_str());
       return false;
     }
     if (most >= 0 && count > most) {
-      if (ascii) std::fprintf(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem->name.c_str());
-      else std::fprintf(stderr, "ply_get_element: unexpected end of file\n");
+      if (ascii) PrintMessage(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem->name.c_str());
+      else PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
       return false;
     }
     const int item_type = store ? prop.internal_type : prop.external_type;
@@ -565,12 +560,12 @@ bool ply_get_element(PlyReadState *state, void *record)
     long long room = (!ascii && most < 0 && count > 4096) ? 4096 : count;
     if ((store || slot) && count > 0) {
       if (!ValidType(item_type)) {
-        std::fprintf(stderr, "store_item: bad type = %d\n", item_type);
+        PrintMessage(stderr, "store_item: bad type = %d\n", item_type);
         return Fatal(-1);
       }
       items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(room) * type_sizes[item_type]));
       if (!items) {
-        std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+        PrintMessage(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
         return false;
       }
     }
@@ -597,7 +592,7 @@ bool ply_get_element(PlyReadState *state, void *record)
         room = count - room < room ? count : 2 * room;
         void *grown = std::realloc(items, static_cast<size_t>(room) * type_sizes[item_type]);
         if (!grown) {
-          std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+          PrintMessage(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
           return false;
         }
         items = static_cast<unsigned char *>(grown);
@@ -613,7 +608,7 @@ PlyOtherProperties *ply_get_other_properties(PlyReadState *state, const char *el
 {
   PlyElementInfo *elem = FindElement(state, elem_name);
   if (!elem) {
-    std::fprintf(stderr, "ply_get_other_properties: Can't find element '%s'\n", elem_name);
+    PrintMessage(stderr, "ply_get_other_properties: Can't find element '%s'\n", elem_name);
     return nullptr;
   }
   state->which_elem = elem;
@@ -649,7 +644,7 @@ bool ply_get_other_element(PlyReadState *state, const char *elem_name, int elem_
 {
   PlyElementInfo *elem = FindElement(state, elem_name);
   if (!elem) {
-    std::fprintf(stderr, "ply_get_other_element: can't find element '%s'\n", elem_name);
+    PrintMessage(stderr, "ply_get_other_element: can't find element '%s'\n", elem_name);
     return Fatal(-1);
   }
   PlyOtherProperties *props = ply_get_other_properties(state, elem_name, 0);

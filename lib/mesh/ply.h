@@ -127,7 +127,7 @@ private:
 // ASCII file ending inside an element, a missing element for
 // ply_get_other_element): it prints its message and calls this with the exit
 // status. The default ends the program; a handler that returns makes the
-// operation fail instead.
+// operation fail instead, and so does a ReportCapture on the calling thread.
 extern void (*ply_exit_handler)(int status);
 
 // Reads and checks the header; null when it is not a PLY header. Type names

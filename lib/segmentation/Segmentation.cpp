@@ -143,16 +143,16 @@ SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vecto
 bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces)
 {
   if (read.status == SegmentIdsRead::CANNOT_OPEN) {
-    std::printf("Cannot read seg info from %s\n", segmentPath);
-    std::exit(1);
+    PrintMessage(stdout, "Cannot read seg info from %s\n", segmentPath);
+    return false;
   }
   if (read.status == SegmentIdsRead::INPUT_ERROR) {
-    std::fprintf(stderr, "Input error!\n");
+    PrintMessage(stderr, "Input error!\n");
     if (read.pastLimit)
-      std::fprintf(stderr, "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n",
+      PrintMessage(stderr, "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n",
                    segmentPath, UnknownSizeInputLimit());
     else if (read.ended)
-      std::fprintf(stderr, "Segment file %s holds %d ids, but the mesh %s has %d faces\n", segmentPath, read.idsRead,
+      PrintMessage(stderr, "Segment file %s holds %d ids, but the mesh %s has %d faces\n", segmentPath, read.idsRead,
                    meshPath, nfaces);
     return false;
   }
@@ -189,14 +189,22 @@ void PrintSegmentationReport(double seconds, double area, const std::vector<int>
   std::fflush(stdout);
 }
 
-R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath)
+R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath, bool *unopened)
 {
   ElapsedTimer timer;
+  if (unopened) *unopened = false;
   std::unique_ptr<R3Mesh> mesh(new R3Mesh());
   if (!mesh->LoadFile(meshPath)) return nullptr;
   std::vector<int> ids;
   const int nfaces = mesh->faces.NEntries();
-  if (!ReportSegmentIdsRead(ReadSegmentIdList(segmentPath, nfaces, ids), meshPath, segmentPath, nfaces)) return nullptr;
+  const SegmentIdsRead read = ReadSegmentIdList(segmentPath, nfaces, ids);
+  if (!ReportSegmentIdsRead(read, meshPath, segmentPath, nfaces)) {
+    if (read.status == SegmentIdsRead::CANNOT_OPEN) {
+      if (!unopened) std::exit(1);
+      *unopened = true;
+    }
+    return nullptr;
+  }
   for (int i = 0; i < nfaces; i++) mesh->faces.Kth(i)->segment = ids[i];
   if (print_verbose) PrintSegmentedMeshRead(meshPath, segmentPath, timer.Elapsed());
   return mesh.release();

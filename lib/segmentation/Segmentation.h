@@ -37,8 +37,9 @@ constexpr int MAX_SEGMENT_ID = 1048575;
 // Reads a mesh file; null when it cannot be read or holds no faces.
 R3Mesh *LoadMesh(const char *meshPath);
 // Reads a mesh file, then one segment id per face from the segment file.
-// An unopenable segment file ends the program with status 1.
-R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath);
+// A segment file that cannot be opened ends the program with status 1,
+// unless the caller passes unopened: then it is set and null returned.
+R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath, bool *unopened = nullptr);
 // What reading a segment file found.
 struct SegmentIdsRead {
   enum Status { OK, CANNOT_OPEN, INPUT_ERROR };
@@ -52,9 +53,10 @@ struct SegmentIdsRead {
 // Reads one id per face (nfaces of them, in face order) from the segment
 // file as LoadSegmentedMesh does, printing nothing.
 SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vector<int> &ids);
-// Prints what LoadSegmentedMesh says about such a read: an unopenable file
-// ends the program with status 1; an input error gives "Input error!" (and
-// why) and false; ids left over or clamped give warnings.
+// Prints what LoadSegmentedMesh says about such a read (through
+// PrintMessage and ReportWarning): an unopenable file gives "Cannot read seg
+// info from" it and false, an input error "Input error!" (and why) and
+// false; ids left over or clamped give warnings. It never ends the program.
 bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces);
 // The verbose reports of LoadSegmentedMesh and BuildSegmentation.
 void PrintSegmentedMeshRead(const char *meshPath, const char *segmentPath, double seconds);

@@ -146,7 +146,8 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
       group.paths.push_back(paths[k]);
       const char *path = group.paths.back().c_str();
       if (!ReportSegmentIdsRead(loads[k].read, meshPath, path, nfaces)) {
-        group.failure = SegmentationGroup::UNREADABLE;
+        group.failure = loads[k].read.status == SegmentIdsRead::CANNOT_OPEN ? SegmentationGroup::UNOPENED
+                                                                              : SegmentationGroup::UNREADABLE;
         return group;
       }
       // The first file's report times the mesh read as well.

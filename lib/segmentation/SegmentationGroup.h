@@ -51,10 +51,11 @@ struct SegmentationGroup {
   std::vector<std::string> paths;
   std::vector<SegmentLabels> segmentations;
 
-  enum Failure { NONE, UNREADABLE, NO_SEGMENTATION };
+  enum Failure { NONE, UNREADABLE, UNOPENED, NO_SEGMENTATION };
   // UNREADABLE: the mesh or the last path's ids could not be read (the
-  // reader has said why); NO_SEGMENTATION: there was no memory to group
-  // the last path's faces.
+  // reader has said why); UNOPENED: the last path could not be opened
+  // ("Cannot read seg info from" it has been printed on standard output);
+  // NO_SEGMENTATION: there was no memory to group the last path's faces.
   Failure failure = NONE;
 };
 
@@ -64,7 +65,6 @@ struct SegmentationGroup {
 // Files are read on all threads (ThreadCount); the reports, messages and
 // results are those of reading them one after another.
 // beforeEach, when given, is called with modelId_<i> before file i is read.
-// Loading stops at the first file that fails; a segment file that cannot be
-// opened ends the program with status 1, as LoadSegmentedMesh does.
+// Loading stops at the first file that fails; nothing here ends the program.
 SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string &dir, const std::string &modelId,
                                         int count, void (*beforeEach)(const std::string &name) = nullptr);
