@@ -8,8 +8,8 @@ namespace {
 
 const double pi = 3.141592653589793;
 
-// More than pi where the surface bends outwards, less where it bends inwards.
-// The faces' planes are current (PrepareMesh).
+}  // namespace
+
 double DihedralAngle(const R3MeshEdge *edge)
 {
   R3Vector direction = edge->vertex[1]->position - edge->vertex[0]->position;
@@ -20,17 +20,28 @@ double DihedralAngle(const R3MeshEdge *edge)
   return direction.Dot(u.Cross(w)) >= 0 ? pi + theta : pi - theta;
 }
 
-// Lines of the edges of the given class (1 on a cut, 0 elsewhere),
-// segmentation by segmentation.
+std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, const SegmentLabels &segmentation)
+{
+  std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+  std::vector<unsigned char> classes(ends.size());
+  for (size_t k = 0; k < ends.size(); k++) {
+    const EdgeEnds &edge = ends[k];
+    classes[k] = edge.face[0] < 0 || edge.face[1] < 0 ? EDGE_WITHOUT_ANGLE
+                 : IsCutEdge(edge, segmentation, trivial) ? EDGE_ON_CUT
+                                                          : EDGE_NOT_ON_CUT;
+  }
+  return classes;
+}
+
+namespace {
+
+// Lines of the edges of the given class, segmentation by segmentation.
 void WriteAngles(const FormattedRecords &lines, const std::vector<std::vector<unsigned char>> &classes,
                  unsigned char wanted, const char *extension)
 {
   StatFile out(StatPath(extension));
   out.SelectedRecords(lines, classes, wanted);
 }
-
-// The class of an edge without two faces: it has no angle.
-const unsigned char NO_ANGLE = 2;
 
 }  // namespace
 
@@ -53,19 +64,12 @@ int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
   // Each segmentation sorts its edges into on a cut and elsewhere.
   const std::vector<EdgeEnds> ends = EdgeEndsOf(mesh);
   std::vector<std::vector<unsigned char>> classes(segmentations.size());
-  ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
-    const SegmentLabels &segmentation = segmentations[i];
-    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-    classes[i].resize(nedges);
-    for (int k = 0; k < nedges; k++) {
-      const EdgeEnds &edge = ends[k];
-      classes[i][k] = edge.face[0] < 0 || edge.face[1] < 0 ? NO_ANGLE : IsCutEdge(edge, segmentation, trivial) ? 1 : 0;
-    }
-  });
+  ParallelFor(static_cast<int>(segmentations.size()),
+              [&](int i) { classes[i] = ClassifyEdges(ends, segmentations[i]); });
 
-  WriteAngles(lines, classes, 1, ".angleOnCut");
+  WriteAngles(lines, classes, EDGE_ON_CUT, ".angleOnCut");
   if (verbose) std::printf("dehedral angle on cut info dumped\n");
-  WriteAngles(lines, classes, 0, ".angleNotOnCut");
+  WriteAngles(lines, classes, EDGE_NOT_ON_CUT, ".angleNotOnCut");
   if (verbose) {
     std::printf("dehedral angle not on cut info dumped\n");
     std::fflush(stdout);

@@ -1,6 +1,24 @@
 // How the area is shared among the non-trivial segments of each segmentation.
 #include "StatsCommon.h"
 
+AreaShares ComputeAreaShares(const SegmentLabels &segmentation)
+{
+  AreaShares result;
+  std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+  std::vector<double> areas;
+  for (int k = 0; k < segmentation.NSegments(); k++) {
+    if (trivial[k]) continue;
+    areas.push_back(segmentation.segmentArea[k]);
+    result.total += areas.back();
+  }
+  const int count = static_cast<int>(areas.size());
+  for (double area : areas) {
+    result.shares.push_back(area / result.total);
+    result.ratios.push_back(area / (result.total / count));
+  }
+  return result;
+}
+
 int AreaStats(R3Mesh &, const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
@@ -9,22 +27,12 @@ int AreaStats(R3Mesh &, const std::vector<SegmentLabels> &segmentations)
   std::vector<double> shares, ratios;
   for (size_t i = 0; i < segmentations.size(); i++) {
     const SegmentLabels &segmentation = segmentations[i];
-    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-    std::vector<double> areas;
-    double total = 0;
-    for (int k = 0; k < segmentation.NSegments(); k++) {
-      if (trivial[k]) continue;
-      areas.push_back(segmentation.segmentArea[k]);
-      total += areas.back();
-    }
-    const int count = static_cast<int>(areas.size());
+    AreaShares values = ComputeAreaShares(segmentation);
     if (verbose)
       std::printf("  segmentation %2d: totalArea = %.3f, nSegments = %3d, non-trivial segments = %3d\n",
-                  static_cast<int>(i), total, segmentation.NSegments(), count);
-    for (double area : areas) {
-      shares.push_back(area / total);
-      ratios.push_back(area / (total / count));
-    }
+                  static_cast<int>(i), values.total, segmentation.NSegments(), static_cast<int>(values.shares.size()));
+    shares.insert(shares.end(), values.shares.begin(), values.shares.end());
+    ratios.insert(ratios.end(), values.ratios.begin(), values.ratios.end());
   }
   if (verbose) std::fflush(stdout);
 

@@ -209,15 +209,11 @@ void CollectUniqueCuts(R3Mesh *mesh, Tracing &tracing, std::vector<SegmentBounda
   }
 }
 
-// The lines of one segmentation in the two files, and its verbose report.
-struct CutLengths {
-  StatText normalised, ratios;
-  std::string report;
-};
+}  // namespace
 
-CutLengths MeasureCuts(R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius)
+void ComputeCutLengths(R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius,
+                       std::vector<double> &normalised, std::vector<double> &ratios, std::string *report)
 {
-  CutLengths result;
   Tracing tracing{segmentation, std::vector<unsigned char>(mesh.edges.NEntries(), 0), std::string()};
   std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
 
@@ -234,16 +230,35 @@ CutLengths MeasureCuts(R3Mesh &mesh, const SegmentLabels &segmentation, int inde
   CollectUniqueCuts(&mesh, tracing, boundaries, trivial, lengths);
   double sum = 0;
   for (double length : lengths) {
-    result.normalised.Number(length / radius);
-    result.normalised.Char('\n');
+    normalised.push_back(length / radius);
     sum += length;
   }
   const double mean = sum / lengths.size();
-  for (double length : lengths) {
-    result.ratios.Number(length / mean);
+  for (double length : lengths) ratios.push_back(length / mean);
+  if (report) *report += tracing.report;
+}
+
+namespace {
+
+// The lines of one segmentation in the two files, and its verbose report.
+struct CutLengths {
+  StatText normalised, ratios;
+  std::string report;
+};
+
+CutLengths MeasureCuts(R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius)
+{
+  CutLengths result;
+  std::vector<double> normalised, ratios;
+  ComputeCutLengths(mesh, segmentation, index, radius, normalised, ratios, &result.report);
+  for (double value : normalised) {
+    result.normalised.Number(value);
+    result.normalised.Char('\n');
+  }
+  for (double value : ratios) {
+    result.ratios.Number(value);
     result.ratios.Char('\n');
   }
-  result.report = std::move(tracing.report);
   return result;
 }
 

@@ -151,6 +151,30 @@ FormattedRecords::FormattedRecords(int count, int maxLength, const Format &forma
   });
 }
 
+// The values behind the statistics files, for one segmentation of a
+// prepared mesh (PrepareMesh); they only read the mesh.
+// The shares of the non-trivial segments in the area they cover together and
+// their ratios to its mean (the lines of ".area" and ".areaRatio").
+struct AreaShares {
+  std::vector<double> shares, ratios;
+  double total = 0;  // area of the non-trivial segments
+};
+AreaShares ComputeAreaShares(const SegmentLabels &segmentation);
+// Appends the lines of ".length" and ".lengthRatio": the unique cuts'
+// lengths over radius (the mesh's MeanCentroidDistance) and over their mean.
+// The index names the segmentation in the verbose report, which is appended
+// to report when given.
+void ComputeCutLengths(R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius,
+                       std::vector<double> &normalised, std::vector<double> &ratios, std::string *report = nullptr);
+// The dihedral angle of an edge with two faces: more than pi where the
+// surface bends outwards, less where it bends inwards.
+double DihedralAngle(const R3MeshEdge *edge);
+// The class of every edge, in edge order: on a cut between two non-trivial
+// segments (".angleOnCut"), elsewhere (".angleNotOnCut"), or without two
+// faces and so without an angle.
+enum : unsigned char { EDGE_NOT_ON_CUT = 0, EDGE_ON_CUT = 1, EDGE_WITHOUT_ANGLE = 2 };
+std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, const SegmentLabels &segmentation);
+
 // The statistics of the segmentations of one mesh; each returns 1 on
 // success, 0 on failure (reported). The mesh is prepared (PrepareMesh).
 int AreaStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);

@@ -7,6 +7,7 @@
 #include "ElapsedTimer.h"
 #include "FaceSearchTree.h"
 #include "Parallel.h"
+#include "Report.h"
 #include "Segmentation.h"
 
 namespace {
@@ -47,7 +48,7 @@ int TransferSegmentation(R3Mesh *target, R3Mesh *source)
     std::fflush(stdout);
   }
   if (far_faces > 0)
-    std::fprintf(stderr, "%d target faces lie 1000000 or more from every source face: they get segment id -1\n",
+    PrintMessage(stderr, "%d target faces lie 1000000 or more from every source face: they get segment id -1\n",
                  far_faces);
   return 1;
 }
