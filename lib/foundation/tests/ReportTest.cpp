@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Report.h"
 
@@ -62,5 +66,72 @@ TEST(ReportDeathTest, MemoryThatCannotBeObtainedEndsThroughTheFatalReport)
         p[0] = 1;
       },
       "MORA FATAL ERROR.*\nUnable to allocate memory\n");
+#endif
+}
+
+TEST(ReportCapture, KeepsReportsAndMessagesInsteadOfPrintingAndFatalThrows)
+{
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  std::string messages, inner_messages;
+  std::vector<std::string> warnings;
+  std::string fatal;
+  {
+    ReportCapture capture;
+    ReportError("Syntax error on line %d in file %s\n", 3, "x.off");
+    PrintMessage(stdout, "Cannot read seg info from %s\n", "x.seg");
+    ReportWarning("careful %d", 3);
+    {
+      ReportCapture inner;  // the innermost capture keeps
+      PrintMessage(stderr, "Input error!\n");
+      inner_messages = inner.Messages();
+    }
+    try {
+      ReportFatal("Not implemented");
+    } catch (const FatalReport &report) {
+      fatal = report.what();
+    }
+    messages = capture.Messages();
+    warnings = capture.Warnings();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(messages, "Syntax error on line 3 in file x.off\nCannot read seg info from x.seg\nNot implemented");
+  EXPECT_EQ(inner_messages, "Input error!");
+  EXPECT_EQ(warnings, std::vector<std::string>{"careful 3"});
+  EXPECT_EQ(fatal, "Not implemented");
+
+  // Without a capture every one prints as before.
+  testing::internal::CaptureStdout();
+  PrintMessage(stdout, "Cannot read seg info from %s\n", "x.seg");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot read seg info from x.seg\n");
+}
+
+TEST(ReportCapture, BelongsToTheThreadThatMadeIt)
+{
+  ReportCapture capture;
+  testing::internal::CaptureStderr();
+  std::thread other([] {
+    errno = 0;
+    ReportError("printed by the other thread");
+  });
+  other.join();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MORA ERROR: Success\nprinted by the other thread\n");
+  EXPECT_EQ(capture.Messages(), "");
+}
+
+TEST(ReportCapture, MemoryThatCannotBeObtainedFailsTheAllocation)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reports impossible allocations itself";
+#else
+  ReportCapture capture;
+  volatile size_t huge = size_t(1) << 62;
+  EXPECT_THROW(
+      {
+        char *p = new char[huge];
+        p[0] = 1;
+      },
+      std::bad_alloc);
 #endif
 }

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "Report.h"
 #include "Segmentation.h"
 #include "TestSupport.h"
 #include "TextScan.h"
@@ -176,4 +178,36 @@ TEST(BuildSegmentation, DefaultIdsGiveOneSegmentAndZeroAreaPrintsZeroPercent)
   EXPECT_NE(out.find("  Area = 0\n  # Segments = 1\n    0 : 2 (100.00%) 0 (0.00%)\n"), std::string::npos);
   delete segmentation;
   delete mesh;
+}
+
+TEST_F(SegmentFiles, AskedForItTheLoadingReturnsTheFailureInsteadOfEndingTheProgram)
+{
+  bool unopened = false;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadSegmentedMesh(mesh_path.c_str(), (dir / "missing.seg").c_str(), &unopened), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot read seg info from " + (dir / "missing.seg") + "\n");
+  EXPECT_TRUE(unopened);
+
+  // A short file is no open failure.
+  WriteFile(dir / "ids.seg", "1 2 3");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadSegmentedMesh(mesh_path.c_str(), (dir / "ids.seg").c_str(), &unopened), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Input error!\n", 0), 0u);
+  EXPECT_FALSE(unopened);
+}
+
+TEST_F(SegmentFiles, ReportsOfSegmentFileReadsCanBeCapturedAndNeverEndTheProgram)
+{
+  std::vector<int> ids;
+  ReportCapture capture;
+  const std::string missing = dir / "missing.seg";
+  EXPECT_FALSE(ReportSegmentIdsRead(ReadSegmentIdList(missing.c_str(), 4, ids), "m.off", missing.c_str(), 4));
+  WriteFile(dir / "ids.seg", "5 -2 5 0 7");
+  const std::string path = dir / "ids.seg";
+  EXPECT_TRUE(ReportSegmentIdsRead(ReadSegmentIdList(path.c_str(), 4, ids), "m.off", path.c_str(), 4));
+  EXPECT_EQ(ids, (std::vector<int>{5, -2, 5, 0}));
+  EXPECT_EQ(capture.Messages(), "Cannot read seg info from " + missing);
+  EXPECT_EQ(capture.Warnings(), std::vector<std::string>{"Segment file " + path +
+                                                         " holds more ids than the 4 faces of the mesh m.off: the "
+                                                         "rest is ignored"});
 }
