@@ -46,8 +46,33 @@ ReportCapture::ReportCapture() : outer(current_capture) { current_capture = this
 ReportCapture::~ReportCapture() { current_capture = outer; }
 ReportCapture *ReportCapture::Current() { return current_capture; }
 
+SharedReportCapture::SharedReportCapture(ReportCapture *capture) : previous(current_capture)
+{
+  current_capture = capture;
+}
+SharedReportCapture::~SharedReportCapture() { current_capture = previous; }
+
+void ReportCapture::KeepMessage(std::string text)
+{
+  std::lock_guard<std::mutex> hold(lock);
+  messages.push_back(std::move(text));
+}
+
+void ReportCapture::KeepWarning(std::string text)
+{
+  std::lock_guard<std::mutex> hold(lock);
+  warnings.push_back(std::move(text));
+}
+
+std::vector<std::string> ReportCapture::Warnings() const
+{
+  std::lock_guard<std::mutex> hold(lock);
+  return warnings;
+}
+
 std::string ReportCapture::Messages() const
 {
+  std::lock_guard<std::mutex> hold(lock);
   std::string text;
   for (const std::string &message : messages) {
     if (!text.empty()) text += '\n';

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ public:
 // and the fatal report throws FatalReport instead of ending the process, so
 // that a caller that must go on (an interpreter) gets the failure back.
 // Memory that cannot be obtained throws std::bad_alloc there. Captures
-// nest; the innermost one keeps.
+// nest; the innermost one keeps. Threads that work for the capturing one
+// share its capture through a SharedReportCapture.
 class ReportCapture {
 public:
   ReportCapture();
@@ -55,14 +57,29 @@ public:
   // The error reports and messages in order, each as printed but without
   // the banner, lines joined by line breaks and the last one not ended.
   std::string Messages() const;
-  const std::vector<std::string> &Warnings() const { return warnings; }
+  std::vector<std::string> Warnings() const;
 
   // The capture of the calling thread, or null.
   static ReportCapture *Current();
-  void KeepMessage(std::string text) { messages.push_back(std::move(text)); }
-  void KeepWarning(std::string text) { warnings.push_back(std::move(text)); }
+  void KeepMessage(std::string text);
+  void KeepWarning(std::string text);
 
 private:
+  friend class SharedReportCapture;
   ReportCapture *outer;
+  mutable std::mutex lock;
   std::vector<std::string> messages, warnings;
+};
+
+// Makes a thread report into another thread's capture (none when null)
+// while it lives.
+class SharedReportCapture {
+public:
+  explicit SharedReportCapture(ReportCapture *capture);
+  ~SharedReportCapture();
+  SharedReportCapture(const SharedReportCapture &) = delete;
+  SharedReportCapture &operator=(const SharedReportCapture &) = delete;
+
+private:
+  ReportCapture *previous;
 };

@@ -118,6 +118,14 @@ TEST(ReportCapture, BelongsToTheThreadThatMadeIt)
   other.join();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "MORA ERROR: Success\nprinted by the other thread\n");
   EXPECT_EQ(capture.Messages(), "");
+
+  // A thread working for this one shares its capture when asked to.
+  std::thread helper([&capture] {
+    SharedReportCapture shared(&capture);
+    ReportError("kept for the first thread");
+  });
+  helper.join();
+  EXPECT_EQ(capture.Messages(), "kept for the first thread");
 }
 
 TEST(ReportCapture, MemoryThatCannotBeObtainedFailsTheAllocation)
