@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "Report.h"
+
 int ThreadCount()
 {
   // More threads than this only add start-up cost.
@@ -34,7 +36,10 @@ void ParallelFor(int count, const std::function<void(int)> &work)
   std::atomic<bool> stop(false);
   std::exception_ptr failure;
   std::mutex failure_lock;
+  // The workers report where the calling thread reports.
+  ReportCapture *capture = ReportCapture::Current();
   auto run = [&]() {
+    SharedReportCapture shared(capture);
     for (;;) {
       if (stop.load()) return;
       const int k = next.fetch_add(1);

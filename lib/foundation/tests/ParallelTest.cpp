@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Parallel.h"
+#include "Report.h"
 #include "TestSupport.h"
 
 TEST(ThreadCount, TakesAPositiveSettingElseTheHardwareThreads)
@@ -48,4 +49,15 @@ TEST(ParallelFor, AnItemsExceptionReachesTheCaller)
                  std::bad_alloc)
         << threads;
   }
+}
+
+TEST(ParallelFor, ItemsReportIntoTheCallersCapture)
+{
+  ThreadsSetting setting("8");
+  testing::internal::CaptureStderr();
+  ReportCapture capture;
+  ParallelFor(8, [](int k) { ReportError("item %d", k); });
+  std::string messages = capture.Messages();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  for (int k = 0; k < 8; k++) EXPECT_NE(messages.find("item " + std::to_string(k)), std::string::npos) << messages;
 }
