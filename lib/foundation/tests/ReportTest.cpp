@@ -130,8 +130,8 @@ TEST(ReportCapture, BelongsToTheThreadThatMadeIt)
 
 TEST(ReportCapture, MemoryThatCannotBeObtainedFailsTheAllocation)
 {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reports impossible allocations itself";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers report impossible allocations themselves";
 #else
   ReportCapture capture;
   volatile size_t huge = size_t(1) << 62;
