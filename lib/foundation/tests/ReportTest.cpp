@@ -116,7 +116,7 @@ TEST(ReportCapture, BelongsToTheThreadThatMadeIt)
     ReportError("printed by the other thread");
   });
   other.join();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MORA ERROR: Success\nprinted by the other thread\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MORA ERROR\nprinted by the other thread\n");
   EXPECT_EQ(capture.Messages(), "");
 
   // A thread working for this one shares its capture when asked to.
