@@ -442,21 +442,27 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
 {
   const std::string path = PathText(path_object);
   const int nfaces = m->mesh->faces.NEntries();
+  // A mesh made from arrays has no file name.
+  const std::string mesh_name = m->mesh->name[0] ? m->mesh->name : "made from arrays";
   std::vector<int> ids;
-  SegmentIdsRead result;
+  SegmentIdsRead read;
+  bool read_well = false;
   int error = 0;
+  std::string messages;
+  std::vector<std::string> warnings;
   {
     py::gil_scoped_release release;
     ReportCapture capture;
-    result = ReadSegmentIdList(path.c_str(), nfaces, ids);
+    read = ReadSegmentIdList(path.c_str(), nfaces, ids);
     error = errno;
+    // The loaders' messages and warnings for the same read.
+    read_well = ReportSegmentIdsRead(read, mesh_name.c_str(), path.c_str(), nfaces);
+    messages = capture.Messages();
+    warnings = capture.Warnings();
   }
-  // The loaders' messages for the same failures.
-  if (result == SegmentIdsRead::CANNOT_OPEN)
-    throw FileFailure{error ? error : ENOENT, "Cannot read seg info from " + path, path};
-  if (result == SegmentIdsRead::INPUT_ERROR)
-    throw InputFailure{"Input error! (" + path + " holds fewer than " + std::to_string(nfaces) +
-                       " integer segment ids)"};
+  if (read.status == SegmentIdsRead::CANNOT_OPEN) throw FileFailure{error ? error : ENOENT, messages, path};
+  if (!read_well) throw InputFailure{messages};
+  Warn(warnings);
   return ToArray(std::vector<int64_t>(ids.begin(), ids.end()));
 }
 

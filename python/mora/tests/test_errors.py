@@ -43,7 +43,7 @@ def test_bad_meshes(make, error, message):
 @pytest.mark.parametrize("name, message", [
     ("mesh.abc", "Unable to read file {path} (unrecognized extension: .abc)"),
     ("mesh", "Filename {path} has no extension (e.g., .ply)"),
-    ("empty.off", "No faces read from {path}"),
+    ("empty.off", "No faces in file {path}"),
 ])
 def test_mesh_files_that_name_no_reader_or_hold_no_faces(tmp_path, name, message):
     path = tmp_path / name
