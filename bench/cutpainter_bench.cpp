@@ -195,14 +195,8 @@ std::vector<unsigned char> ReadPixels()
 template <typename Draw> double Frame(const R3Viewer &viewer, Draw draw)
 {
   const double start = Now();
-  LoadCamera(viewer.camera, false);
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_CULL_FACE);
-  SetFrameMaterial();
-  glEnable(GL_LIGHTING);
-  const GLfloat grey[4] = {0.7f, 0.7f, 0.7f, 1};
-  glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, grey);
+  StartFrame(viewer.camera, true);
+  StartFaces();
   draw();
   glFinish();
   return Now() - start;

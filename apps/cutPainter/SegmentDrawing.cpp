@@ -100,12 +100,25 @@ void SetUpToolGL()
   glEnable(GL_CULL_FACE);
 }
 
-void SetFrameMaterial()
+void StartFrame(const R3ViewCamera &camera, bool backFaces)
 {
+  LoadCamera(camera, false);
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (backFaces) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
+
   const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1}, diffuse[4] = {0.5f, 0.5f, 1, 1},
                 specular[4] = {0.3f, 0.3f, 0.3f, 1};
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 1);
+}
+
+void StartFaces()
+{
+  glEnable(GL_LIGHTING);
+  const GLfloat grey[4] = {0.7f, 0.7f, 0.7f, 1};
+  glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, grey);
 }

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include "R3Viewer.h"
 #include "Segmentation.h"
 
 // The colour of segment position i is entry i mod 30 (red, green, blue).
@@ -15,8 +16,13 @@ extern const GLfloat SEGMENT_COLOURS[30][3];
 // clear colour, global ambient light, local viewer, one directional light
 // along the view, depth test and face culling.
 void SetUpToolGL();
-// The material every frame starts from, for front and back.
-void SetFrameMaterial();
+// How every frame starts: the camera loaded (projection reset), colour and
+// depth cleared to white, face culling off while back faces are shown, and
+// the material every frame starts from, for front and back.
+void StartFrame(const R3ViewCamera &camera, bool backFaces);
+// Before the faces: lighting on and a grey front material, which segment
+// colours then replace.
+void StartFaces();
 
 // For each segment in order: with colours on, its colour as the front and
 // back ambient and diffuse material; then its faces with RenderFace.

@@ -160,17 +160,9 @@ void Display()
   CutPainter &t = *tool;
   R3Mesh &mesh = *t.state.mesh;
   const double diagonal = BoxDiagonal(mesh);
-  LoadCamera(t.viewer->camera, false);
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (t.switches.backFaces) glDisable(GL_CULL_FACE);
-  else glEnable(GL_CULL_FACE);
-
-  SetFrameMaterial();
-
+  StartFrame(t.viewer->camera, t.switches.backFaces);
   if (t.switches.faces) {
-    glEnable(GL_LIGHTING);
-    SetFrontMaterial(0.7f, 0.7f, 0.7f);
+    StartFaces();
     t.faces.Draw(*t.state.segmentation, t.switches.segmentColours);
   }
   if (t.switches.edges) {

@@ -55,6 +55,15 @@ bool CloseWritten(File &file)
   return fclose(stream) == 0 && !failed;
 }
 
+// The BMP, PPM and JPEG file, or null with their message when it cannot be
+// opened.
+File OpenImage(const char *filename, const char *mode)
+{
+  File file(fopen(filename, mode));
+  if (!file) fprintf(stderr, "Unable to open image file: %s", filename);
+  return file;
+}
+
 int WriteFailed(const char *filename)
 {
   fprintf(stderr, "Unable to write image file: %s", filename);
@@ -68,11 +77,8 @@ void PutLittleEndian(unsigned char *at, uint32_t value, int bytes)
 
 int WriteBMP(const R2Raster &raster, const char *filename)
 {
-  File file(fopen(filename, "wb"));
-  if (!file) {
-    fprintf(stderr, "Unable to open image file: %s", filename);
-    return 0;
-  }
+  File file = OpenImage(filename, "wb");
+  if (!file) return 0;
   const uint32_t imageSize = static_cast<uint32_t>(raster.rowSize) * static_cast<uint32_t>(raster.height);
   unsigned char header[54] = {'B', 'M'};
   PutLittleEndian(header + 2, 54 + imageSize, 4);
@@ -104,11 +110,8 @@ int WriteBMP(const R2Raster &raster, const char *filename)
 
 int WritePPM(const R2Raster &raster, const char *filename)
 {
-  File file(fopen(filename, "w"));
-  if (!file) {
-    fprintf(stderr, "Unable to open image file: %s", filename);
-    return 0;
-  }
+  File file = OpenImage(filename, "w");
+  if (!file) return 0;
   fprintf(file.get(), "P3\n%d %d\n255\n", raster.width, raster.height);
   for (int r = raster.height - 1; r >= 0; r--) {
     const unsigned char *p = raster.Row(r);
@@ -171,11 +174,8 @@ int CompressJpeg(const R2Raster &raster, FILE *file)
 
 int WriteJPEG(const R2Raster &raster, const char *filename)
 {
-  File file(fopen(filename, "wb"));
-  if (!file) {
-    fprintf(stderr, "Unable to open image file: %s", filename);
-    return 0;
-  }
+  File file = OpenImage(filename, "wb");
+  if (!file) return 0;
   return CompressJpeg(raster, file.get());
 }
 

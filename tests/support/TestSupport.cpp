@@ -103,6 +103,12 @@ std::string ReadFile(const std::string &path)
   return text.str();
 }
 
+void CopyDataFiles(const std::vector<std::string> &names, const std::string &dir)
+{
+  std::filesystem::create_directories(dir);
+  for (const std::string &name : names) std::filesystem::copy_file(DataPath(name), dir + "/" + name);
+}
+
 void WriteFile(const std::string &path, const std::string &contents)
 {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -47,6 +47,9 @@ std::string BlankTimes(std::string text);
 
 // The path of a file in the shared test data folder.
 std::string DataPath(const std::string &name);
+// Makes the directory (and its parents) and copies the named files of the
+// shared test data folder into it.
+void CopyDataFiles(const std::vector<std::string> &names, const std::string &dir);
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &contents);
 bool FileExists(const std::string &path);

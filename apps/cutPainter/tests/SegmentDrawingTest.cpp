@@ -24,12 +24,9 @@ static auto *const window = ::testing::AddGlobalTestEnvironment(new GlutWindow(W
 
 template <typename Draw> std::vector<unsigned char> Frame(const R3Viewer &viewer, Draw draw)
 {
-  LoadCamera(viewer.camera, false);
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_CULL_FACE);
-  SetFrameMaterial();
-  glEnable(GL_LIGHTING);
+  // The tool's frame up to its faces.
+  StartFrame(viewer.camera, true);
+  StartFaces();
   draw();
   glFinish();
   std::vector<unsigned char> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 3);

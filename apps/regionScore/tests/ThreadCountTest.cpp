@@ -16,9 +16,8 @@ RunRecord ScoreWithThreads(const char *threads, const std::vector<std::string> &
                      const std::string &count, const std::vector<std::string> &options)
 {
   ScratchDir dir;
-  std::filesystem::create_directories(dir / "segs");
+  CopyDataFiles(segs, dir / "segs");
   std::filesystem::create_directories(dir / "out");
-  for (const std::string &seg : segs) std::filesystem::copy_file(DataPath(seg), dir / ("segs/" + seg));
   std::vector<std::string> args = {mesh, "segs", "out", "spot", count};
   args.insert(args.end(), options.begin(), options.end());
   ThreadsSetting setting(threads);

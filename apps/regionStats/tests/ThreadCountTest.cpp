@@ -29,9 +29,8 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
                            const std::string &count, const std::vector<std::string> &options, int broken = -1)
 {
   ScratchDir dir;
-  std::filesystem::create_directories(dir / "segs");
+  CopyDataFiles(segs, dir / "segs");
   std::filesystem::create_directories(dir / "stats");
-  for (const std::string &seg : segs) std::filesystem::copy_file(DataPath(seg), dir / ("segs/" + seg));
   WriteFile(dir / "curv.txt", SpotCurvatures(broken));
   std::vector<std::string> args = {mesh, "-id", "spot", "-nFilesIn", count, "-dirIn", "segs", "-dirStat", "stats"};
   args.insert(args.end(), options.begin(), options.end());

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -83,6 +84,16 @@ void WriteSubdividedOff(const R3Mesh &mesh, const std::string &path)
     text += line;
   }
   WriteFile(path, text + faces);
+}
+
+// spot.off subdivided into path (WriteSubdividedOff); spot's face count, or
+// 0 when it cannot be read.
+int WriteSubdividedSpot(const std::string &path)
+{
+  std::unique_ptr<R3Mesh> spot(LoadMesh(DataPath("spot.off").c_str()));
+  if (!spot) return 0;
+  WriteSubdividedOff(*spot, path);
+  return spot->faces.NEntries();
 }
 
 }  // namespace
@@ -210,11 +221,8 @@ TEST(RegionTidy, VerboseReportsShowTheSegmentsBeforeAndAfterSplitting)
 TEST(RegionTidy, TransfersOntoItselfAFinerAndACoarserVersionOfARealMesh)
 {
   ScratchDir dir;
-  R3Mesh *spot = LoadMesh(DataPath("spot.off").c_str());
-  ASSERT_TRUE(spot);
-  const int nfaces = spot->faces.NEntries();
-  WriteSubdividedOff(*spot, dir / "fine.off");
-  delete spot;
+  const int nfaces = WriteSubdividedSpot(dir / "fine.off");
+  ASSERT_GT(nfaces, 0);
 
   // Onto itself: the source ids, renumbered and split into pieces. Folding
   // the 29 segments into 5 ids makes segments of several pieces.
@@ -296,11 +304,8 @@ TEST(RegionTidy, ASourceFaceWithoutAreaTakesOnlyThePointsNearIt)
 TEST(RegionTidy, KeepSegmentsCarriesAGroundTruthOntoARemeshedModelUnchanged)
 {
   ScratchDir dir;
-  R3Mesh *spot = LoadMesh(DataPath("spot.off").c_str());
-  ASSERT_TRUE(spot);
-  const int nfaces = spot->faces.NEntries();
-  WriteSubdividedOff(*spot, dir / "fine.off");
-  delete spot;
+  const int nfaces = WriteSubdividedSpot(dir / "fine.off");
+  ASSERT_GT(nfaces, 0);
 
   // A ground truth whose ids are neither dense nor in order of first
   // appearance, with segments of several pieces, and a negative id.
