@@ -557,6 +557,20 @@ TEST(ReadPlyFile, LittleEndianRecordsMatchTheValueByValueRead)
        "ply_get_element: unexpected end of file\n" + unreadable_ply},
       {"no faces", square_vertices + "element face 0\nproperty list uchar int vertex_indices\n", SquareVertices,
        ErrorReport("No faces in file FILE")},
+      // Records across many fillings of the module's buffer.
+      {"a grid of 40,000 quads with segment ids",
+       "element vertex 40401\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 40000\nproperty list uchar int vertex_indices\nproperty int segment_id\n",
+       [](PlyWriter &w) {
+         for (int i = 0; i <= 200; i++)
+           for (int j = 0; j <= 200; j++) w.Value(i * 0.01f).Value(j * 0.03f).Value(float(i * j) / 7).EndRecord();
+         for (int i = 0; i < 200; i++)
+           for (int j = 0; j < 200; j++) {
+             int v = i * 201 + j;
+             w.Value(uint8_t(4)).Value(v).Value(v + 201).Value(v + 202).Value(v + 1).Value((i / 10) * 20 + j / 10).EndRecord();
+           }
+       },
+       ""},
   };
   for (const BinaryPlyCase &c : cases) {
     SCOPED_TRACE(c.what);
