@@ -1,9 +1,36 @@
 #include "R3Mesh.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "BlockMemory.h"
 #include "Report.h"
+
+namespace {
+
+// A reader's block of n records (at least one) of zeroed memory from the
+// large-block allocator, whose pages are asked for ahead of the reader on a
+// second thread: with new[] the reader itself would take every page fault.
+template <class T>
+T *NewBlock(size_t n)
+{
+  const size_t count = n > 0 ? n : 1;
+  T *block = static_cast<T *>(AllocateBlock(count * sizeof(T)));
+  for (size_t i = 0; i < count; i++) new (block + i) T();
+  return block;
+}
+
+template <class T>
+void DeleteBlock(T *block, size_t n)
+{
+  if (!block) return;
+  const size_t count = n > 0 ? n : 1;
+  for (size_t i = 0; i < count; i++) block[i].~T();
+  FreeBlock(block, count * sizeof(T));
+}
+
+}  // namespace
 
 R3Mesh::R3Mesh() = default;
 
@@ -16,17 +43,17 @@ R3Mesh::~R3Mesh()
       R3MeshVertex *vertex = vertices.Kth(i);
       if (vertex->flags & R3MeshVertex::OwnedFlag) vertex->~R3MeshVertex();
     }
-    delete[] vertexBlock;
+    DeleteBlock(vertexBlock, vertexBlockSize);
     delete[] edgeBlock;
-    delete[] faceBlock;
+    DeleteBlock(faceBlock, faceBlockSize);
     return;
   }
   while (faces.NEntries() > 0) EraseFace(faces.Kth(0));
   while (edges.NEntries() > 0) EraseEdge(edges.Kth(0));
   while (vertices.NEntries() > 0) EraseVertex(vertices.Kth(0));
-  delete[] vertexBlock;
+  DeleteBlock(vertexBlock, vertexBlockSize);
   delete[] edgeBlock;
-  delete[] faceBlock;
+  DeleteBlock(faceBlock, faceBlockSize);
 }
 
 void R3Mesh::ReserveRecords(size_t nvertices, size_t nedges, size_t nfaces)
@@ -40,7 +67,7 @@ void R3Mesh::ReserveRecords(size_t nvertices, size_t nedges, size_t nfaces)
 R3MeshVertex *R3Mesh::NewVertexBlock(size_t n)
 {
   if (vertexBlock) ReportFatal("Mesh already has a vertex block");
-  vertexBlock = new R3MeshVertex[n > 0 ? n : 1];
+  vertexBlock = NewBlock<R3MeshVertex>(n);
   vertexBlockSize = n;
   return vertexBlock;
 }
@@ -48,7 +75,7 @@ R3MeshVertex *R3Mesh::NewVertexBlock(size_t n)
 R3MeshFace *R3Mesh::NewFaceBlock(size_t n)
 {
   if (faceBlock) ReportFatal("Mesh already has a face block");
-  faceBlock = new R3MeshFace[n > 0 ? n : 1];
+  faceBlock = NewBlock<R3MeshFace>(n);
   faceBlockSize = n;
   return faceBlock;
 }

@@ -306,6 +306,36 @@ bool PlyReadState::ReadBytesAcrossBuffers(void *to, size_t n)
   return true;
 }
 
+const unsigned char *PlyReadState::Window(size_t n, size_t &available)
+{
+  if (end - position < n && !failed) {
+    // The unread bytes move to the front and the rest of the buffer is
+    // filled behind them.
+    std::memmove(buffer.data(), buffer.data() + position, end - position);
+    end -= position;
+    position = 0;
+    const size_t least = size_t(1) << 16;
+    if (buffer.size() < (n > least ? n : least)) buffer.resize(n > least ? n : least);
+    const long long limit = UnknownSizeInputLimit();
+    while (end < n) {
+      size_t want = buffer.size() - end;
+      if (file_size < 0 && static_cast<long long>(want) > limit + 1 - filled) want = static_cast<size_t>(limit + 1 - filled);
+      size_t got = want > 0 ? std::fread(buffer.data() + end, 1, want, file) : 0;
+      if (got == 0) break;
+      end += got;
+      filled += static_cast<long long>(got);
+      if (file_size < 0 && filled > limit) {
+        PrintMessage(stderr, "ply: input of unknown size goes past %lld bytes: reading stopped\n", limit);
+        failed = true;
+        end = 0;
+        break;
+      }
+    }
+  }
+  available = end - position;
+  return buffer.data() + position;
+}
+
 char *PlyReadState::ReadLine()
 {
   line.clear();
@@ -423,6 +453,8 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
 }
 
 void ply_end_reading(PlyReadState *state) { delete state; }
+
+int ply_type_size(int type) { return ValidType(type) ? type_sizes[type] : 0; }
 
 std::optional<std::vector<PlyPropertyInfo>> ply_element_info(PlyReadState *state, const char *elem_name, int *nrecords,
                                                              int *nprops)

@@ -109,6 +109,16 @@ struct PlyReadState {
   // said on standard error; Failed() tells them from the end).
   char *ReadLine();
   long long RemainingBytes() const;  // -1 when the file's size is unknown
+  // For readers that take binary records straight from the buffer: the
+  // unread bytes, at least n of them while the input still holds n (fewer
+  // only at its end or past the limit of input of unknown size). Skip moves
+  // past bytes taken from it.
+  const unsigned char *Window(size_t n, size_t &available);
+  void Skip(size_t n)
+  {
+    position += n;
+    consumed += static_cast<long long>(n);
+  }
   bool Failed() const { return failed; }
   int line_number = 0;  // of the last line read
 
@@ -122,6 +132,10 @@ private:
   bool failed = false;
   friend PlyReadState *ply_begin_reading(FILE *, std::vector<std::string> *);
 };
+
+// The bytes a value of the type takes in a binary file; 0 for PLY_INVALID
+// and any other code.
+int ply_type_size(int type);
 
 // What the module does where the program is to end (a bad type code, an
 // ASCII file ending inside an element, a missing element for

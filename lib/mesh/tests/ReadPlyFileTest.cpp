@@ -396,3 +396,221 @@ TEST(PlyModule, HeaderElementsAndSetAsideRecords)
   ply_end_reading(state);
   std::fclose(file);
 }
+
+namespace {
+
+// Every record of the mesh by id: positions and normals to the bit, flags,
+// each vertex's edges in list order, each edge's ends and sides, each face's
+// corners, edges, material and segment.
+std::string Records(const R3Mesh &mesh)
+{
+  auto id = [](const auto *record) { return record ? std::to_string(record->id) : std::string("-"); };
+  std::string text;
+  char line[200];
+  for (int i = 0; i < mesh.vertices.NEntries(); i++) {
+    const R3MeshVertex *v = mesh.vertices[i];
+    std::snprintf(line, sizeof(line), "v%d %a %a %a %a %a %a f%u e", v->id, v->position.x, v->position.y,
+                  v->position.z, v->normal.x, v->normal.y, v->normal.z, v->flags);
+    text += line;
+    for (int k = 0; k < v->edges.NEntries(); k++) text += " " + id(v->edges[k]);
+    text += "\n";
+  }
+  for (int i = 0; i < mesh.edges.NEntries(); i++) {
+    const R3MeshEdge *e = mesh.edges[i];
+    text += "e" + id(e) + " " + id(e->vertex[0]) + " " + id(e->vertex[1]) + " " + id(e->face[0]) + " " +
+            id(e->face[1]) + "\n";
+  }
+  for (int i = 0; i < mesh.faces.NEntries(); i++) {
+    const R3MeshFace *f = mesh.faces[i];
+    text += "f" + id(f) + " " + Corners(f) + " " + id(f->edge[0]) + " " + id(f->edge[1]) + " " + id(f->edge[2]) +
+            " m" + std::to_string(f->material) + " s" + std::to_string(f->segment) + "\n";
+  }
+  return text;
+}
+
+struct BinaryPlyCase {
+  const char *what;
+  std::string header;  // the element and property lines
+  void (*body)(PlyWriter &);
+  std::string err;  // what loading it prints ("" when it loads)
+};
+
+const std::string square_vertices =
+    "element vertex 5\nproperty float x\nproperty float y\nproperty float z\n";
+
+void SquareVertices(PlyWriter &w)
+{
+  const float points[5][3] = {{0.1f, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, -1, 0.25f}};
+  for (const auto &p : points) w.Value(p[0]).Value(p[1]).Value(p[2]).EndRecord();
+}
+
+// Loads the file written in the encoding, its body cut to the given number
+// of bytes when that is set (the headers of the two encodings differ in
+// length).
+LoadedMesh LoadBinary(const BinaryPlyCase &c, Encoding encoding, size_t body = std::string::npos)
+{
+  PlyWriter w(encoding);
+  w.Header(c.header);
+  const size_t header = w.Text().size();
+  c.body(w);
+  return LoadContents(body == std::string::npos ? w.Text() : w.Text().substr(0, header + body), ".ply");
+}
+
+const std::string unreadable_ply = ErrorReport("Unable to read ply file: FILE");
+
+}  // namespace
+
+// Little-endian files of the usual layouts are read straight from the
+// buffer, big-endian ones value by value: both give the same records, ids
+// and messages, on good files and on broken ones.
+TEST(ReadPlyFile, LittleEndianRecordsMatchTheValueByValueRead)
+{
+  const std::string triangles = "element face 3\nproperty list uchar int vertex_indices\n";
+  const BinaryPlyCase cases[] = {
+      {"triangles", square_vertices + triangles,
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(uint8_t(3)).Value(0).Value(1).Value(2).EndRecord();
+         w.Value(uint8_t(3)).Value(0).Value(2).Value(3).EndRecord();
+         w.Value(uint8_t(3)).Value(1).Value(0).Value(4).EndRecord();
+       },
+       ""},
+      {"segment ids after the list, material ids before it, int counts, uint indices",
+       square_vertices + "element face 2\nproperty int material_id\nproperty list int uint vertex_indices\n"
+                         "property int segment_id\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(7).Value(4).Value(0u).Value(1u).Value(2u).Value(3u).Value(-5).EndRecord();
+         w.Value(-1).Value(3).Value(1u).Value(0u).Value(4u).Value(12).EndRecord();
+       },
+       ""},
+      {"polygons of 0, 2, 5 corners, a refused face, other scalars read past",
+       "element vertex 6\nproperty uchar red\nproperty float x\nproperty double w\nproperty float y\n"
+       "property float z\nproperty short s\n"
+       "element face 5\nproperty float quality\nproperty list uchar int vertex_index\nproperty int segment_id\n"
+       "property uint16 flags\n",
+       [](PlyWriter &w) {
+         const float points[6][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0.5f, 0}, {2, 2, 2}};
+         for (const auto &p : points) w.Value(uint8_t(9)).Value(p[0]).Value(2.5).Value(p[1]).Value(p[2]).Value(int16_t(-3)).EndRecord();
+         w.Value(1.5f).Value(uint8_t(0)).Value(1).Value(uint16_t(1)).EndRecord();
+         w.Value(1.5f).Value(uint8_t(5)).Value(0).Value(1).Value(2).Value(3).Value(4).Value(2).Value(uint16_t(1)).EndRecord();
+         w.Value(1.5f).Value(uint8_t(2)).Value(0).Value(1).Value(3).Value(uint16_t(1)).EndRecord();
+         w.Value(1.5f).Value(uint8_t(3)).Value(0).Value(1).Value(5).Value(4).Value(uint16_t(1)).EndRecord();
+         w.Value(1.5f).Value(uint8_t(3)).Value(5).Value(2).Value(1).Value(5).Value(uint16_t(1)).EndRecord();
+       },
+       ""},
+      {"elements before and after the faces",
+       "element extra 2\nproperty int a\n" + square_vertices + "element edge 1\nproperty list uchar short path\n" +
+           "element face 1\nproperty list uchar int vertex_indices\nelement tail 1\nproperty list uchar int b\n",
+       [](PlyWriter &w) {
+         w.Value(1).Value(2);
+         SquareVertices(w);
+         w.Value(uint8_t(2)).Value(int16_t(1)).Value(int16_t(2));
+         w.Value(uint8_t(3)).Value(0).Value(1).Value(2);
+         w.Value(uint8_t(1)).Value(9);
+       },
+       ""},
+      {"an index outside the vertices", square_vertices + triangles,
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(uint8_t(3)).Value(0).Value(1).Value(2).EndRecord();
+         w.Value(uint8_t(3)).Value(0).Value(2).Value(5).EndRecord();
+         w.Value(uint8_t(3)).Value(1).Value(0).Value(4).EndRecord();
+       },
+       "Bad vertex index 5 in face 1\n" + unreadable_ply},
+      {"a negative index", square_vertices + triangles,
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(uint8_t(3)).Value(-1).Value(1).Value(2).EndRecord();
+         w.Value(uint8_t(3)).Value(0).Value(2).Value(3).EndRecord();
+         w.Value(uint8_t(3)).Value(1).Value(0).Value(4).EndRecord();
+       },
+       "Bad vertex index -1 in face 0\n" + unreadable_ply},
+      {"a uint index past the int range", square_vertices + "element face 2\nproperty list uchar uint vertex_indices\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(uint8_t(3)).Value(0u).Value(1u).Value(2u).EndRecord();
+         w.Value(uint8_t(3)).Value(0u).Value(3000000000u).Value(9u).EndRecord();
+       },
+       "ply_get_element: 3000000000 does not fit in type int, property 'vertex_indices' in record 1 of element "
+       "'face'\n" + unreadable_ply},
+      {"an int count past 255", square_vertices + "element face 2\nproperty list int int vertex_indices\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(3).Value(0).Value(1).Value(2).EndRecord();
+         w.Value(256);
+         for (int k = 0; k < 256; k++) w.Value(0);
+       },
+       "ply_get_element: bad list count 256 for property 'vertex_indices' of element 'face'\n" + unreadable_ply},
+      {"a negative count", square_vertices + "element face 1\nproperty list short int vertex_indices\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(int16_t(-2)).Value(0).Value(1).Value(2).Value(3);
+       },
+       "ply_get_element: bad list count -2 for property 'vertex_indices' of element 'face'\n" + unreadable_ply},
+      {"a count past the end of the file", square_vertices + triangles,
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(uint8_t(3)).Value(0).Value(1).Value(2).EndRecord();
+         w.Value(uint8_t(200)).Value(0).Value(2).Value(3).Value(0).Value(0).Value(0).Value(0).Value(0);
+       },
+       "ply_get_element: unexpected end of file\n" + unreadable_ply},
+      {"no faces", square_vertices + "element face 0\nproperty list uchar int vertex_indices\n", SquareVertices,
+       ErrorReport("No faces in file FILE")},
+      // Records across many fillings of the module's buffer.
+      {"a grid of 40,000 quads with segment ids",
+       "element vertex 40401\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 40000\nproperty list uchar int vertex_indices\nproperty int segment_id\n",
+       [](PlyWriter &w) {
+         for (int i = 0; i <= 200; i++)
+           for (int j = 0; j <= 200; j++) w.Value(i * 0.01f).Value(j * 0.03f).Value(float(i * j) / 7).EndRecord();
+         for (int i = 0; i < 200; i++)
+           for (int j = 0; j < 200; j++) {
+             int v = i * 201 + j;
+             w.Value(uint8_t(4)).Value(v).Value(v + 201).Value(v + 202).Value(v + 1).Value((i / 10) * 20 + j / 10).EndRecord();
+           }
+       },
+       ""},
+  };
+  for (const BinaryPlyCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadedMesh direct = LoadBinary(c, LittleEndian), by_value = LoadBinary(c, BigEndian);
+    EXPECT_EQ(direct.err, c.err);
+    EXPECT_EQ(direct.err, by_value.err);
+    EXPECT_EQ(direct.result, by_value.result);
+    EXPECT_EQ(direct.result > 0, c.err.empty());
+    EXPECT_EQ(Records(*direct.mesh), Records(*by_value.mesh));
+    EXPECT_EQ(BrokenMeshInvariant(*direct.mesh), "");
+  }
+}
+
+// A body cut short anywhere fails as the value-by-value read does, keeping
+// the faces of the records before the cut.
+TEST(ReadPlyFile, LittleEndianBodiesCutShortFailAsBefore)
+{
+  const BinaryPlyCase file = {
+      "segment ids", square_vertices + "element face 3\nproperty list uchar int vertex_indices\nproperty int segment_id\n",
+      [](PlyWriter &w) {
+        SquareVertices(w);
+        w.Value(uint8_t(3)).Value(0).Value(1).Value(2).Value(4).EndRecord();
+        w.Value(uint8_t(4)).Value(0).Value(2).Value(3).Value(4).Value(5).EndRecord();
+        w.Value(uint8_t(3)).Value(1).Value(0).Value(4).Value(6).EndRecord();
+      },
+      ""};
+  const int size = 60 + 17 + 21 + 17;
+  EXPECT_EQ(LoadBinary(file, LittleEndian).result, 4);
+  EXPECT_EQ(LoadBinary(file, LittleEndian, static_cast<size_t>(size)).result, 4);
+  // In the vertices, at a face's count, inside its indices, inside its
+  // segment id, one byte short.
+  for (int cut : {30, 60, 60 + 17, 60 + 17 + 6, 60 + 17 + 19, 60 + 17 + 21 + 1, 60 + 17 + 21 + 5, size - 1}) {
+    SCOPED_TRACE(cut);
+    LoadedMesh direct = LoadBinary(file, LittleEndian, static_cast<size_t>(cut)),
+               by_value = LoadBinary(file, BigEndian, static_cast<size_t>(cut));
+    EXPECT_EQ(direct.result, 0);
+    EXPECT_EQ(direct.err, "ply_get_element: unexpected end of file\n" + unreadable_ply);
+    EXPECT_EQ(direct.err, by_value.err);
+    EXPECT_EQ(Records(*direct.mesh), Records(*by_value.mesh));
+    EXPECT_EQ(BrokenMeshInvariant(*direct.mesh), "");
+  }
+  EXPECT_EQ(LoadBinary(file, LittleEndian, static_cast<size_t>(size - 1)).mesh->faces.NEntries(), 3);
+}
