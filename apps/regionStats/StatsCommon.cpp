@@ -16,13 +16,29 @@ StatsOptions stats_options;
 
 std::string StatPath(const char *extension) { return JoinPath(stats_options.dirStat, stats_options.modelId, extension); }
 
+namespace {
+
+// Runs work(k) for every k in 0 .. count-1, in chunks on all threads.
+template <class Work>
+void ForEachInChunks(int count, const Work &work)
+{
+  const int chunk = 1 << 16;
+  ParallelFor((count + chunk - 1) / chunk, [&](int c) {
+    for (int k = c * chunk; k < count && k < (c + 1) * chunk; k++) work(k);
+  });
+}
+
+}  // namespace
+
+// Each edge's length and each face's plane is its own record: they are
+// refreshed on all threads.
 void PrepareMesh(R3Mesh &mesh)
 {
-  for (int k = 0; k < mesh.edges.NEntries(); k++) EdgeLength(&mesh, mesh.edges.Kth(k));
-  for (int k = 0; k < mesh.faces.NEntries(); k++) {
+  ForEachInChunks(mesh.edges.NEntries(), [&](int k) { EdgeLength(&mesh, mesh.edges.Kth(k)); });
+  ForEachInChunks(mesh.faces.NEntries(), [&](int k) {
     R3MeshFace *face = mesh.faces.Kth(k);
     if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
-  }
+  });
 }
 
 std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation)
@@ -35,16 +51,12 @@ std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation
 
 std::vector<EdgeEnds> EdgeEndsOf(const R3Mesh &mesh)
 {
-  const int nedges = mesh.edges.NEntries();
-  std::vector<EdgeEnds> ends(nedges);
-  const int chunk = 1 << 16;
-  ParallelFor((nedges + chunk - 1) / chunk, [&](int c) {
-    for (int k = c * chunk; k < nedges && k < (c + 1) * chunk; k++) {
-      const R3MeshEdge *edge = mesh.edges.Kth(k);
-      for (int j = 0; j < 2; j++) {
-        ends[k].face[j] = edge->face[j] ? edge->face[j]->id : -1;
-        ends[k].vertex[j] = edge->vertex[j]->id;
-      }
+  std::vector<EdgeEnds> ends(mesh.edges.NEntries());
+  ForEachInChunks(mesh.edges.NEntries(), [&](int k) {
+    const R3MeshEdge *edge = mesh.edges.Kth(k);
+    for (int j = 0; j < 2; j++) {
+      ends[k].face[j] = edge->face[j] ? edge->face[j]->id : -1;
+      ends[k].vertex[j] = edge->vertex[j]->id;
     }
   });
   return ends;

@@ -79,6 +79,8 @@ TEST(RegionStatsThreads, OneAndEightThreadsWriteTheSameBytes)
       {"every statistic, verbose", three, DataPath("spot.off"), "3", verbose, 1},
       {"every statistic", three, DataPath("spot.off"), "3", every, 1},
       {"convexity", {"spot_0.seg"}, DataPath("spot.off"), "1", {"-convexity", MORA_TEST_DATA "/hulls", "-v"}, 1},
+      {"convexity while the cuts are traced", {"spot_0.seg"}, DataPath("spot.off"), "1",
+       {"-convexity", MORA_TEST_DATA "/hulls", "-length", "-v"}, 1},
       {"missing third segment file", {"spot_0.seg", "spot_1.seg"}, DataPath("spot.off"), "3", verbose, 1},
       {"unreadable mesh", three, "missing.off", "3", verbose, 1},
   };
