@@ -201,8 +201,11 @@ void StatFile::SelectedRecords(const FormattedRecords &records,
   for (int i = 1; i < nparts; i++) offsets[i] = offsets[i - 1] + static_cast<off_t>(sizes[i - 1]);
   const int fd = fileno(file);
   std::atomic<bool> short_write(false);
+  // The writers of one file take turns on its lock: writes of a megabyte
+  // keep the turns few.
+  const size_t part_size = size_t(1) << 20;
   ParallelFor(nparts, [&](int i) {
-    std::vector<char> part(size_t(1) << 20);
+    std::vector<char> part(part_size);
     size_t filled = 0;
     off_t at = offsets[i];
     auto flush = [&]() {
