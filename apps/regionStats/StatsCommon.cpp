@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,33 +91,15 @@ namespace {
 const size_t buffer_size = 1 << 16;
 }
 
-// A regular file already there is written over in place and cut to its new
-// length when closed, which leaves the bytes that emptying it first would
-// leave: emptying a large file costs the kernel the freeing of its pages
-// and blocks (a good part of a run that writes the same files again), and
-// writing over pages it holds spares their allocation.
-StatFile::StatFile(const std::string &path) : path(path)
+StatFile::StatFile(const std::string &path) : path(path), file(std::fopen(path.c_str(), "w"))
 {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0666);
-  if (fd < 0) return;
-  struct stat info;
-  resize = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  file = fdopen(fd, "w");
-  if (!file) {
-    ::close(fd);
-    return;
-  }
-  buffer.resize(buffer_size);
+  if (file) buffer.resize(buffer_size);
 }
 
 bool StatFile::Close(bool quiet)
 {
   if (!file) return true;
   if (std::fwrite(buffer.data(), 1, used, file) != used) failed = true;
-  if (resize && !failed) {
-    const long end = std::fflush(file) == 0 ? std::ftell(file) : -1;
-    if (end < 0 || ftruncate(fileno(file), static_cast<off_t>(end)) != 0) failed = true;
-  }
   if (std::fclose(file) != 0) failed = true;
   file = nullptr;
   if (failed) {

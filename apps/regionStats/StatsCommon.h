@@ -115,7 +115,6 @@ private:
   void Room(size_t bytes);
   std::string path;
   FILE *file = nullptr;
-  bool resize = false;  // a regular file, cut to its length when closed
   bool failed = false;
   std::vector<char> buffer;
   size_t used = 0;
