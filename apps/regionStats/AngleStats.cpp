@@ -33,27 +33,12 @@ std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, cons
   return classes;
 }
 
-namespace {
-
-// Lines of the edges of the given class, segmentation by segmentation.
-void WriteAngles(const FormattedRecords &lines, const std::vector<std::vector<unsigned char>> &classes,
-                 unsigned char wanted, const char *extension)
+CutSplitFiles BeginAngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
 {
-  StatFile out(StatPath(extension));
-  out.SelectedRecords(lines, classes, wanted);
-}
-
-}  // namespace
-
-int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
-{
-  const bool verbose = stats_options.verbose;
-  if (verbose) std::printf("Processing dihedral angle info \n");
-
   // The angle of an edge is the same in every segmentation: its line is
   // made once. An edge without two faces has none.
   const int nedges = mesh.edges.NEntries();
-  const FormattedRecords lines(nedges, 16, [&](int k, char *out) {
+  auto lines = std::make_shared<const FormattedRecords>(nedges, 16, [&](int k, char *out) {
     const R3MeshEdge *edge = mesh.edges.Kth(k);
     if (!edge->face[0] || !edge->face[1]) return 0;
     int n = FormatNumber(out, DihedralAngle(edge));
@@ -63,16 +48,19 @@ int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
 
   // Each segmentation sorts its edges into on a cut and elsewhere.
   const std::vector<EdgeEnds> ends = EdgeEndsOf(mesh);
-  std::vector<std::vector<unsigned char>> classes(segmentations.size());
+  auto classes = std::make_shared<std::vector<std::vector<unsigned char>>>(segmentations.size());
   ParallelFor(static_cast<int>(segmentations.size()),
-              [&](int i) { classes[i] = ClassifyEdges(ends, segmentations[i]); });
+              [&](int i) { (*classes)[i] = ClassifyEdges(ends, segmentations[i]); });
 
-  WriteAngles(lines, classes, EDGE_ON_CUT, ".angleOnCut");
-  if (verbose) std::printf("dehedral angle on cut info dumped\n");
-  WriteAngles(lines, classes, EDGE_NOT_ON_CUT, ".angleNotOnCut");
-  if (verbose) {
-    std::printf("dehedral angle not on cut info dumped\n");
-    std::fflush(stdout);
-  }
+  const unsigned char wanted[2] = {EDGE_ON_CUT, EDGE_NOT_ON_CUT};
+  const char *const extensions[2] = {".angleOnCut", ".angleNotOnCut"};
+  return BeginCutSplitFiles(std::move(lines), std::move(classes), wanted, extensions);
+}
+
+int EndAngleStats(CutSplitFiles &files)
+{
+  if (stats_options.verbose) std::printf("Processing dihedral angle info \n");
+  const char *const dumped[2] = {"dehedral angle on cut info dumped", "dehedral angle not on cut info dumped"};
+  EndCutSplitFiles(files, dumped);
   return 1;
 }

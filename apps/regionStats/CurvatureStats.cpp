@@ -1,9 +1,12 @@
 // The curvature numbers of the vertices on the cuts and elsewhere.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <istream>
 #include <streambuf>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "Parallel.h"
 #include "StatsCommon.h"
@@ -14,13 +17,12 @@ const int numbers_per_vertex = 6;
 
 bool IsStreamSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// The first count numbers of the text as formatted stream input of a double
-// reads them one after another; how many were read before the first that
-// could not be (count when all were). The text is cut at whitespace into
-// pieces read on all threads: a number never spans a cut and every read
-// starts by skipping whitespace, so each piece gives the numbers a single
-// stream gives there, in far less time on a large file.
-size_t ReadNumbers(const std::string &text, size_t count, std::vector<double> &numbers)
+// The numbers of the text that formatted stream input of a double reads
+// one after another, up to the first that could not be read. The text is
+// cut at whitespace into pieces read on all threads: a number never spans a
+// cut and every read starts by skipping whitespace, so each piece gives the
+// numbers a single stream gives there, in far less time on a large file.
+std::vector<double> ReadNumbers(const std::string &text)
 {
   const size_t npieces = static_cast<size_t>(ThreadCount()) * 4;
   std::vector<size_t> cut(npieces + 1, text.size());
@@ -61,37 +63,118 @@ size_t ReadNumbers(const std::string &text, size_t count, std::vector<double> &n
     }
     pieces[p] = std::move(piece);
   });
-  numbers.clear();
-  numbers.reserve(count);
+  size_t total = 0;
+  for (const Piece &piece : pieces) total += piece.numbers.size();
+  std::vector<double> numbers;
+  numbers.reserve(total);
   for (const Piece &piece : pieces) {
-    for (double value : piece.numbers) {
-      if (numbers.size() == count) return count;
-      numbers.push_back(value);
-    }
-    if (numbers.size() == count || piece.failed) break;
+    numbers.insert(numbers.end(), piece.numbers.begin(), piece.numbers.end());
+    if (piece.failed) break;
   }
-  return numbers.size();
+  return numbers;
 }
 
-// Records of the vertices on a cut (wanted 1) or elsewhere (wanted 0),
-// segmentation by segmentation.
-void WriteCurvatures(const FormattedRecords &lines, const std::vector<std::vector<unsigned char>> &on_cut,
-                     unsigned char wanted, const char *extension)
+CurvatureNumbers ReadCurvatureFile(const char *path)
 {
-  StatFile out(StatPath(extension));
-  out.SelectedRecords(lines, on_cut, wanted);
+  CurvatureNumbers result;
+  FILE *in = std::fopen(path, "rb");
+  if (!in) return result;
+  result.opened = true;
+  std::vector<double> numbers;
+  {
+    std::string whole;
+    struct stat info;
+    if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode)) whole.reserve(static_cast<size_t>(info.st_size));
+    char chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) whole.append(chunk, n);
+    std::fclose(in);
+    numbers = ReadNumbers(whole);
+  }
+  result.count = numbers.size();
+
+  // A vertex's record reads the same in every segmentation: made once,
+  // each number followed by a blank.
+  const int nrecords = static_cast<int>(std::min(numbers.size() / numbers_per_vertex, static_cast<size_t>(INT_MAX)));
+  result.lines = std::make_shared<const FormattedRecords>(nrecords, numbers_per_vertex * 14 + 1, [&](int k, char *out) {
+    int n = 0;
+    for (int j = 0; j < numbers_per_vertex; j++) {
+      n += FormatNumber(out + n, numbers[static_cast<size_t>(k) * numbers_per_vertex + j]);
+      out[n++] = ' ';
+    }
+    out[n++] = '\n';
+    return n;
+  });
+  return result;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A regular file that none of the statistics written before the curvature
+// statistic (area and angle) can change.
+bool ReadableAhead(const char *path)
+{
+  struct stat curvature;
+  if (stat(path, &curvature) != 0 || !S_ISREG(curvature.st_mode)) return false;
+  for (const char *extension : {".area", ".areaRatio", ".angleOnCut", ".angleNotOnCut"}) {
+    struct stat output;
+    if (stat(StatPath(extension).c_str(), &output) == 0 && SameFile(curvature, output)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
+CurvatureRead BeginCurvatureRead()
+{
+  const char *path = stats_options.curvaturePath;
+  CurvatureRead read;
+  read.ahead = ThreadCount() > 1 && ReadableAhead(path);
+  read.numbers = std::async(read.ahead ? std::launch::async : std::launch::deferred,
+                            [path]() { return ReadCurvatureFile(path); });
+  return read;
+}
+
+PendingCurvatureStats BeginCurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations,
+                                          std::future<CurvatureNumbers> input)
+{
+  PendingCurvatureStats pending;
+  CurvatureNumbers numbers = input.get();
+  pending.opened = numbers.opened;
+  if (!numbers.opened) return pending;
+  const int nvertices = mesh.vertices.NEntries();
+  const size_t needed = static_cast<size_t>(nvertices) * numbers_per_vertex;
+  if (numbers.count < needed) {
+    pending.unreadVertex = static_cast<int>(numbers.count / numbers_per_vertex);
+    return pending;
+  }
+  // Each segmentation sorts the vertices into on a cut (an end of a cut
+  // edge) and elsewhere, on all threads.
+  const std::vector<EdgeEnds> ends = EdgeEndsOf(mesh);
+  auto on_cut = std::make_shared<std::vector<std::vector<unsigned char>>>(segmentations.size());
+  ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
+    const SegmentLabels &segmentation = segmentations[i];
+    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
+    std::vector<unsigned char> &marks = (*on_cut)[i];
+    marks.assign(nvertices, 0);
+    for (const EdgeEnds &edge : ends) {
+      if (!IsCutEdge(edge, segmentation, trivial)) continue;
+      marks[edge.vertex[0]] = 1;
+      marks[edge.vertex[1]] = 1;
+    }
+  });
+
+  const unsigned char wanted[2] = {1, 0};
+  const char *const extensions[2] = {".curvOnCut", ".curvNotOnCut"};
+  pending.files = BeginCutSplitFiles(std::move(numbers.lines), std::move(on_cut), wanted, extensions);
+  return pending;
+}
+
+int EndCurvatureStats(PendingCurvatureStats &pending)
 {
   const bool verbose = stats_options.verbose;
   const char *path = stats_options.curvaturePath;
   if (verbose) std::printf("Processing curvature info \n");
-
-  FILE *in = std::fopen(path, "rb");
-  if (!in) {
+  if (!pending.opened) {
     std::fprintf(stderr, "Cannot read curvature info from %s\n", path);
     return 0;
   }
@@ -99,56 +182,12 @@ int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations
     std::printf("  Reading curvature info from %s\n", path);
     std::fflush(stdout);
   }
-  const int nvertices = mesh.vertices.NEntries();
-  const size_t needed = static_cast<size_t>(nvertices) * numbers_per_vertex;
-  std::vector<double> records;
-  {
-    std::string whole;
-    char chunk[1 << 16];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) whole.append(chunk, n);
-    const size_t read = ReadNumbers(whole, needed, records);
-    if (read < needed) {
-      std::fprintf(stderr, "Curvature info of vertex %d is missing or unreadable in %s (%d numbers per vertex)\n",
-                   static_cast<int>(read / numbers_per_vertex), path, numbers_per_vertex);
-      std::fclose(in);
-      return 0;
-    }
+  if (pending.unreadVertex >= 0) {
+    std::fprintf(stderr, "Curvature info of vertex %d is missing or unreadable in %s (%d numbers per vertex)\n",
+                 pending.unreadVertex, path, numbers_per_vertex);
+    return 0;
   }
-  std::fclose(in);
-
-  // A vertex's record reads the same in every segmentation: made once,
-  // each number followed by a blank.
-  const FormattedRecords lines(nvertices, numbers_per_vertex * 14 + 1, [&](int k, char *out) {
-    int n = 0;
-    for (int j = 0; j < numbers_per_vertex; j++) {
-      n += FormatNumber(out + n, records[static_cast<size_t>(k) * numbers_per_vertex + j]);
-      out[n++] = ' ';
-    }
-    out[n++] = '\n';
-    return n;
-  });
-
-  // Each segmentation sorts the vertices into on a cut (an end of a cut
-  // edge) and elsewhere, on all threads.
-  const std::vector<EdgeEnds> ends = EdgeEndsOf(mesh);
-  std::vector<std::vector<unsigned char>> on_cut(segmentations.size());
-  ParallelFor(static_cast<int>(segmentations.size()), [&](int i) {
-    const SegmentLabels &segmentation = segmentations[i];
-    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-    on_cut[i].assign(nvertices, 0);
-    for (const EdgeEnds &edge : ends) {
-      if (!IsCutEdge(edge, segmentation, trivial)) continue;
-      on_cut[i][edge.vertex[0]] = 1;
-      on_cut[i][edge.vertex[1]] = 1;
-    }
-  });
-
-  WriteCurvatures(lines, on_cut, 1, ".curvOnCut");
-  if (verbose) std::printf("curvature on cut info dumped\n");
-  WriteCurvatures(lines, on_cut, 0, ".curvNotOnCut");
-  if (verbose) {
-    std::printf("curvature not on cut info dumped\n");
-    std::fflush(stdout);
-  }
+  const char *const dumped[2] = {"curvature on cut info dumped", "curvature not on cut info dumped"};
+  EndCutSplitFiles(pending.files, dumped);
   return 1;
 }

@@ -240,12 +240,6 @@ void ComputeCutLengths(R3Mesh &mesh, const SegmentLabels &segmentation, int inde
 
 namespace {
 
-// The lines of one segmentation in the two files, and its verbose report.
-struct CutLengths {
-  StatText normalised, ratios;
-  std::string report;
-};
-
 CutLengths MeasureCuts(R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius)
 {
   CutLengths result;
@@ -274,16 +268,25 @@ bool WriteParts(const char *extension, const std::vector<CutLengths> &parts, Sta
 
 }  // namespace
 
-int LengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
+PendingLengthStats BeginLengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
+{
+  PendingLengthStats pending;
+  // Segmentations are traced on all threads and put out in order.
+  pending.parts = BeginWork([&mesh, &segmentations]() {
+    const double radius = mesh.MeanCentroidDistance();
+    std::vector<CutLengths> parts(segmentations.size());
+    ParallelFor(static_cast<int>(segmentations.size()),
+                [&](int i) { parts[i] = MeasureCuts(mesh, segmentations[i], i, radius); });
+    return parts;
+  });
+  return pending;
+}
+
+int EndLengthStats(PendingLengthStats &pending)
 {
   const bool verbose = stats_options.verbose;
   if (verbose) std::printf("Processing length info \n");
-
-  // Segmentations are traced on all threads and put out in order.
-  const double radius = mesh.MeanCentroidDistance();
-  std::vector<CutLengths> parts(segmentations.size());
-  ParallelFor(static_cast<int>(segmentations.size()),
-              [&](int i) { parts[i] = MeasureCuts(mesh, segmentations[i], i, radius); });
+  const std::vector<CutLengths> parts = pending.parts.get();
   for (const CutLengths &part : parts) {
     std::fputs(part.report.c_str(), stdout);
     if (verbose) std::fflush(stdout);

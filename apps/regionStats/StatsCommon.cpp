@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "JoinPath.h"
@@ -13,13 +15,29 @@ StatsOptions stats_options;
 
 std::string StatPath(const char *extension) { return JoinPath(stats_options.dirStat, stats_options.modelId, extension); }
 
+namespace {
+
+// Runs work(k) for every k in 0 .. count-1, in chunks on all threads.
+template <class Work>
+void ForEachInChunks(int count, const Work &work)
+{
+  const int chunk = 1 << 16;
+  ParallelFor((count + chunk - 1) / chunk, [&](int c) {
+    for (int k = c * chunk; k < count && k < (c + 1) * chunk; k++) work(k);
+  });
+}
+
+}  // namespace
+
+// Each edge's length and each face's plane is its own record: they are
+// refreshed on all threads.
 void PrepareMesh(R3Mesh &mesh)
 {
-  for (int k = 0; k < mesh.edges.NEntries(); k++) EdgeLength(&mesh, mesh.edges.Kth(k));
-  for (int k = 0; k < mesh.faces.NEntries(); k++) {
+  ForEachInChunks(mesh.edges.NEntries(), [&](int k) { EdgeLength(&mesh, mesh.edges.Kth(k)); });
+  ForEachInChunks(mesh.faces.NEntries(), [&](int k) {
     R3MeshFace *face = mesh.faces.Kth(k);
     if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
-  }
+  });
 }
 
 std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation)
@@ -33,13 +51,13 @@ std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation
 std::vector<EdgeEnds> EdgeEndsOf(const R3Mesh &mesh)
 {
   std::vector<EdgeEnds> ends(mesh.edges.NEntries());
-  for (int k = 0; k < mesh.edges.NEntries(); k++) {
+  ForEachInChunks(mesh.edges.NEntries(), [&](int k) {
     const R3MeshEdge *edge = mesh.edges.Kth(k);
     for (int j = 0; j < 2; j++) {
       ends[k].face[j] = edge->face[j] ? edge->face[j]->id : -1;
       ends[k].vertex[j] = edge->vertex[j]->id;
     }
-  }
+  });
   return ends;
 }
 
@@ -78,17 +96,22 @@ StatFile::StatFile(const std::string &path) : path(path), file(std::fopen(path.c
   if (file) buffer.resize(buffer_size);
 }
 
-bool StatFile::Close()
+bool StatFile::Close(bool quiet)
 {
   if (!file) return true;
   if (std::fwrite(buffer.data(), 1, used, file) != used) failed = true;
   if (std::fclose(file) != 0) failed = true;
   file = nullptr;
   if (failed) {
-    std::fprintf(stderr, "Cannot write %s in full: the file is removed\n", path.c_str());
+    if (!quiet) ReportCutShort(path);
     std::remove(path.c_str());
   }
   return !failed;
+}
+
+void StatFile::ReportCutShort(const std::string &path)
+{
+  std::fprintf(stderr, "Cannot write %s in full: the file is removed\n", path.c_str());
 }
 
 void StatFile::Room(size_t bytes)
@@ -159,8 +182,11 @@ void StatFile::SelectedRecords(const FormattedRecords &records,
   for (int i = 1; i < nparts; i++) offsets[i] = offsets[i - 1] + static_cast<off_t>(sizes[i - 1]);
   const int fd = fileno(file);
   std::atomic<bool> short_write(false);
+  // The writers of one file take turns on its lock: writes of a megabyte
+  // keep the turns few.
+  const size_t part_size = size_t(1) << 20;
   ParallelFor(nparts, [&](int i) {
-    std::vector<char> part(buffer_size);
+    std::vector<char> part(part_size);
     size_t filled = 0;
     off_t at = offsets[i];
     auto flush = [&]() {
@@ -180,6 +206,54 @@ void StatFile::SelectedRecords(const FormattedRecords &records,
   if (short_write) failed = true;
   const off_t end = nparts > 0 ? offsets[nparts - 1] + static_cast<off_t>(sizes[nparts - 1]) : base;
   if (std::fseek(file, static_cast<long>(end), SEEK_SET) != 0) failed = true;
+}
+
+CutSplitFiles BeginCutSplitFiles(std::shared_ptr<const FormattedRecords> records,
+                                 std::shared_ptr<const std::vector<std::vector<unsigned char>>> classes,
+                                 const unsigned char wanted[2], const char *const extensions[2])
+{
+  CutSplitFiles files;
+  for (int f = 0; f < 2; f++) files.paths[f] = StatPath(extensions[f]);
+  const std::array<unsigned char, 2> classes_wanted = {wanted[0], wanted[1]};
+  files.written = BeginWork([records, classes, classes_wanted, paths = files.paths]() {
+    std::array<bool, 2> written;
+    for (int f = 0; f < 2; f++) {
+      StatFile out(paths[f]);
+      out.SelectedRecords(*records, *classes, classes_wanted[f]);
+      written[f] = out.Close(true);
+    }
+    return written;
+  });
+  return files;
+}
+
+void EndCutSplitFiles(CutSplitFiles &files, const char *const dumped[2])
+{
+  const std::array<bool, 2> written = files.written.get();
+  for (int f = 0; f < 2; f++) {
+    if (!written[f]) StatFile::ReportCutShort(files.paths[f]);
+    if (stats_options.verbose) std::printf("%s\n", dumped[f]);
+  }
+  if (stats_options.verbose) std::fflush(stdout);
+}
+
+bool DistinctStatFiles(const std::vector<const char *> &extensions)
+{
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  for (const char *extension : extensions) {
+    const std::string path = StatPath(extension);
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0) {
+      // Distinct names in one directory make distinct new files.
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    if (!S_ISREG(link.st_mode)) return false;
+    const std::pair<dev_t, ino_t> file(link.st_dev, link.st_ino);
+    if (std::find(seen.begin(), seen.end(), file) != seen.end()) return false;
+    seen.push_back(file);
+  }
+  return true;
 }
 
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values)

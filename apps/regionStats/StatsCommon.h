@@ -1,7 +1,10 @@
 // Settings and small routines shared by the statistics of regionStats.
 #pragma once
 
+#include <array>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,8 +92,11 @@ class StatFile {
 public:
   explicit StatFile(const std::string &path);
   ~StatFile() { Close(); }
-  // False when the file was open and could not be written in full.
-  bool Close();
+  // False when the file was open and could not be written in full. A quiet
+  // close says nothing: its caller says it with ReportCutShort where the
+  // message belongs among the others.
+  bool Close(bool quiet = false);
+  static void ReportCutShort(const std::string &path);
   StatFile(const StatFile &) = delete;
   StatFile &operator=(const StatFile &) = delete;
   bool IsOpen() const { return file != nullptr; }
@@ -113,6 +119,39 @@ private:
   std::vector<char> buffer;
   size_t used = 0;
 };
+
+// Work begun on a thread of its own and taken up with get(). With one
+// thread the work is done on the calling thread when it is taken up, so the
+// run keeps the order of a sequential one.
+template <class Work>
+auto BeginWork(Work work) -> std::future<decltype(work())>
+{
+  return std::async(ThreadCount() > 1 ? std::launch::async : std::launch::deferred, std::move(work));
+}
+
+// The pair of files of the records on the cuts and of those elsewhere (the
+// angles of the edges, the curvatures of the vertices), written one after
+// the other on a thread of their own while the next statistic is computed.
+struct CutSplitFiles {
+  std::array<std::string, 2> paths;
+  // For each file: false when it was opened and not written in full (it
+  // has been removed; nothing has been said yet).
+  std::future<std::array<bool, 2>> written;
+};
+// Begins writing, for every segmentation in order, the records of class
+// wanted[0] to the file of the first extension and those of class wanted[1]
+// to the second.
+CutSplitFiles BeginCutSplitFiles(std::shared_ptr<const class FormattedRecords> records,
+                                 std::shared_ptr<const std::vector<std::vector<unsigned char>>> classes,
+                                 const unsigned char wanted[2], const char *const extensions[2]);
+// Waits for the files and says, in the order of a sequential run, which were
+// cut short, each followed by its verbose line.
+void EndCutSplitFiles(CutSplitFiles &files, const char *const dumped[2]);
+
+// Whether the statistics files of the extensions are sure to be distinct
+// files (none yet there, or regular files and not links of one another),
+// so that they can be written at once.
+bool DistinctStatFiles(const std::vector<const char *> &extensions);
 
 // The text of each of many records formatted once, for the files that list
 // the same records (an edge's angle, a vertex's curvature) for every
@@ -175,11 +214,55 @@ double DihedralAngle(const R3MeshEdge *edge);
 enum : unsigned char { EDGE_NOT_ON_CUT = 0, EDGE_ON_CUT = 1, EDGE_WITHOUT_ANGLE = 2 };
 std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, const SegmentLabels &segmentation);
 
+// A curvature file, read before the mesh says how many numbers are needed:
+// the count of those that stream input of doubles reads in turn up to the
+// first it cannot read, and the line of each whole record of six of them.
+struct CurvatureNumbers {
+  bool opened = false;
+  size_t count = 0;
+  std::shared_ptr<const class FormattedRecords> lines;
+};
+// Begins reading the curvature file given on the command line. When it can
+// be read ahead (several threads, and a regular file that none of the
+// statistics written before the curvature statistic can change), it is
+// read on a thread of its own while the mesh loads; otherwise when the
+// curvature statistic takes it up.
+struct CurvatureRead {
+  bool ahead = false;
+  std::future<CurvatureNumbers> numbers;
+};
+CurvatureRead BeginCurvatureRead();
+
 // The statistics of the segmentations of one mesh; each returns 1 on
 // success, 0 on failure (reported). The mesh is prepared (PrepareMesh).
+// The angle, curvature and length statistics begin (compute and start
+// writing, saying nothing) and end (wait, say and finish) apart, so that the
+// files of one are written while the next is computed; their messages and
+// files are those of a run that does each in turn.
 int AreaStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 int SegmentCountStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
-int LengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
-int AngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
-int CurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 int ConvexityStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+
+CutSplitFiles BeginAngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int EndAngleStats(CutSplitFiles &files);
+
+struct PendingCurvatureStats {
+  bool opened = false;
+  int unreadVertex = -1;  // the first vertex without its numbers, or -1
+  CutSplitFiles files;
+};
+PendingCurvatureStats BeginCurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations,
+                                          std::future<CurvatureNumbers> input);
+int EndCurvatureStats(PendingCurvatureStats &pending);
+
+// The lines of one segmentation in the two files of the length statistic,
+// and its verbose report.
+struct CutLengths {
+  StatText normalised, ratios;
+  std::string report;
+};
+struct PendingLengthStats {
+  std::future<std::vector<CutLengths>> parts;
+};
+PendingLengthStats BeginLengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int EndLengthStats(PendingLengthStats &pending);

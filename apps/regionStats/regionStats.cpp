@@ -142,6 +142,10 @@ int main(int argc, char **argv)
   if (!ParseStatsArgs(argc, argv)) return 1;
   const StatsOptions &options = stats_options;
 
+  // The curvature numbers are read, where that is safe, while the mesh loads.
+  CurvatureRead curvature_read;
+  if (options.doCurvature) curvature_read = BeginCurvatureRead();
+
   // One mesh for the run; each segmentation keeps only its face labels.
   SegmentationGroup group = LoadSegmentationGroup(options.meshPath, options.dirIn, options.modelId, options.fileCount,
                                                   [](const std::string &name) {
@@ -170,11 +174,33 @@ int main(int argc, char **argv)
 
   // A failed statistic has said why; the others still run.
   const std::vector<SegmentLabels> &segmentations = group.segmentations;
+  // The cuts are traced, and the angle and curvature files written, while
+  // the statistics after them are computed; each statistic still says what
+  // it has to say, and writes its small files, in this order.
   if (options.doArea) AreaStats(mesh, segmentations);
-  if (options.doAngle) AngleStats(mesh, segmentations);
-  if (options.doCurvature) CurvatureStats(mesh, segmentations);
+  PendingLengthStats length;
+  if (options.doLength) length = BeginLengthStats(mesh, segmentations);
+  // The curvature statistic begins first, its large file written while the
+  // angles are computed and written, when neither its input nor its files
+  // can be one of the angle statistic's files.
+  const bool curvature_first =
+      options.doCurvature && curvature_read.ahead &&
+      (!options.doAngle || DistinctStatFiles({".angleOnCut", ".angleNotOnCut", ".curvOnCut", ".curvNotOnCut"}));
+  PendingCurvatureStats curvature;
+  auto begin_curvature = [&]() {
+    curvature = BeginCurvatureStats(mesh, segmentations, std::move(curvature_read.numbers));
+  };
+  if (curvature_first) begin_curvature();
+  if (options.doAngle) {
+    CutSplitFiles angle = BeginAngleStats(mesh, segmentations);
+    EndAngleStats(angle);
+  }
+  if (options.doCurvature) {
+    if (!curvature_first) begin_curvature();
+    EndCurvatureStats(curvature);
+  }
   if (options.doConvexity) ConvexityStats(mesh, segmentations);
-  if (options.doLength) LengthStats(mesh, segmentations);
+  if (options.doLength) EndLengthStats(length);
   if (options.doSegmentCount) SegmentCountStats(mesh, segmentations);
 
   std::printf("%s\n", std::string(69, '*').c_str());

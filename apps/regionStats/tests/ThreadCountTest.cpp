@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,19 +25,39 @@ std::string SpotCurvatures(int broken = -1)
   return text;
 }
 
+// How a run is set up beyond its segment files: files laid in its
+// directory first, and a limit on the size of every file it writes (in
+// blocks of 512 bytes; 0 for none), past which a write fails as on a full
+// disk.
+struct RunSetup {
+  std::function<void(const ScratchDir &)> prepare;
+  int fileSizeLimit = 0;
+};
+
 // Runs regionStats in a fresh directory holding the given segment files of
 // the test data (under segs/), with the thread count set.
 RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &segs, const std::string &mesh,
-                           const std::string &count, const std::vector<std::string> &options, int broken = -1)
+                           const std::string &count, const std::vector<std::string> &options, int broken = -1,
+                           const RunSetup &setup = RunSetup())
 {
   ScratchDir dir;
   CopyDataFiles(segs, dir / "segs");
   std::filesystem::create_directories(dir / "stats");
   WriteFile(dir / "curv.txt", SpotCurvatures(broken));
+  if (setup.prepare) setup.prepare(dir);
   std::vector<std::string> args = {mesh, "-id", "spot", "-nFilesIn", count, "-dirIn", "segs", "-dirStat", "stats"};
   args.insert(args.end(), options.begin(), options.end());
   ThreadsSetting setting(threads);
-  ProgramResult result = RunProgram(REGIONSTATS, args, dir.path());
+  std::string program = REGIONSTATS;
+  if (setup.fileSizeLimit > 0) {
+    // The shell ignores the signal of a write past the limit (so that the
+    // write fails instead), sets the limit and becomes the program.
+    args.insert(args.begin(), {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(setup.fileSizeLimit) +
+                                         " && exec \"$0\" \"$@\"",
+                               program});
+    program = "/bin/sh";
+  }
+  ProgramResult result = RunProgram(program, args, dir.path());
   return RecordRun(result, dir / "stats");
 }
 
@@ -57,6 +79,8 @@ TEST(RegionStatsThreads, OneAndEightThreadsWriteTheSameBytes)
       {"every statistic, verbose", three, DataPath("spot.off"), "3", verbose, 1},
       {"every statistic", three, DataPath("spot.off"), "3", every, 1},
       {"convexity", {"spot_0.seg"}, DataPath("spot.off"), "1", {"-convexity", MORA_TEST_DATA "/hulls", "-v"}, 1},
+      {"convexity while the cuts are traced", {"spot_0.seg"}, DataPath("spot.off"), "1",
+       {"-convexity", MORA_TEST_DATA "/hulls", "-length", "-v"}, 1},
       {"missing third segment file", {"spot_0.seg", "spot_1.seg"}, DataPath("spot.off"), "3", verbose, 1},
       {"unreadable mesh", three, "missing.off", "3", verbose, 1},
   };
@@ -80,4 +104,59 @@ TEST(RegionStatsThreads, OneAndEightThreadsWriteTheSameBytes)
   RunRecord full = StatsWithThreads("8", three, DataPath("spot.off"), "3", every);
   for (const char *file : {"spot.area:", "spot.angleOnCut:", "spot.curvNotOnCut:", "spot.length:", "spot.nseg:"})
     EXPECT_NE(full.files.find(file), std::string::npos) << file;
+}
+
+// The angle and curvature files are written while the next statistic is
+// computed, over the files a run before left, and the curvature file is read
+// while the mesh loads: wherever that could change a byte, a run of eight
+// threads still gives those of a run of one.
+TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
+{
+  const std::vector<std::string> three = {"spot_0.seg", "spot_1.seg", "spot_2.seg"};
+  std::vector<std::string> every = {"-area", "-numSegments", "-length", "-angle", "-curv", "curv.txt", "-v"};
+  const char *const extensions[] = {".area",     ".areaRatio",  ".nseg",      ".length",       ".lengthRatio",
+                                    ".angleOnCut", ".angleNotOnCut", ".curvOnCut", ".curvNotOnCut"};
+  auto stat_path = [](const ScratchDir &dir, const char *extension) { return dir / (std::string("stats/spot") + extension); };
+  std::unique_ptr<PipeFeeder> feeder;
+  const struct {
+    const char *name;
+    std::vector<std::string> options;
+    RunSetup setup;
+  } cases[] = {
+      {"files longer than the new ones are written over", every,
+       {[&](const ScratchDir &dir) {
+          for (const char *extension : extensions) WriteFile(stat_path(dir, extension), std::string(100000, 'x'));
+        }}},
+      {"every file past 512 bytes fails", every, {nullptr, 1}},
+      {"a curvature file that the area statistic writes over", {"-area", "-curv", "stats/spot.area", "-v"},
+       {[&](const ScratchDir &dir) { std::filesystem::copy_file(dir / "curv.txt", stat_path(dir, ".area")); }}},
+      {"curvature files that are links of the angle files", every,
+       {[&](const ScratchDir &dir) {
+          WriteFile(stat_path(dir, ".angleNotOnCut"), "old");
+          std::filesystem::create_hard_link(stat_path(dir, ".angleNotOnCut"), stat_path(dir, ".curvNotOnCut"));
+          std::filesystem::create_symlink("spot.angleOnCut", stat_path(dir, ".curvOnCut"));
+        }}},
+      {"a curvature file that is a pipe", {"-angle", "-curv", "curv.fifo", "-v"},
+       {[&](const ScratchDir &dir) { feeder = std::make_unique<PipeFeeder>(dir / "curv.fifo", SpotCurvatures()); }}},
+  };
+  for (const auto &c : cases) {
+    RunRecord one = StatsWithThreads("1", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
+    RunRecord eight = StatsWithThreads("8", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
+    ExpectSameRun(one, eight, c.name);
+  }
+
+  // Written over, the files hold what a run into an empty directory writes.
+  RunRecord fresh = StatsWithThreads("8", three, DataPath("spot.off"), "3", every);
+  ExpectSameRun(fresh, StatsWithThreads("8", three, DataPath("spot.off"), "3", every, -1, cases[0].setup),
+                "written over");
+  // Past the size limit the large files are said to be cut short and are
+  // removed; the small ones are whole.
+  RunRecord limited = StatsWithThreads("8", three, DataPath("spot.off"), "3", every, -1, cases[1].setup);
+  for (const char *extension : {".angleNotOnCut", ".curvNotOnCut"}) {
+    EXPECT_NE(limited.err.find(std::string("Cannot write stats/spot") + extension + " in full: the file is removed\n"),
+              std::string::npos)
+        << limited.err;
+    EXPECT_EQ(limited.files.find(std::string("spot") + extension + ":"), std::string::npos) << extension;
+  }
+  EXPECT_NE(limited.files.find("spot.nseg:"), std::string::npos);
 }
