@@ -13,7 +13,7 @@
 int ThreadCount();
 
 // Runs work(k) once for every k in 0 .. count-1 on up to ThreadCount()
-// threads (never more than count). Items are taken in ascending order from a
+// threads (never more than count; fewer when no more can be started). Items are taken in ascending order from a
 // shared counter, so cheap and costly items balance out. An exception thrown
 // by an item (a failed allocation) stops the handing out of new items and is
 // thrown again on the calling thread once every thread has ended. The
