@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -102,6 +103,12 @@ TEST(SegmentationGroupDeathTest, NoMemoryToGroupAFileFailsItAsASegmentationThatC
         rlimit limit;
         limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (2 << 20);
         setrlimit(RLIMIT_AS, &limit);
+        // Whatever the heaps of the process still hold free is taken too,
+        // but for the last two megabytes.
+        static void *blocks[1 << 16];
+        int nblocks = 0;
+        while (nblocks < (1 << 16) && (blocks[nblocks] = std::malloc(1 << 16))) nblocks++;
+        for (int k = std::max(0, nblocks - 32); k < nblocks; k++) std::free(blocks[k]);
         const SegmentationGroup group = LoadSegmentationGroup((dir / "m.off").c_str(), dir.path(), "m", 2);
         const bool failed = group.mesh && group.failure == SegmentationGroup::NO_SEGMENTATION &&
                             group.segmentations.empty() && group.paths == std::vector<std::string>{dir / "m_0.seg"};
