@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -272,5 +273,29 @@ TEST(CutDistancesDeathTest, RunningOutOfMemoryIsReportedAndLeavesTheValues)
         std::_Exit(status == 0 && untouched ? 3 : 4);
       },
       testing::ExitedWithCode(3), "Unable to allocate vertex data\n");
+}
+
+TEST(CutDistancesDeathTest, RunningOutOfMemoryForTheDistancesToACutIsAFailure)
+{
+  auto mesh = std::make_unique<R3Mesh>();
+  for (int i = 0; i < 2000000; i++) mesh->NewVertex(R3Point(i, 0, 0));
+  const MeshScoreData data(*mesh);
+  const SegmentLabels labels = MakeSegmentLabels(std::vector<double>(), std::vector<int>());
+  EXPECT_EXIT(
+      {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (8 << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        // Whatever the heaps of the process still hold free is taken too.
+        for (void *volatile block = std::malloc(1 << 16); block; block = std::malloc(1 << 16)) {
+        }
+        std::vector<double> distances;
+        const bool found = ComputeDistancesToCut(data, labels, distances);
+        std::fflush(stderr);
+        std::_Exit(found ? 4 : 3);
+      },
+      testing::ExitedWithCode(3), "");
 }
 #endif
