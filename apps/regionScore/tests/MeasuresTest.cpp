@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,11 +259,7 @@ TEST(CutDistancesDeathTest, RunningOutOfMemoryIsReportedAndLeavesTheValues)
   std::vector<R3MeshVertex *> sources = {mesh->vertices.Kth(0)};
   EXPECT_EXIT(
       {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (8 << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        LimitAddressSpace(8 << 20);
         int status = ComputeCutDistances(sources, mesh.get());
         bool untouched = mesh->vertices.Kth(0)->value == 5 && mesh->vertices.Kth(1999999)->value == 5;
         std::fflush(stderr);
@@ -283,14 +276,9 @@ TEST(CutDistancesDeathTest, RunningOutOfMemoryForTheDistancesToACutIsAFailure)
   const SegmentLabels labels = MakeSegmentLabels(std::vector<double>(), std::vector<int>());
   EXPECT_EXIT(
       {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (8 << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        LimitAddressSpace(8 << 20);
         // Whatever the heaps of the process still hold free is taken too.
-        for (void *volatile block = std::malloc(1 << 16); block; block = std::malloc(1 << 16)) {
-        }
+        TakeFreeMemory(0);
         std::vector<double> distances;
         const bool found = ComputeDistancesToCut(data, labels, distances);
         std::fflush(stderr);

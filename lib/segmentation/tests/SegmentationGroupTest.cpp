@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,17 +93,10 @@ TEST(SegmentationGroupDeathTest, NoMemoryToGroupAFileFailsItAsASegmentationThatC
   ThreadsSetting setting("1");
   EXPECT_EXIT(
       {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (2 << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        LimitAddressSpace(2 << 20);
         // Whatever the heaps of the process still hold free is taken too,
         // but for the last two megabytes.
-        static void *blocks[1 << 16];
-        int nblocks = 0;
-        while (nblocks < (1 << 16) && (blocks[nblocks] = std::malloc(1 << 16))) nblocks++;
-        for (int k = std::max(0, nblocks - 32); k < nblocks; k++) std::free(blocks[k]);
+        TakeFreeMemory(2 << 20);
         const SegmentationGroup group = LoadSegmentationGroup((dir / "m.off").c_str(), dir.path(), "m", 2);
         const bool failed = group.mesh && group.failure == SegmentationGroup::NO_SEGMENTATION &&
                             group.segmentations.empty() && group.paths == std::vector<std::string>{dir / "m_0.seg"};
