@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Measures.h"
+#include "Report.h"
 #include "ValueHeap.h"
 
 namespace {
@@ -143,6 +144,9 @@ bool SearchDistancesFast(const std::vector<int> &first, const std::vector<int> &
 
 bool ComputeDistancesToCut(const MeshScoreData &mesh, const SegmentLabels &X, std::vector<double> &distances)
 {
+  // The search reports nothing; in a capture of its own a failed allocation
+  // throws here instead of ending the program with the fatal report.
+  ReportCapture allocation_failures_throw;
   try {
     return SearchDistancesFast(mesh.first, mesh.neighbour, mesh.length, CutVertices(mesh, X), distances);
   } catch (const std::bad_alloc &) {
@@ -156,6 +160,7 @@ int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh
   std::vector<double> distances;
   bool ok = false;
   try {
+    ReportCapture allocation_failures_throw;
     const int nvertices = mesh->vertices.NEntries();
     std::vector<int> first(nvertices + 1), neighbour, source_ids;
     std::vector<double> length;

@@ -18,9 +18,10 @@ HammingDistance ComputeHammingDistance(const SegmentationPair &pair, std::string
     if (cell.area > row_best[cell.a]) row_best[cell.a] = cell.area;
     if (cell.area > column_best[cell.b]) column_best[cell.b] = cell.area;
   }
+  // Columns and rows are taken in id order.
   double missing = total, false_alarm = total;
-  for (double best : column_best) missing -= best;
-  for (double best : row_best) false_alarm -= best;
+  for (int b : pair.columnOrder) missing -= column_best[b];
+  for (int a : pair.rowOrder) false_alarm -= row_best[a];
 
   // A mesh without area has nothing to miss; an area that is not a number
   // gives numbers that are not either, never a false perfect match.

@@ -71,13 +71,33 @@ MeshScoreData::MeshScoreData(R3Mesh &mesh)
   });
 }
 
-std::vector<ContingencyCell> ContingencyCells(const std::vector<double> &faceArea, const SegmentLabels &A,
-                                              const SegmentLabels &B)
+std::vector<int> SegmentsInIdOrder(const SegmentLabels &segmentation)
 {
-  const int nb = B.NSegments(), na = A.NSegments();
+  const int n = segmentation.NSegments();
+  std::vector<int> order(n, -1);
+  // Ids 0 .. k-1 (each segment has an id of its own) are their own places;
+  // other ids are sorted.
+  bool dense = true;
+  for (int s = 0; s < n && dense; s++) {
+    const int id = segmentation.segmentId[s];
+    dense = id >= 0 && id < n && order[id] < 0;
+    if (dense) order[id] = s;
+  }
+  if (dense) return order;
+  for (int s = 0; s < n; s++) order[s] = s;
+  std::sort(order.begin(), order.end(),
+            [&](int x, int y) { return segmentation.segmentId[x] < segmentation.segmentId[y]; });
+  return order;
+}
+
+std::vector<ContingencyCell> ContingencyCells(const std::vector<double> &faceArea, const SegmentLabels &A,
+                                              const SegmentLabels &B, const std::vector<int> &rowOrder,
+                                              const std::vector<int> &columnRank)
+{
+  const int nb = B.NSegments();
   std::vector<int> row_of(nb, -1), cell_of(nb);
   std::vector<ContingencyCell> cells;
-  for (int a = 0; a < na; a++) {
+  for (int a : rowOrder) {
     size_t row_start = cells.size();
     for (int k = A.segmentStart[a]; k < A.segmentStart[a + 1]; k++) {
       const int f = A.segmentFaces[k], b = B.faceSegment[f];
@@ -90,8 +110,9 @@ std::vector<ContingencyCell> ContingencyCells(const std::vector<double> &faceAre
       cell.count++;
       cell.area += faceArea[f];
     }
-    std::sort(cells.begin() + row_start, cells.end(),
-              [](const ContingencyCell &x, const ContingencyCell &y) { return x.b < y.b; });
+    std::sort(cells.begin() + row_start, cells.end(), [&](const ContingencyCell &x, const ContingencyCell &y) {
+      return columnRank[x.b] < columnRank[y.b];
+    });
   }
   return cells;
 }

@@ -53,26 +53,37 @@ struct ContingencyCell {
   double area;
 };
 
-// The cells that hold faces, row by row and by ascending column within a row;
-// within a cell the face areas are added in face order, as a full table
-// filled in face order would add them. Cells without faces add nothing to
-// any sum or maximum of the measures, so keeping only these gives the
-// numbers of the full nA x nB table in at most F cells.
+// The segment positions of a segmentation in ascending order of their ids.
+// The tables of the measures have a row or column per segment id, and their
+// sums run in id order: for ids 0 .. k-1 that is the id itself, whatever
+// order the ids first appear in.
+std::vector<int> SegmentsInIdOrder(const SegmentLabels &segmentation);
+
+// The cells that hold faces, row by row and by ascending column within a
+// row, rows and columns in id order (rowOrder: A's positions by id;
+// columnRank: the place of each of B's positions in B's id order); within
+// a cell the face areas are added in face order, as a full table filled in
+// face order would add them. Cells without faces add nothing to any sum or
+// maximum of the measures, so keeping only these gives the numbers of the
+// full nA x nB table in at most F cells.
 std::vector<ContingencyCell> ContingencyCells(const std::vector<double> &faceArea, const SegmentLabels &A,
-                                              const SegmentLabels &B);
+                                              const SegmentLabels &B, const std::vector<int> &rowOrder,
+                                              const std::vector<int> &columnRank);
 
 // Two segmentations of the mesh, A first. The cells are made on first use
 // and kept for the other measures of the pair; a pair is used by one thread.
 class SegmentationPair {
 public:
   SegmentationPair(const MeshScoreData &mesh, const SegmentLabels &A, const SegmentLabels &B)
-      : mesh(mesh), A(A), B(B)
+      : mesh(mesh), A(A), B(B), rowOrder(SegmentsInIdOrder(A)), columnOrder(SegmentsInIdOrder(B))
   {
   }
   const std::vector<ContingencyCell> &Cells() const
   {
     if (!cellsMade) {
-      cells = ContingencyCells(mesh.faceArea, A, B);
+      std::vector<int> column_rank(columnOrder.size());
+      for (size_t k = 0; k < columnOrder.size(); k++) column_rank[columnOrder[k]] = static_cast<int>(k);
+      cells = ContingencyCells(mesh.faceArea, A, B, rowOrder, column_rank);
       cellsMade = true;
     }
     return cells;
@@ -80,6 +91,8 @@ public:
 
   const MeshScoreData &mesh;
   const SegmentLabels &A, &B;
+  // The segment positions of A and of B in id order.
+  const std::vector<int> rowOrder, columnOrder;
 
 private:
   mutable std::vector<ContingencyCell> cells;

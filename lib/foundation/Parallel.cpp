@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -55,7 +56,15 @@ void ParallelFor(int count, const std::function<void(int)> &work)
   };
   std::vector<std::thread> threads;
   threads.reserve(nthreads - 1);
-  for (int t = 1; t < nthreads; t++) threads.emplace_back(run);
+  // Where no more threads can be had (a process limit), the items go to
+  // the threads there are: each is still done once, with the same result.
+  for (int t = 1; t < nthreads; t++) {
+    try {
+      threads.emplace_back(run);
+    } catch (const std::system_error &) {
+      break;
+    }
+  }
   run();
   for (std::thread &thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);

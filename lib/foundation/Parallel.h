@@ -13,9 +13,10 @@
 int ThreadCount();
 
 // Runs work(k) once for every k in 0 .. count-1 on up to ThreadCount()
-// threads (never more than count). Items are taken in ascending order from a
-// shared counter, so cheap and costly items balance out. An exception thrown
-// by an item (a failed allocation) stops the handing out of new items and is
-// thrown again on the calling thread once every thread has ended. The
-// workers report into the calling thread's ReportCapture, if it has one.
+// threads (never more than count; fewer when no more can be started).
+// Items are taken in ascending order from a shared counter, so cheap and
+// costly items balance out. An exception thrown by an item (a failed
+// allocation) stops the handing out of new items and is thrown again on the
+// calling thread once every thread has ended. The workers report into the
+// calling thread's ReportCapture, if it has one.
 void ParallelFor(int count, const std::function<void(int)> &work);

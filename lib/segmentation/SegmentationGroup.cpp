@@ -9,6 +9,7 @@
 #include "ElapsedTimer.h"
 #include "JoinPath.h"
 #include "Parallel.h"
+#include "Report.h"
 
 SegmentLabels MakeSegmentLabels(const Segmentation &segmentation)
 {
@@ -124,7 +125,10 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
     for (int k = 0; k < n; k++) paths[k] = JoinPath(dir, name_of(first + k), ".seg");
     ParallelFor(n, [&](int k) {
       // Without the memory to hold a file's ids or labels, that file fails
-      // the run as a segmentation that cannot be built.
+      // the run as a segmentation that cannot be built. Reading and grouping
+      // report nothing; in a capture of their own a failed allocation throws
+      // here instead of ending the program with the fatal report.
+      ReportCapture allocation_failures_throw;
       try {
         ElapsedTimer timer;
         std::vector<int> ids;

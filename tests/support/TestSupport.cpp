@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,4 +223,24 @@ void ExpectSameRun(const RunRecord &expected, const RunRecord &actual, const std
   EXPECT_EQ(actual.out, expected.out) << name;
   EXPECT_EQ(actual.err, expected.err) << name;
   EXPECT_EQ(actual.files, expected.files) << name;
+}
+
+void LimitAddressSpace(size_t extraBytes)
+{
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  rlimit limit;
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + extraBytes;
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+void TakeFreeMemory(size_t keepBytes)
+{
+  // Blocks of 64 KB, the last of which are given back; the others are never
+  // freed (the child ends soon).
+  const size_t block = 1 << 16, most = 1 << 16;
+  static void *blocks[most];
+  size_t n = 0;
+  while (n < most && (blocks[n] = std::malloc(block))) n++;
+  for (size_t k = n - std::min(n, (keepBytes + block - 1) / block); k < n; k++) std::free(blocks[k]);
 }

@@ -107,3 +107,10 @@ struct RunRecord {
 RunRecord RecordRun(const ProgramResult &result, const std::string &resultDir);
 // Expects the two runs to have left the same bytes; name tells the case.
 void ExpectSameRun(const RunRecord &expected, const RunRecord &actual, const std::string &name);
+
+// For a death test's child that must run out of memory: the address space
+// limited to what the process holds now plus extraBytes.
+void LimitAddressSpace(size_t extraBytes);
+// Takes every free block the process's heaps still hold, and what the limit
+// leaves, but for keepBytes, so that no larger allocation can be served.
+void TakeFreeMemory(size_t keepBytes);

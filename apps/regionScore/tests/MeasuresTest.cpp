@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +54,74 @@ std::vector<R3MeshVertex *> CutVerticesOf(R3Mesh &mesh, const SegmentLabels &lab
   return cut;
 }
 
+
+// The three table measures as the dense nA x nB tables indexed by segment
+// id give them (every id 0 .. k-1 used): cells summed row by row in id
+// order, the segments' own terms in order of first appearance. The ids
+// are read from the faces' segment fields.
+struct TableScores {
+  ConsistencyError ce;
+  HammingDistance hd;
+  RandIndex ri;
+};
+
+TableScores ScoresFromIdTables(const R3Mesh &mesh, const std::vector<int> &idsA, const std::vector<int> &idsB)
+{
+  const int nfaces = mesh.faces.NEntries();
+  const int na = *std::max_element(idsA.begin(), idsA.end()) + 1, nb = *std::max_element(idsB.begin(), idsB.end()) + 1;
+  std::vector<std::vector<double>> count(na, std::vector<double>(nb, 0)), area(na, std::vector<double>(nb, 0));
+  std::vector<double> nA(na, 0), nB(nb, 0), alpha(na, 0), beta(nb, 0);
+  std::vector<int> firstA, firstB;  // the ids in order of first appearance
+  double total = 0;
+  for (int f = 0; f < nfaces; f++) {
+    const int a = idsA[f], b = idsB[f];
+    const double face_area = FaceArea(mesh.faces.Kth(f));
+    if (nA[a] == 0) firstA.push_back(a);
+    if (nB[b] == 0) firstB.push_back(b);
+    count[a][b] += 1;
+    area[a][b] += face_area;
+    nA[a] += 1;
+    nB[b] += 1;
+    alpha[a] += face_area;
+    beta[b] += face_area;
+    total += face_area;
+  }
+  TableScores scores;
+  double sa = 0, sb = 0, sl = 0, ta = 0, tb = 0, tl = 0;
+  for (int a = 0; a < na; a++) {
+    for (int b = 0; b < nb; b++) {
+      const double y = count[a][b], ea = 1 - y / nA[a], eb = 1 - y / nB[b];
+      const double fa = 1 - area[a][b] / alpha[a], fb = 1 - area[a][b] / beta[b];
+      sa += y * ea;
+      sb += y * eb;
+      sl += y * std::min(ea, eb);
+      ta += y * fa;
+      tb += y * fb;
+      tl += y * std::min(fa, fb);
+    }
+  }
+  scores.ce = {std::min(sa, sb) / nfaces, sl / nfaces, std::min(ta, tb) / nfaces, tl / nfaces};
+  double missing = total, false_alarm = total;
+  for (int b = 0; b < nb; b++) {
+    double best = -10000.0;
+    for (int a = 0; a < na; a++) best = std::max(best, area[a][b]);
+    missing -= best;
+  }
+  for (int a = 0; a < na; a++) {
+    double best = -10000.0;
+    for (int b = 0; b < nb; b++) best = std::max(best, area[a][b]);
+    false_alarm -= best;
+  }
+  scores.hd = {(false_alarm + missing) / (2 * total), missing / total, false_alarm / total};
+  auto pairs = [&](double n) { return (n / nfaces) * (n - 1) * 0.5; };
+  double d = 0;
+  for (int a : firstA) d += pairs(nA[a]);
+  for (int b : firstB) d += pairs(nB[b]);
+  for (int a = 0; a < na; a++)
+    for (int b = 0; b < nb; b++) d -= pairs(count[a][b]) * 2;
+  scores.ri.value = d / ((nfaces - 1) / 2.0);
+  return scores;
+}
 }  // namespace
 
 TEST(CutDistances, NearestSourceAlongEdgesAndUnreachedVertices)
@@ -141,6 +208,47 @@ TEST(Measures, LabelsFromIdsScoreTheWorkedExampleOfFourUnitFaces)
   for (int f = 0; f < 4; f++) EXPECT_EQ(mesh.faces.Kth(f)->segment, 0);
 }
 
+TEST(Measures, DenseIdsInAnyOrderAreSummedInIdOrder)
+{
+  // The spot segmentations with their ids 0 .. k-1 reversed and rotated:
+  // still dense, but no longer numbered in order of first appearance.
+  std::unique_ptr<R3Mesh> mesh(LoadMesh(DataPath("spot.off").c_str()));
+  ASSERT_TRUE(mesh);
+  const MeshScoreData data(*mesh);
+  const std::vector<double> face_area = FaceAreas(*mesh);
+  std::vector<std::vector<int>> ids;
+  for (int i = 0; i < 3; i++) {
+    std::vector<int> file;
+    ASSERT_EQ(ReadSegmentIdList(DataPath("spot_" + std::to_string(i) + ".seg").c_str(), mesh->faces.NEntries(), file)
+                  .status,
+              SegmentIdsRead::OK);
+    const int k = *std::max_element(file.begin(), file.end()) + 1;
+    for (int shift = 0; shift < 2; shift++) {
+      ids.push_back(file);
+      for (int &id : ids.back()) id = shift ? (id + 1) % k : k - 1 - id;
+    }
+    ids.push_back(file);
+  }
+  for (size_t i = 0; i < ids.size(); i++) {
+    for (size_t j = 0; j < ids.size(); j++) {
+      SCOPED_TRACE(std::to_string(i) + " with " + std::to_string(j));
+      const SegmentLabels A = MakeSegmentLabels(face_area, ids[i]), B = MakeSegmentLabels(face_area, ids[j]);
+      const SegmentationPair pair(data, A, B);
+      const TableScores expected = ScoresFromIdTables(*mesh, ids[i], ids[j]);
+      const ConsistencyError ce = ComputeConsistencyError(pair);
+      EXPECT_EQ(ce.GCE, expected.ce.GCE);
+      EXPECT_EQ(ce.LCE, expected.ce.LCE);
+      EXPECT_EQ(ce.GCEa, expected.ce.GCEa);
+      EXPECT_EQ(ce.LCEa, expected.ce.LCEa);
+      const HammingDistance hd = ComputeHammingDistance(pair);
+      EXPECT_EQ(hd.HammingDistance, expected.hd.HammingDistance);
+      EXPECT_EQ(hd.MissingRate, expected.hd.MissingRate);
+      EXPECT_EQ(hd.FalseAlarmRate, expected.hd.FalseAlarmRate);
+      EXPECT_EQ(ComputeRandIndex(pair).value, expected.ri.value);
+    }
+  }
+}
+
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves address space of its own
 TEST(CutDistancesDeathTest, RunningOutOfMemoryIsReportedAndLeavesTheValues)
 {
@@ -151,16 +259,31 @@ TEST(CutDistancesDeathTest, RunningOutOfMemoryIsReportedAndLeavesTheValues)
   std::vector<R3MeshVertex *> sources = {mesh->vertices.Kth(0)};
   EXPECT_EXIT(
       {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (8 << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        LimitAddressSpace(8 << 20);
         int status = ComputeCutDistances(sources, mesh.get());
         bool untouched = mesh->vertices.Kth(0)->value == 5 && mesh->vertices.Kth(1999999)->value == 5;
         std::fflush(stderr);
         std::_Exit(status == 0 && untouched ? 3 : 4);
       },
       testing::ExitedWithCode(3), "Unable to allocate vertex data\n");
+}
+
+TEST(CutDistancesDeathTest, RunningOutOfMemoryForTheDistancesToACutIsAFailure)
+{
+  auto mesh = std::make_unique<R3Mesh>();
+  for (int i = 0; i < 2000000; i++) mesh->NewVertex(R3Point(i, 0, 0));
+  const MeshScoreData data(*mesh);
+  const SegmentLabels labels = MakeSegmentLabels(std::vector<double>(), std::vector<int>());
+  EXPECT_EXIT(
+      {
+        LimitAddressSpace(8 << 20);
+        // Whatever the heaps of the process still hold free is taken too.
+        TakeFreeMemory(0);
+        std::vector<double> distances;
+        const bool found = ComputeDistancesToCut(data, labels, distances);
+        std::fflush(stderr);
+        std::_Exit(found ? 4 : 3);
+      },
+      testing::ExitedWithCode(3), "");
 }
 #endif

@@ -13,10 +13,12 @@ namespace {
 // Runs regionScore in a fresh directory holding the given segment files of
 // the test data (under segs/) and an empty out/, with the thread count set.
 RunRecord ScoreWithThreads(const char *threads, const std::vector<std::string> &segs, const std::string &mesh,
-                     const std::string &count, const std::vector<std::string> &options)
+                     const std::string &count, const std::vector<std::string> &options, const std::string &shortFile)
 {
   ScratchDir dir;
   CopyDataFiles(segs, dir / "segs");
+  // A file cut after its first ten ids.
+  if (!shortFile.empty()) WriteFile(dir / ("segs/" + shortFile), ReadFile(DataPath(shortFile)).substr(0, 30));
   std::filesystem::create_directories(dir / "out");
   std::vector<std::string> args = {mesh, "segs", "out", "spot", count};
   args.insert(args.end(), options.begin(), options.end());
@@ -36,18 +38,23 @@ TEST(RegionScoreThreads, OneAndEightThreadsWriteTheSameBytes)
     std::string mesh, count;
     std::vector<std::string> options;
     int status;
+    std::string shortFile = "";
   } cases[] = {
       {"all measures, verbose", three, DataPath("spot.off"), "3", {"-v"}, 0},
       {"all measures", three, DataPath("spot.off"), "3", {}, 0},
       {"two measures", three, DataPath("spot.off"), "3", {"-CD", "-RI"}, 0},
       {"missing third segment file", {"spot_0.seg", "spot_1.seg"}, DataPath("spot.off"), "3", {"-v"}, 1},
       {"unreadable mesh", three, "missing.off", "3", {"-v"}, 1},
+      // Files are read ahead of a failing one: a short second file fails the
+      // run whatever the third and the fifth are.
+      {"short second file before a missing fourth", three, DataPath("spot.off"), "5", {"-v"}, 1, "spot_1.seg"},
   };
   for (const auto &c : cases) {
-    RunRecord one = ScoreWithThreads("1", c.segs, c.mesh, c.count, c.options);
-    RunRecord eight = ScoreWithThreads("8", c.segs, c.mesh, c.count, c.options);
+    RunRecord one = ScoreWithThreads("1", c.segs, c.mesh, c.count, c.options, c.shortFile);
+    for (const char *threads : {"2", "8"})
+      ExpectSameRun(one, ScoreWithThreads(threads, c.segs, c.mesh, c.count, c.options, c.shortFile),
+                    c.name + std::string(", ") + threads + " threads");
     EXPECT_EQ(one.status, c.status) << c.name;
-    ExpectSameRun(one, eight, c.name);
     if (c.status == 0) {
       EXPECT_NE(one.files.find("spot.CD:\n"), std::string::npos) << c.name;
     } else {

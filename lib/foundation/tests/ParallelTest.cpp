@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -61,3 +65,23 @@ TEST(ParallelFor, ItemsReportIntoTheCallersCapture)
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   for (int k = 0; k < 8; k++) EXPECT_NE(messages.find("item " + std::to_string(k)), std::string::npos) << messages;
 }
+
+#if !defined(__SANITIZE_THREAD__)  // the thread sanitizer starts no threads in a forked child
+TEST(ParallelForDeathTest, WithoutNewThreadsTheCallingThreadDoesEveryItem)
+{
+  // A process limit that leaves no room for another thread (a shared
+  // machine's ulimit -u): the work is still done, on the threads there are.
+  ThreadsSetting setting("8");
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(5);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 1;
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0) std::_Exit(6);
+        std::vector<int> runs(1000, 0);
+        ParallelFor(1000, [&](int k) { runs[k]++; });
+        std::_Exit(runs == std::vector<int>(1000, 1) ? 3 : 4);
+      },
+      testing::ExitedWithCode(3), "");
+}
+#endif

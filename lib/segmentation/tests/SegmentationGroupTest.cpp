@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,3 +80,29 @@ TEST(SegmentLabels, SegmentIdListReadsOneIdPerFaceAndTellsWhatItFound)
   std::vector<int> ids;
   EXPECT_EQ(ReadSegmentIdList((dir / "missing.seg").c_str(), 3, ids).status, SegmentIdsRead::CANNOT_OPEN);
 }
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves address space of its own
+TEST(SegmentationGroupDeathTest, NoMemoryToGroupAFileFailsItAsASegmentationThatCannotBeBuilt)
+{
+  // A mesh of two faces is read in little memory; grouping its ids takes a
+  // table of 4 MB, more than is left.
+  ScratchDir dir;
+  WriteFile(dir / "m.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n");
+  WriteFile(dir / "m_0.seg", "0\n1\n");
+  WriteFile(dir / "m_1.seg", "1\n1\n");
+  ThreadsSetting setting("1");
+  EXPECT_EXIT(
+      {
+        LimitAddressSpace(2 << 20);
+        // Whatever the heaps of the process still hold free is taken too,
+        // but for the last two megabytes.
+        TakeFreeMemory(2 << 20);
+        const SegmentationGroup group = LoadSegmentationGroup((dir / "m.off").c_str(), dir.path(), "m", 2);
+        const bool failed = group.mesh && group.failure == SegmentationGroup::NO_SEGMENTATION &&
+                            group.segmentations.empty() && group.paths == std::vector<std::string>{dir / "m_0.seg"};
+        std::fflush(stdout);
+        std::_Exit(failed ? 3 : 4);
+      },
+      testing::ExitedWithCode(3), "");
+}
+#endif
