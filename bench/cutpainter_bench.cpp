@@ -4,9 +4,11 @@
 //     writes the mesh with its segment ids as a binary PLY face property;
 //   cutpainter_bench run <mesh.ply> <cutPainter>
 //     prints one line of figures (seconds unless named otherwise):
-//       load startup frame floor immediate first pick anchor cut undo pixels_equal floor_equal split
-//     load: LoadMesh + BuildSegmentation of the file (best of 3);
-//     startup: cutPainter started until its first frame is written (-image);
+//       load startup frame floor immediate first pick anchor cut undo pixels_equal floor_equal split freshload
+//     load: LoadMesh + BuildSegmentation of the file in this process (best
+//       of 3); freshload: the same, each in a process of its own (best of 3);
+//     startup: cutPainter started until its first frame is written (-image;
+//       best of 3);
 //     frame: one frame of all faces in segment colours as the tool draws
 //       it (its face buffer); floor: the same triangles from one vertex
 //       buffer with glDrawArrays, the same state, written here on its own;
@@ -89,7 +91,7 @@ int WritePly(const char *meshPath, const char *segPath, const char *outPath)
 
 // Seconds from starting cutPainter on the mesh until its -image file of the
 // first frame is complete.
-double StartupTime(const std::string &cutPainter, const std::string &mesh)
+double StartupRun(const std::string &cutPainter, const std::string &mesh)
 {
   char dir[] = "/tmp/cutpainter-bench-XXXXXX";
   if (!mkdtemp(dir)) return -1;
@@ -117,6 +119,66 @@ double StartupTime(const std::string &cutPainter, const std::string &mesh)
   std::remove(image.c_str());
   rmdir(dir);
   return shown;
+}
+
+// The best of three starts.
+double StartupTime(const std::string &cutPainter, const std::string &mesh)
+{
+  double best = 1e30;
+  for (int run = 0; run < 3; run++) {
+    const double seconds = StartupRun(cutPainter, mesh);
+    if (seconds < 0) return -1;
+    best = std::min(best, seconds);
+  }
+  return best;
+}
+
+// One LoadMesh + BuildSegmentation of the file in this process: the time
+// printed by the "load" mode.
+int LoadOnce(const char *mesh)
+{
+  const double start = Now();
+  std::unique_ptr<R3Mesh> loaded(LoadMesh(mesh));
+  std::unique_ptr<Segmentation> segmentation(loaded ? BuildSegmentation(loaded.get()) : nullptr);
+  if (!segmentation) return 1;
+  std::printf("%.6f\n", Now() - start);
+  std::fflush(stdout);
+  std::_Exit(0);  // tearing down is not part of loading
+}
+
+// One LoadMesh + BuildSegmentation in a process of its own, as the tool pays
+// it when it starts (best of three): a load repeated in one process reuses
+// the memory the earlier ones freed, which no start of the tool can.
+double FreshLoadTime(const char *mesh)
+{
+  double best = 1e30;
+  for (int run = 0; run < 3; run++) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string self = "/proc/self/exe", mode = "load", path = mesh;
+    char *argv[] = {self.data(), mode.data(), path.data(), nullptr};
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+      close(out[0]);
+      return -1;
+    }
+    char text[64] = {0};
+    size_t got = 0;
+    for (ssize_t n; got + 1 < sizeof text && (n = read(out[0], text + got, sizeof text - 1 - got)) > 0;) got += n;
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    best = std::min(best, std::atof(text));
+  }
+  return best;
 }
 
 double LoadTime(const char *mesh)
@@ -207,6 +269,7 @@ int Run(int argc, char **argv)
   const char *meshPath = argv[2];
   const std::string cutPainter = argv[3];
   const double load = LoadTime(meshPath);
+  const double freshLoad = FreshLoadTime(meshPath);
   const double startup = StartupTime(cutPainter, meshPath);
 
   glutInit(&argc, argv);
@@ -305,11 +368,11 @@ int Run(int argc, char **argv)
   }
   if (undoTimes.empty()) undoTimes.push_back(0);
 
-  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d\n", load, startup, frame,
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f\n", load, startup, frame,
               Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes), Median(anchorTimes),
               Median(cutTimes), Median(undoTimes),
               ourPixels == immediatePixels && ourPixels == polygonPixels ? 1 : 0, ourPixels == floorPixels ? 1 : 0,
-              split);
+              split, freshLoad);
   return 0;
 }
 
@@ -319,6 +382,7 @@ int main(int argc, char **argv)
 {
   if (argc == 5 && !std::strcmp(argv[1], "ply")) return WritePly(argv[2], argv[3], argv[4]);
   if (argc == 4 && !std::strcmp(argv[1], "run")) return Run(argc, argv);
-  std::fprintf(stderr, "Usage: cutpainter_bench ply mesh.off segments.seg out.ply | run mesh.ply cutPainter\n");
+  if (argc == 3 && !std::strcmp(argv[1], "load")) return LoadOnce(argv[2]);
+  std::fprintf(stderr, "Usage: cutpainter_bench ply mesh.off segments.seg out.ply | run mesh.ply cutPainter | load mesh\n");
   return 1;
 }

@@ -18,14 +18,15 @@ read -r _ xvfb <&3
 read -r display <&3
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 export DISPLAY=":$display" MESA_SHADER_CACHE_DISABLE=true
-read -r load startup frame floor immediate first pick anchor cut undo same floorsame split < \
+read -r load startup frame floor immediate first pick anchor cut undo same floorsame split fresh < \
   <("$build/bench/cutpainter_bench" run "$ply" "$build/apps/cutPainter/cutPainter")
-awk -v l="$load" -v s="$startup" -v f="$frame" -v fl="$floor" -v im="$immediate" -v first="$first" -v p="$pick" -v a="$anchor" \
+awk -v l="$load" -v fresh="$fresh" -v s="$startup" -v f="$frame" -v fl="$floor" -v im="$immediate" -v first="$first" -v p="$pick" -v a="$anchor" \
     -v c="$cut" -v u="$undo" -v same="$same" -v fs="$floorsame" -v sp="$split" 'BEGIN {
   printf "frame of 1310720 faces: ours %.3f s, glDrawArrays floor %.3f s, RenderFace call by call %.3f s, first frame %.3f s\n", f, fl, im, first
   printf "ratio frame / floor = %.2f (target <= 1.5); pixels identical to RenderFace and to one polygon per face: %s (floor: %s)\n",
          f / fl, same ? "yes" : "NO", fs ? "identical" : "differs"
-  printf "(a) start to first frame %.3f s, load %.3f s: ratio %.2f (target <= 3)\n", s, l, s / l
+  printf "(a) start to first frame %.3f s, load in a process of its own %.3f s: ratio %.2f (target <= 3);" \
+         " load repeated in this process %.3f s: ratio %.2f\n", s, fresh, s / fresh, l, s / l
   printf "(b) PickVertex %.4f s, ratio to a frame %.2f (target <= 1)\n", p, p / f
   printf "(c) anchor added to a loop of 4: %.3f s (target < 0.5 s)\n", a
   printf "(d) cut %.4f s, undo %.4f s, ratios to a frame %.2f and %.2f (target <= 1 each; segment split: %s)\n",

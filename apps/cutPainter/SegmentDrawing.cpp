@@ -3,6 +3,11 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "Parallel.h"
+
 const GLfloat SEGMENT_COLOURS[30][3] = {
   {0.5f, 0.5f, 0.5f}, {0.7f, 0, 0},       {0, 0.7f, 0},       {0, 0, 0.7f},       {0.7f, 0, 0.7f},
   {0, 0.7f, 0.7f},    {1, 0.3f, 0.7f},    {1, 0.7f, 0.3f},    {0.7f, 1, 0.3f},    {0.3f, 1, 0.7f},
@@ -34,32 +39,72 @@ void DrawSegmentFaces(Segmentation &segmentation, bool segmentColours)
 }
 
 
+namespace {
+
+// The six floats of each corner of the faces from position begin to end of
+// the buffer (faces counted over the segments in order): the face's normal,
+// then the corner's position, corners 1, 2, 0.
+void FillFaceCorners(R3Mesh &mesh, Segmentation &segmentation, const std::vector<GLint> &first, int begin, int end,
+                     GLfloat *data)
+{
+  int s = static_cast<int>(std::upper_bound(first.begin(), first.end(), static_cast<GLint>(begin) * 3) - first.begin()) - 1;
+  for (int p = begin; p < end; p++) {
+    while (s + 1 < static_cast<int>(first.size()) && first[s + 1] <= static_cast<GLint>(p) * 3) s++;
+    R3MeshFace *face = segmentation.segments.Kth(s)->faces.Kth(p - first[s] / 3);
+    if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
+    const GLfloat normal[3] = {static_cast<GLfloat>(face->plane.a), static_cast<GLfloat>(face->plane.b),
+                               static_cast<GLfloat>(face->plane.c)};
+    GLfloat *out = data + static_cast<size_t>(p) * 18;
+    for (int corner : {1, 2, 0}) {
+      const R3MeshVertex *v = face->vertex[corner];
+      const GLfloat values[6] = {normal[0], normal[1], normal[2], static_cast<GLfloat>(v->position.x),
+                                 static_cast<GLfloat>(v->position.y), static_cast<GLfloat>(v->position.z)};
+      std::copy(values, values + 6, out);
+      out += 6;
+    }
+  }
+}
+
+}  // namespace
+
+// The corners are written on all threads straight into the buffer's own
+// memory (mapped), instead of into a copy that the driver then copies again:
+// on a mesh of millions of faces the copy and its fresh pages were most of
+// the first frame's wait. Each face's floats have their place, so the buffer
+// holds the same bytes whatever the thread count.
 void SegmentFaceBuffer::Build(Segmentation &segmentation)
 {
   R3Mesh &mesh = *segmentation.mesh;
-  std::vector<GLfloat> data;
-  data.reserve(static_cast<size_t>(mesh.faces.NEntries()) * 18);
-  first.clear();
-  count.clear();
-  for (int s = 0; s < segmentation.segments.NEntries(); s++) {
-    Segment *segment = segmentation.segments.Kth(s);
-    first.push_back(static_cast<GLint>(data.size() / 6));
-    for (int k = 0; k < segment->faces.NEntries(); k++) {
-      R3MeshFace *face = segment->faces.Kth(k);
-      if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
-      const GLfloat normal[3] = {static_cast<GLfloat>(face->plane.a), static_cast<GLfloat>(face->plane.b),
-                                 static_cast<GLfloat>(face->plane.c)};
-      for (int corner : {1, 2, 0}) {
-        const R3MeshVertex *v = face->vertex[corner];
-        data.insert(data.end(), {normal[0], normal[1], normal[2], static_cast<GLfloat>(v->position.x),
-                                 static_cast<GLfloat>(v->position.y), static_cast<GLfloat>(v->position.z)});
-      }
-    }
-    count.push_back(static_cast<GLsizei>(data.size() / 6) - first.back());
+  const int nsegments = segmentation.segments.NEntries();
+  first.assign(nsegments, 0);
+  count.assign(nsegments, 0);
+  GLint corners = 0;
+  for (int s = 0; s < nsegments; s++) {
+    first[s] = corners;
+    count[s] = static_cast<GLsizei>(segmentation.segments.Kth(s)->faces.NEntries()) * 3;
+    corners += count[s];
   }
+  const int nfaces = corners / 3;
+  const size_t bytes = static_cast<size_t>(corners) * 6 * sizeof(GLfloat);
   if (!buffer) glGenBuffers(1, &buffer);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(GLfloat)), data.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+  const int chunk = 1 << 14;
+  const int nchunks = (nfaces + chunk - 1) / chunk;
+  auto fill = [&](GLfloat *data) {
+    ParallelFor(nchunks, [&](int c) {
+      FillFaceCorners(mesh, segmentation, first, c * chunk, std::min(nfaces, (c + 1) * chunk), data);
+    });
+  };
+  GLfloat *mapped = bytes > 0 ? static_cast<GLfloat *>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY)) : nullptr;
+  if (mapped) fill(mapped);
+  // A buffer that cannot be mapped, or whose memory was lost while mapped,
+  // is filled from a copy.
+  if (!mapped || glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) {
+    std::vector<GLfloat> data(static_cast<size_t>(corners) * 6);
+    fill(data.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data.data(), GL_STATIC_DRAW);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   valid = true;
 }
