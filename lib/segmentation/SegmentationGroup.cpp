@@ -6,6 +6,8 @@
 #include <new>
 #include <unordered_map>
 
+#include <sys/stat.h>
+
 #include "ElapsedTimer.h"
 #include "JoinPath.h"
 #include "Parallel.h"
@@ -117,12 +119,23 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
   // reported in order; loading stops at the first that fails, as it would
   // reading one file after another (a file read ahead of a failing one is
   // never reported), and no more than a batch is read ahead.
+  // Only regular files (or names without a file) are read ahead: opening a
+  // pipe may wait for its writer, which a run that has already failed on
+  // an earlier file must not do; such a file is read in its own turn.
   const int batch = std::max(1, ThreadCount());
-  for (int first = 0; first < count; first += batch) {
-    const int n = std::min(batch, count - first);
-    std::vector<FileLoad> loads(n);
+  for (int first = 0, n = 0; first < count; first += n) {
+    n = std::min(batch, count - first);
     std::vector<std::string> paths(n);
-    for (int k = 0; k < n; k++) paths[k] = JoinPath(dir, name_of(first + k), ".seg");
+    for (int k = 0; k < n; k++) {
+      paths[k] = JoinPath(dir, name_of(first + k), ".seg");
+      struct stat info;
+      if (k > 0 && stat(paths[k].c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        n = k;
+        paths.resize(n);
+        break;
+      }
+    }
+    std::vector<FileLoad> loads(n);
     ParallelFor(n, [&](int k) {
       // Without the memory to hold a file's ids or labels, that file fails
       // the run as a segmentation that cannot be built. Reading and grouping
