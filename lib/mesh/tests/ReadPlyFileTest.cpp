@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -432,7 +433,7 @@ struct BinaryPlyCase {
   const char *what;
   std::string header;  // the element and property lines
   void (*body)(PlyWriter &);
-  std::string err;  // what loading it prints ("" when it loads)
+  std::string err;  // what loading it prints ("" or a warning when it loads)
 };
 
 const std::string square_vertices =
@@ -442,6 +443,14 @@ void SquareVertices(PlyWriter &w)
 {
   const float points[5][3] = {{0.1f, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, -1, 0.25f}};
   for (const auto &p : points) w.Value(p[0]).Value(p[1]).Value(p[2]).EndRecord();
+}
+
+// Three triangles on the square's vertices, under a uchar count.
+void SquareTriangles(PlyWriter &w)
+{
+  w.Value(uint8_t(3)).Value(0).Value(1).Value(2).EndRecord();
+  w.Value(uint8_t(3)).Value(0).Value(2).Value(3).EndRecord();
+  w.Value(uint8_t(3)).Value(1).Value(0).Value(4).EndRecord();
 }
 
 // Loads the file written in the encoding, its body cut to the given number
@@ -458,6 +467,28 @@ LoadedMesh LoadBinary(const BinaryPlyCase &c, Encoding encoding, size_t body = s
 
 const std::string unreadable_ply = ErrorReport("Unable to read ply file: FILE");
 
+// A grid of 40,000 quads with segment ids, in records of different lengths
+// (each quad followed by 0 to 5 more copies of its last corner, which make
+// only degenerate triangles), so that records end at every place in the
+// module's buffer: 484,812 bytes of vertex records, then 1,239,984 of face
+// records.
+const BinaryPlyCase quad_grid = {
+    "a grid of 40,000 quads with segment ids, records of 4 to 9 corners",
+    "element vertex 40401\nproperty float x\nproperty float y\nproperty float z\n"
+    "element face 40000\nproperty list uchar int vertex_indices\nproperty int segment_id\n",
+    [](PlyWriter &w) {
+      for (int i = 0; i <= 200; i++)
+        for (int j = 0; j <= 200; j++) w.Value(i * 0.01f).Value(j * 0.03f).Value(float(i * j) / 7).EndRecord();
+      for (int i = 0; i < 200; i++)
+        for (int j = 0; j < 200; j++) {
+          int v = i * 201 + j, copies = (i * 200 + j) % 6;
+          w.Value(uint8_t(4 + copies)).Value(v).Value(v + 201).Value(v + 202).Value(v + 1);
+          for (int k = 0; k < copies; k++) w.Value(v + 1);
+          w.Value((i / 10) * 20 + j / 10).EndRecord();
+        }
+    },
+    ""};
+
 }  // namespace
 
 // Little-endian files of the usual layouts are read straight from the
@@ -470,9 +501,7 @@ TEST(ReadPlyFile, LittleEndianRecordsMatchTheValueByValueRead)
       {"triangles", square_vertices + triangles,
        [](PlyWriter &w) {
          SquareVertices(w);
-         w.Value(uint8_t(3)).Value(0).Value(1).Value(2).EndRecord();
-         w.Value(uint8_t(3)).Value(0).Value(2).Value(3).EndRecord();
-         w.Value(uint8_t(3)).Value(1).Value(0).Value(4).EndRecord();
+         SquareTriangles(w);
        },
        ""},
       {"segment ids after the list, material ids before it, int counts, uint indices",
@@ -557,20 +586,87 @@ TEST(ReadPlyFile, LittleEndianRecordsMatchTheValueByValueRead)
        "ply_get_element: unexpected end of file\n" + unreadable_ply},
       {"no faces", square_vertices + "element face 0\nproperty list uchar int vertex_indices\n", SquareVertices,
        ErrorReport("No faces in file FILE")},
-      // Records across many fillings of the module's buffer.
-      {"a grid of 40,000 quads with segment ids",
-       "element vertex 40401\nproperty float x\nproperty float y\nproperty float z\n"
-       "element face 40000\nproperty list uchar int vertex_indices\nproperty int segment_id\n",
+      {"a signed char count: a count byte of 200 is -56", square_vertices + "element face 2\nproperty list char int vertex_indices\n",
        [](PlyWriter &w) {
-         for (int i = 0; i <= 200; i++)
-           for (int j = 0; j <= 200; j++) w.Value(i * 0.01f).Value(j * 0.03f).Value(float(i * j) / 7).EndRecord();
-         for (int i = 0; i < 200; i++)
-           for (int j = 0; j < 200; j++) {
-             int v = i * 201 + j;
-             w.Value(uint8_t(4)).Value(v).Value(v + 201).Value(v + 202).Value(v + 1).Value((i / 10) * 20 + j / 10).EndRecord();
-           }
+         SquareVertices(w);
+         w.Value(int8_t(3)).Value(0).Value(1).Value(2).EndRecord();
+         w.Value(uint8_t(200));
+         for (int k = 0; k < 200; k++) w.Value(k % 5);
+       },
+       "ply_get_element: bad list count -56 for property 'vertex_indices' of element 'face'\n" + unreadable_ply},
+      {"a polygon of 255 corners under a ushort count, most of its fan degenerate or refused",
+       square_vertices + "element face 2\nproperty list ushort int vertex_indices\nproperty int segment_id\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(uint16_t(3)).Value(4).Value(1).Value(0).Value(9).EndRecord();
+         w.Value(uint16_t(255));
+         for (int k = 0; k < 255; k++) w.Value((k * 3) % 5);
+         w.Value(-4).EndRecord();
        },
        ""},
+      {"ids of other types than int: a short material id, a char segment id", square_vertices +
+           "element face 2\nproperty short material_id\nproperty list uchar int vertex_indices\nproperty char segment_id\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(int16_t(-3)).Value(uint8_t(3)).Value(0).Value(1).Value(2).Value(int8_t(-7)).EndRecord();
+         w.Value(int16_t(300)).Value(uint8_t(3)).Value(0).Value(2).Value(3).Value(int8_t(9)).EndRecord();
+       },
+       ""},
+      {"a uint segment id past the int range",
+       square_vertices + "element face 2\nproperty list uchar int vertex_indices\nproperty uint segment_id\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(uint8_t(3)).Value(0).Value(1).Value(2).Value(5u).EndRecord();
+         w.Value(uint8_t(3)).Value(0).Value(2).Value(3).Value(3000000000u).EndRecord();
+       },
+       "ply_get_element: 3000000000 does not fit in type int, property 'segment_id' in record 1 of element 'face'\n" +
+           unreadable_ply},
+      {"the first of two segment ids counts",
+       square_vertices + "element face 2\nproperty int segment_id\nproperty list uchar int vertex_indices\nproperty int segment_id\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(2).Value(uint8_t(3)).Value(0).Value(1).Value(2).Value(8).EndRecord();
+         w.Value(3).Value(uint8_t(3)).Value(0).Value(2).Value(3).Value(9).EndRecord();
+       },
+       ""},
+      {"a second list in the face records",
+       square_vertices + "element face 2\nproperty list uchar float texcoord\nproperty list uchar int vertex_indices\n",
+       [](PlyWriter &w) {
+         SquareVertices(w);
+         w.Value(uint8_t(2)).Value(0.5f).Value(0.25f).Value(uint8_t(3)).Value(0).Value(1).Value(2).EndRecord();
+         w.Value(uint8_t(0)).Value(uint8_t(3)).Value(0).Value(2).Value(3).EndRecord();
+       },
+       ""},
+      {"normals",
+       "element vertex 5\nproperty float x\nproperty float y\nproperty float z\nproperty float nx\n"
+       "property float ny\nproperty float nz\n" + triangles,
+       [](PlyWriter &w) {
+         for (int k = 0; k < 5; k++) w.Value(float(k & 1)).Value(float(k >> 1)).Value(0.0f).Value(0.0f).Value(0.6f).Value(0.8f).EndRecord();
+         SquareTriangles(w);
+       },
+       ""},
+      {"a coordinate stored as a double", "element vertex 5\nproperty float x\nproperty double y\nproperty float z\n" + triangles,
+       [](PlyWriter &w) {
+         for (int k = 0; k < 5; k++) w.Value(float(k & 1)).Value(0.1 * (k >> 1)).Value(0.0f).EndRecord();
+         SquareTriangles(w);
+       },
+       ""},
+      {"not-a-number and infinite coordinates", square_vertices + triangles,
+       [](PlyWriter &w) {
+         const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+         const float points[5][3] = {{nan, 0, 0}, {1, -inf, 0}, {1, 1, inf}, {-nan, 1, 0}, {0.5f, -1, 0.25f}};
+         for (const auto &p : points) w.Value(p[0]).Value(p[1]).Value(p[2]).EndRecord();
+         SquareTriangles(w);
+       },
+       WarningReport("4 vertices of FILE have coordinates that are not finite numbers")},
+      {"faces before the vertices", triangles + square_vertices,
+       [](PlyWriter &w) {
+         SquareTriangles(w);
+         SquareVertices(w);
+       },
+       "Bad vertex index 0 in face 0\n" + unreadable_ply},
+      // Records across many fillings of the module's buffer.
+      quad_grid,
   };
   for (const BinaryPlyCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -578,7 +674,7 @@ TEST(ReadPlyFile, LittleEndianRecordsMatchTheValueByValueRead)
     EXPECT_EQ(direct.err, c.err);
     EXPECT_EQ(direct.err, by_value.err);
     EXPECT_EQ(direct.result, by_value.result);
-    EXPECT_EQ(direct.result > 0, c.err.empty());
+    EXPECT_EQ(direct.result > 0, c.err.empty() || c.err.rfind("MORA WARNING\n", 0) == 0);
     EXPECT_EQ(Records(*direct.mesh), Records(*by_value.mesh));
     EXPECT_EQ(BrokenMeshInvariant(*direct.mesh), "");
   }
@@ -613,4 +709,22 @@ TEST(ReadPlyFile, LittleEndianBodiesCutShortFailAsBefore)
     EXPECT_EQ(BrokenMeshInvariant(*direct.mesh), "");
   }
   EXPECT_EQ(LoadBinary(file, LittleEndian, static_cast<size_t>(size - 1)).mesh->faces.NEntries(), 3);
+}
+
+// The grid cut short in its vertices, where its faces begin, at and past the
+// sizes of the module's buffer and a byte before its end: the same failure
+// and records as the value-by-value read.
+TEST(ReadPlyFile, LittleEndianGridCutShortFailsAsBefore)
+{
+  const size_t vertices = 40401 * 12, size = vertices + 1239984;
+  for (size_t cut : {size_t(1) << 16, vertices, vertices + 1, vertices + (size_t(1) << 16), size_t(1) << 20,
+                     (size_t(1) << 20) + 1, (size_t(1) << 20) + 2, size - 1}) {
+    SCOPED_TRACE(cut);
+    LoadedMesh direct = LoadBinary(quad_grid, LittleEndian, cut), by_value = LoadBinary(quad_grid, BigEndian, cut);
+    EXPECT_EQ(direct.result, 0);
+    EXPECT_EQ(direct.err, "ply_get_element: unexpected end of file\n" + unreadable_ply);
+    EXPECT_EQ(direct.err, by_value.err);
+    EXPECT_EQ(Records(*direct.mesh), Records(*by_value.mesh));
+    EXPECT_EQ(BrokenMeshInvariant(*direct.mesh), "");
+  }
 }
