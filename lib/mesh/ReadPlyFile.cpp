@@ -1,6 +1,7 @@
 // The PLY mesh reader: the "vertex" element gives the vertices (with normals
 // when it has "nx"), the "face" element polygons with per-face material and
 // segment ids; other elements are read past.
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -54,6 +55,33 @@ size_t Room(const PlyReadState *state, int n)
   const size_t first_block = 1 << 16;
   size_t count = static_cast<size_t>(n > 0 ? n : 0);
   return (state->RemainingBytes() < 0 && count > first_block) ? first_block : count;
+}
+
+// Room for the face records that can make faces: a record of three or more
+// corners takes at least the bytes of its values with three indices (in
+// text, a character and a separator a value), so that a short file that
+// declares many records, most of them empty, gets room for the faces it can
+// hold rather than for every record it declares. More room is made as
+// faces arrive.
+size_t FaceRoom(const PlyReadState *state, int n, const std::vector<PlyPropertyInfo> &props, const char *list_name)
+{
+  const size_t room = Room(state, n);
+  const long long remaining = state->RemainingBytes();
+  if (remaining < 0) return room;
+  const int corners = FindProperty(props, list_name);
+  long long bytes = 0;
+  for (size_t k = 0; k < props.size(); k++) {
+    const PlyPropertyInfo &prop = props[k];
+    const long long values = (static_cast<int>(k) == corners && prop.is_list) ? 4 : 1;
+    if (state->file_type == PLY_ASCII) {
+      bytes += 2 * values;
+    } else {
+      bytes += prop.is_list ? ply_type_size(prop.count_external) : ply_type_size(prop.external_type);
+      if (values > 1) bytes += (values - 1) * ply_type_size(prop.external_type);
+    }
+  }
+  if (bytes <= 0) return room;
+  return std::min(room, static_cast<size_t>(remaining / bytes));
 }
 
 // The usual binary layouts are read straight from the module's buffer
@@ -336,7 +364,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
 
   // A closed triangle mesh has one and a half edges per face.
   // Counted wide: a count near the int range would overflow in the sum.
-  const size_t room = Room(state, n);
+  const size_t room = FaceRoom(state, n, props, list_name);
   const long long edge_room = mesh.edges.NEntries() + static_cast<long long>(room) + room / 2;
   if (edge_room <= INT_MAX) {
     mesh.faces.Resize(mesh.faces.NEntries() + static_cast<int>(room));

@@ -728,3 +728,32 @@ TEST(ReadPlyFile, LittleEndianGridCutShortFailsAsBefore)
     EXPECT_EQ(BrokenMeshInvariant(*direct.mesh), "");
   }
 }
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves address space of its own
+TEST(ReadPlyFileDeathTest, RoomForFacesIsBoundedByTheBytesLeft)
+{
+  // Four million face records of which all but the first have no corners:
+  // a 4 MB file that makes one face. Room made ahead for every record would
+  // take far more memory than is left.
+  const int records = 4000000;
+  std::string body = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                     "property float z\nelement face " + std::to_string(records) +
+                     "\nproperty list uchar int vertex_indices\nend_header\n";
+  PlyWriter w(LittleEndian);
+  const float corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  for (const auto &p : corners) w.Value(p[0]).Value(p[1]).Value(p[2]).EndRecord();
+  w.Value(uint8_t(3)).Value(int32_t(0)).Value(int32_t(1)).Value(int32_t(2)).EndRecord();
+  body += w.Text() + std::string(records - 1, '\0');
+  ScratchDir dir;
+  const std::string path = dir / "sparse.ply";
+  WriteFile(path, body);
+  EXPECT_EXIT(
+      {
+        LimitAddressSpace(size_t(192) << 20);
+        R3Mesh mesh;
+        const int result = mesh.LoadFile(path.c_str());
+        std::_Exit(result == 1 && mesh.faces.NEntries() == 1 && mesh.vertices.NEntries() == 3 ? 3 : 4);
+      },
+      testing::ExitedWithCode(3), "");
+}
+#endif
