@@ -163,9 +163,8 @@ PendingCurvatureStats BeginCurvatureStats(R3Mesh &mesh, const std::vector<Segmen
     }
   });
 
-  const unsigned char wanted[2] = {1, 0};
-  const char *const extensions[2] = {".curvOnCut", ".curvNotOnCut"};
-  pending.files = BeginCutSplitFiles(std::move(numbers.lines), std::move(on_cut), wanted, extensions);
+  pending.lines = std::move(numbers.lines);
+  pending.onCut = std::move(on_cut);
   return pending;
 }
 
@@ -187,7 +186,10 @@ int EndCurvatureStats(PendingCurvatureStats &pending)
                  pending.unreadVertex, path, numbers_per_vertex);
     return 0;
   }
+  const unsigned char wanted[2] = {1, 0};
+  const char *const extensions[2] = {".curvOnCut", ".curvNotOnCut"};
+  CutSplitFiles files = BeginCutSplitFiles(pending.lines, pending.onCut, wanted, extensions);
   const char *const dumped[2] = {"curvature on cut info dumped", "curvature not on cut info dumped"};
-  EndCutSplitFiles(pending.files, dumped);
+  EndCutSplitFiles(files, dumped);
   return 1;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -235,25 +234,6 @@ void EndCutSplitFiles(CutSplitFiles &files, const char *const dumped[2])
     if (stats_options.verbose) std::printf("%s\n", dumped[f]);
   }
   if (stats_options.verbose) std::fflush(stdout);
-}
-
-bool DistinctStatFiles(const std::vector<const char *> &extensions)
-{
-  std::vector<std::pair<dev_t, ino_t>> seen;
-  for (const char *extension : extensions) {
-    const std::string path = StatPath(extension);
-    struct stat link;
-    if (lstat(path.c_str(), &link) != 0) {
-      // Distinct names in one directory make distinct new files.
-      if (errno == ENOENT) continue;
-      return false;
-    }
-    if (!S_ISREG(link.st_mode)) return false;
-    const std::pair<dev_t, ino_t> file(link.st_dev, link.st_ino);
-    if (std::find(seen.begin(), seen.end(), file) != seen.end()) return false;
-    seen.push_back(file);
-  }
-  return true;
 }
 
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values)

@@ -131,7 +131,8 @@ auto BeginWork(Work work) -> std::future<decltype(work())>
 
 // The pair of files of the records on the cuts and of those elsewhere (the
 // angles of the edges, the curvatures of the vertices), written one after
-// the other on a thread of their own while the next statistic is computed.
+// the other on a thread of their own (the angle files while the curvature
+// statistic is computed).
 struct CutSplitFiles {
   std::array<std::string, 2> paths;
   // For each file: false when it was opened and not written in full (it
@@ -147,11 +148,6 @@ CutSplitFiles BeginCutSplitFiles(std::shared_ptr<const class FormattedRecords> r
 // Waits for the files and says, in the order of a sequential run, which were
 // cut short, each followed by its verbose line.
 void EndCutSplitFiles(CutSplitFiles &files, const char *const dumped[2]);
-
-// Whether the statistics files of the extensions are sure to be distinct
-// files (none yet there, or regular files and not links of one another),
-// so that they can be written at once.
-bool DistinctStatFiles(const std::vector<const char *> &extensions);
 
 // The text of each of many records formatted once, for the files that list
 // the same records (an edge's angle, a vertex's curvature) for every
@@ -235,10 +231,13 @@ CurvatureRead BeginCurvatureRead();
 
 // The statistics of the segmentations of one mesh; each returns 1 on
 // success, 0 on failure (reported). The mesh is prepared (PrepareMesh).
-// The angle, curvature and length statistics begin (compute and start
-// writing, saying nothing) and end (wait, say and finish) apart, so that the
-// files of one are written while the next is computed; their messages and
-// files are those of a run that does each in turn.
+// The angle, curvature and length statistics begin and end apart, so that
+// the files of one are written while the next is computed. Their messages,
+// and the writing of their files, come in the order of a run that does each
+// in turn: the angle files are written between the beginning and the end of
+// the angle statistic, which says nothing meanwhile but its first line; the
+// curvature statistic begins with computing alone, and the length
+// statistic's beginning traces the cuts; all else is done at their ends.
 int AreaStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 int SegmentCountStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 int ConvexityStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
@@ -249,7 +248,9 @@ int EndAngleStats(CutSplitFiles &files);
 struct PendingCurvatureStats {
   bool opened = false;
   int unreadVertex = -1;  // the first vertex without its numbers, or -1
-  CutSplitFiles files;
+  // The vertices' records, and for every segmentation which are on a cut.
+  std::shared_ptr<const FormattedRecords> lines;
+  std::shared_ptr<const std::vector<std::vector<unsigned char>>> onCut;
 };
 PendingCurvatureStats BeginCurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations,
                                           std::future<CurvatureNumbers> input);

@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "TestSupport.h"
 
@@ -32,6 +36,13 @@ std::string SpotCurvatures(int broken = -1)
 struct RunSetup {
   std::function<void(const ScratchDir &)> prepare;
   int fileSizeLimit = 0;
+  // The statistics directory on a file system of its own of this many bytes
+  // (0 for none), full past them; it takes root, for the run's own mounts.
+  long diskBytes = 0;
+  // The statistics file (by extension) that standard output goes to, so
+  // that the program's lines and the file's are written over each other in
+  // the order they are written in.
+  std::string outputInto = "";
 };
 
 // Runs regionStats in a fresh directory holding the given segment files of
@@ -57,8 +68,38 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
                                program});
     program = "/bin/sh";
   }
+  if (setup.diskBytes > 0 || !setup.outputInto.empty()) {
+    // A shell runs the program as "$0" "$@" with what the setup asks for
+    // around it and ends with its status.
+    std::string script;
+    if (setup.diskBytes > 0)
+      script += "mount -t tmpfs -o size=" + std::to_string(setup.diskBytes) + " none stats || exit 90\n";
+    script += "\"$0\" \"$@\"";
+    if (!setup.outputInto.empty()) script += " > stats/spot" + setup.outputInto;
+    script += "\nstatus=$?\n";
+    // The files are taken out of the file system before it goes.
+    if (setup.diskBytes > 0) script += "cp -a stats kept && umount stats && cp -a kept/. stats && rm -r kept || exit 91\n";
+    script += "exit $status\n";
+    args.insert(args.begin(), {"-c", script, program});
+    program = "/bin/sh";
+    if (setup.diskBytes > 0) {
+      args.insert(args.begin(), {"--mount", "--propagation", "private", program});
+      program = "unshare";
+    }
+  }
   ProgramResult result = RunProgram(program, args, dir.path());
-  return RecordRun(result, dir / "stats");
+  RunRecord record = RecordRun(result, dir / "stats");
+  if (!setup.outputInto.empty()) {
+    // The total time, of varying length, writes over a varying part of the
+    // line after it: that line goes too.
+    record.files = BlankTimes(record.files);
+    const size_t total = record.files.find("Total time = T\n");
+    if (total != std::string::npos) {
+      const size_t next = total + std::string("Total time = T\n").size();
+      record.files.erase(next, record.files.find('\n', next) - next);
+    }
+  }
+  return record;
 }
 
 }  // namespace
@@ -106,9 +147,10 @@ TEST(RegionStatsThreads, OneAndEightThreadsWriteTheSameBytes)
     EXPECT_NE(full.files.find(file), std::string::npos) << file;
 }
 
-// The angle and curvature files are written while the next statistic is
-// computed, over the files a run before left, and the curvature file is read
-// while the mesh loads: wherever that could change a byte, a run of eight
+// The angle files are written while the curvature statistic is computed,
+// over the files a run before left, the cuts are traced meanwhile, and the
+// curvature file is read while the mesh loads: wherever that could change a
+// byte (links, pipes, full disks, no threads to be had), a run of eight
 // threads still gives those of a run of one.
 TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
 {
@@ -138,11 +180,20 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
         }}},
       {"a curvature file that is a pipe", {"-angle", "-curv", "curv.fifo", "-v"},
        {[&](const ScratchDir &dir) { feeder = std::make_unique<PipeFeeder>(dir / "curv.fifo", SpotCurvatures()); }}},
+      // The files are written in the order of a one-thread run, so the disk
+      // fills up on the same file.
+      {"a disk that fills up on the curvature files", every, {nullptr, 0, 400 << 10}},
+      // ... and the lines said meanwhile meet the files where they would.
+      {"verbose lines that go into a curvature file", every, {nullptr, 0, 0, ".curvOnCut"}},
   };
+  std::map<std::string, RunRecord> ones;
   for (const auto &c : cases) {
-    RunRecord one = StatsWithThreads("1", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
-    RunRecord eight = StatsWithThreads("8", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
-    ExpectSameRun(one, eight, c.name);
+    if (c.setup.diskBytes > 0 && geteuid() != 0) {
+      std::cout << "Not run without root: " << c.name << "\n";
+      continue;
+    }
+    RunRecord &one = ones[c.name] = StatsWithThreads("1", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
+    ExpectSameRun(one, StatsWithThreads("8", three, DataPath("spot.off"), "3", c.options, -1, c.setup), c.name);
   }
 
   // Written over, the files hold what a run into an empty directory writes.
@@ -159,4 +210,10 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
     EXPECT_EQ(limited.files.find(std::string("spot") + extension + ":"), std::string::npos) << extension;
   }
   EXPECT_NE(limited.files.find("spot.nseg:"), std::string::npos);
+
+  // The full disk fails a file, as it should.
+  if (ones.count("a disk that fills up on the curvature files")) {
+    const RunRecord &full = ones["a disk that fills up on the curvature files"];
+    EXPECT_NE(full.err.find(" in full: the file is removed\n"), std::string::npos) << full.err;
+  }
 }
