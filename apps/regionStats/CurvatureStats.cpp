@@ -129,8 +129,7 @@ CurvatureRead BeginCurvatureRead()
   const char *path = stats_options.curvaturePath;
   CurvatureRead read;
   read.ahead = ThreadCount() > 1 && ReadableAhead(path);
-  read.numbers = std::async(read.ahead ? std::launch::async : std::launch::deferred,
-                            [path]() { return ReadCurvatureFile(path); });
+  read.numbers = BeginWork([path]() { return ReadCurvatureFile(path); }, read.ahead);
   return read;
 }
 

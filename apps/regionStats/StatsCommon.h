@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Parallel.h"
@@ -121,12 +122,19 @@ private:
 };
 
 // Work begun on a thread of its own and taken up with get(). With one
-// thread the work is done on the calling thread when it is taken up, so the
-// run keeps the order of a sequential one.
+// thread, or when no thread can be started (a process limit), the work is
+// done on the calling thread when it is taken up, so the run keeps the
+// order of a sequential one.
 template <class Work>
-auto BeginWork(Work work) -> std::future<decltype(work())>
+auto BeginWork(Work work, bool ownThread = ThreadCount() > 1) -> std::future<decltype(work())>
 {
-  return std::async(ThreadCount() > 1 ? std::launch::async : std::launch::deferred, std::move(work));
+  if (ownThread) {
+    try {
+      return std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+    }
+  }
+  return std::async(std::launch::deferred, std::move(work));
 }
 
 // The pair of files of the records on the cuts and of those elsewhere (the

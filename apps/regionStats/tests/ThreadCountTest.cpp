@@ -43,6 +43,8 @@ struct RunSetup {
   // that the program's lines and the file's are written over each other in
   // the order they are written in.
   std::string outputInto = "";
+  // A process limit that lets the program start no thread beside its first.
+  bool noNewThreads = false;
 };
 
 // Runs regionStats in a fresh directory holding the given segment files of
@@ -68,12 +70,21 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
                                program});
     program = "/bin/sh";
   }
-  if (setup.diskBytes > 0 || !setup.outputInto.empty()) {
+  if (setup.diskBytes > 0 || !setup.outputInto.empty() || setup.noNewThreads) {
     // A shell runs the program as "$0" "$@" with what the setup asks for
     // around it and ends with its status.
     std::string script;
     if (setup.diskBytes > 0)
       script += "mount -t tmpfs -o size=" + std::to_string(setup.diskBytes) + " none stats || exit 90\n";
+    if (setup.noNewThreads) {
+      // Root is not held to the limit: the program runs as nobody then.
+      if (geteuid() == 0) {
+        std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+        std::filesystem::permissions(dir / "stats", std::filesystem::perms(0777));
+        script += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+      }
+      script += "prlimit --nproc=1 ";
+    }
     script += "\"$0\" \"$@\"";
     if (!setup.outputInto.empty()) script += " > stats/spot" + setup.outputInto;
     script += "\nstatus=$?\n";
@@ -185,6 +196,7 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
       {"a disk that fills up on the curvature files", every, {nullptr, 0, 400 << 10}},
       // ... and the lines said meanwhile meet the files where they would.
       {"verbose lines that go into a curvature file", every, {nullptr, 0, 0, ".curvOnCut"}},
+      {"no thread can be started", every, {nullptr, 0, 0, "", true}},
   };
   std::map<std::string, RunRecord> ones;
   for (const auto &c : cases) {
@@ -216,4 +228,6 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
     const RunRecord &full = ones["a disk that fills up on the curvature files"];
     EXPECT_NE(full.err.find(" in full: the file is removed\n"), std::string::npos) << full.err;
   }
+  // Without threads the run is that of one thread.
+  ExpectSameRun(fresh, ones["no thread can be started"], "no thread can be started");
 }
