@@ -161,6 +161,14 @@ void StatFile::SelectedRecords(const FormattedRecords &records,
                                const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted)
 {
   if (!file) return;
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A pipe or a device has no places to write at: the records go in order.
+    for (const std::vector<unsigned char> &part : classes)
+      for (size_t k = 0; k < part.size(); k++)
+        if (part[k] == wanted) Bytes(records.Text(static_cast<int>(k)), records.Length(static_cast<int>(k)));
+    return;
+  }
   const int nparts = static_cast<int>(classes.size());
   std::vector<size_t> sizes(nparts, 0);
   ParallelFor(nparts, [&](int i) {

@@ -108,7 +108,8 @@ public:
   void Bytes(const char *data, size_t size);
   // For every segmentation in order, the records whose class there is the
   // wanted one, in record order: each segmentation's part is put together
-  // and written at its place in the file on its own thread.
+  // and written at its place in the file on its own thread (one after the
+  // other into a file that is not a regular file, such as a pipe).
   void SelectedRecords(const class FormattedRecords &records,
                        const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -45,6 +46,9 @@ struct RunSetup {
   std::string outputInto = "";
   // A process limit that lets the program start no thread beside its first.
   bool noNewThreads = false;
+  // Statistics files (by extension) that are named pipes, each drained by a
+  // reader into the file of its name with ".read" after it.
+  std::vector<std::string> pipes = {};
 };
 
 // Runs regionStats in a fresh directory holding the given segment files of
@@ -70,12 +74,17 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
                                program});
     program = "/bin/sh";
   }
-  if (setup.diskBytes > 0 || !setup.outputInto.empty() || setup.noNewThreads) {
+  if (setup.diskBytes > 0 || !setup.outputInto.empty() || setup.noNewThreads || !setup.pipes.empty()) {
     // A shell runs the program as "$0" "$@" with what the setup asks for
     // around it and ends with its status.
     std::string script;
     if (setup.diskBytes > 0)
       script += "mount -t tmpfs -o size=" + std::to_string(setup.diskBytes) + " none stats || exit 90\n";
+    for (const std::string &pipe : setup.pipes) {
+      const std::string path = "stats/spot" + pipe;
+      if (mkfifo((dir / path).c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path;
+      script += "cat " + path + " > " + path + ".read &\n";
+    }
     if (setup.noNewThreads) {
       // Root is not held to the limit: the program runs as nobody then.
       if (geteuid() == 0) {
@@ -88,6 +97,9 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
     script += "\"$0\" \"$@\"";
     if (!setup.outputInto.empty()) script += " > stats/spot" + setup.outputInto;
     script += "\nstatus=$?\n";
+    // A reader still waiting for its pipe to be opened sees it opened and closed.
+    for (const std::string &pipe : setup.pipes) script += ": <>stats/spot" + pipe + "\n";
+    script += "wait\n";
     // The files are taken out of the file system before it goes.
     if (setup.diskBytes > 0) script += "cp -a stats kept && umount stats && cp -a kept/. stats && rm -r kept || exit 91\n";
     script += "exit $status\n";
@@ -197,6 +209,7 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
       // ... and the lines said meanwhile meet the files where they would.
       {"verbose lines that go into a curvature file", every, {nullptr, 0, 0, ".curvOnCut"}},
       {"no thread can be started", every, {nullptr, 0, 0, "", true}},
+      {"statistics files that are pipes", every, {nullptr, 0, 0, "", false, {".area", ".angleOnCut", ".curvNotOnCut"}}},
   };
   std::map<std::string, RunRecord> ones;
   for (const auto &c : cases) {
@@ -230,4 +243,16 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
   }
   // Without threads the run is that of one thread.
   ExpectSameRun(fresh, ones["no thread can be started"], "no thread can be started");
+  // Pipes get the bytes of files, and the run says nothing of them.
+  const RunRecord &piped = ones["statistics files that are pipes"];
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(piped.out, fresh.out);
+  for (const char *extension : {".area", ".angleOnCut", ".curvNotOnCut"}) {
+    const std::string name = std::string("spot") + extension;
+    const size_t begin = fresh.files.find(name + ":");
+    ASSERT_NE(begin, std::string::npos) << name;
+    const size_t end = fresh.files.find("\nspot.", begin + 1);
+    const std::string block = fresh.files.substr(begin + name.size(), end + 1 - begin - name.size());
+    EXPECT_NE(piped.files.find(name + ".read" + block), std::string::npos) << name;
+  }
 }
