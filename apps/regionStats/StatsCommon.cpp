@@ -4,6 +4,8 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,15 +97,37 @@ StatFile::StatFile(const std::string &path) : path(path), file(std::fopen(path.c
   if (file) buffer.resize(buffer_size);
 }
 
+namespace {
+
+// Removes a regular file that was cut short, named by path and opened as
+// opened: it is emptied first, so that no other hard link of it keeps a part
+// of it, and the file a symbolic link names goes with the link.
+void RemoveCutShort(const std::string &path, const struct stat &opened)
+{
+  std::error_code ignored;
+  const std::filesystem::path file = std::filesystem::canonical(path, ignored);
+  struct stat now;
+  if (!file.empty() && stat(file.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
+    std::filesystem::resize_file(file, 0, ignored);
+    std::filesystem::remove(file, ignored);
+  }
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
 bool StatFile::Close(bool quiet)
 {
   if (!file) return true;
   if (std::fwrite(buffer.data(), 1, used, file) != used) failed = true;
+  struct stat opened;
+  const bool regular = fstat(fileno(file), &opened) == 0 && S_ISREG(opened.st_mode);
   if (std::fclose(file) != 0) failed = true;
   file = nullptr;
   if (failed) {
     if (!quiet) ReportCutShort(path);
-    std::remove(path.c_str());
+    if (regular) RemoveCutShort(path, opened);
+    else std::remove(path.c_str());
   }
   return !failed;
 }

@@ -210,6 +210,15 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
       {"verbose lines that go into a curvature file", every, {nullptr, 0, 0, ".curvOnCut"}},
       {"no thread can be started", every, {nullptr, 0, 0, "", true}},
       {"statistics files that are pipes", every, {nullptr, 0, 0, "", false, {".area", ".angleOnCut", ".curvNotOnCut"}}},
+      {"files past 512 bytes that are links of others", every,
+       {[&](const ScratchDir &dir) {
+          std::filesystem::create_directories(dir / "stats/other");
+          WriteFile(dir / "stats/other/angle", "old");
+          std::filesystem::create_symlink("other/angle", stat_path(dir, ".angleNotOnCut"));
+          WriteFile(dir / "stats/other/curv", "old");
+          std::filesystem::create_hard_link(dir / "stats/other/curv", stat_path(dir, ".curvNotOnCut"));
+        },
+        1}},
   };
   std::map<std::string, RunRecord> ones;
   for (const auto &c : cases) {
@@ -255,4 +264,13 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
     const std::string block = fresh.files.substr(begin + name.size(), end + 1 - begin - name.size());
     EXPECT_NE(piped.files.find(name + ".read" + block), std::string::npos) << name;
   }
+  // No other name of a file cut short keeps a part of it: the file a
+  // symbolic link names goes with the link, another hard link is emptied.
+  const RunRecord &linked = ones["files past 512 bytes that are links of others"];
+  for (const char *extension : {".angleNotOnCut", ".curvNotOnCut"})
+    EXPECT_NE(linked.err.find(std::string("Cannot write stats/spot") + extension + " in full: the file is removed\n"),
+              std::string::npos)
+        << linked.err;
+  EXPECT_EQ(linked.files.find("other/angle:"), std::string::npos) << linked.files;
+  EXPECT_NE(linked.files.find("other/curv:\n\n"), std::string::npos) << linked.files;
 }
