@@ -221,9 +221,11 @@ std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, cons
 
 // A curvature file, read before the mesh says how many numbers are needed:
 // the count of those that stream input of doubles reads in turn up to the
-// first it cannot read, and the line of each whole record of six of them.
+// first it cannot read, and the line of each whole record of six of them;
+// or, for input of unknown size that goes past UnknownSizeInputLimit, none.
 struct CurvatureNumbers {
   bool opened = false;
+  bool pastLimit = false;
   size_t count = 0;
   std::shared_ptr<const class FormattedRecords> lines;
 };
@@ -256,6 +258,7 @@ int EndAngleStats(CutSplitFiles &files);
 
 struct PendingCurvatureStats {
   bool opened = false;
+  bool pastLimit = false;
   int unreadVertex = -1;  // the first vertex without its numbers, or -1
   // The vertices' records, and for every segmentation which are on a cut.
   std::shared_ptr<const FormattedRecords> lines;
