@@ -86,6 +86,8 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
       script += "cat " + path + " > " + path + ".read &\n";
     }
     if (setup.noNewThreads) {
+      // The leak checker of a sanitized build needs a thread of its own.
+      script += "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ";
       // Root is not held to the limit: the program runs as nobody then.
       if (geteuid() == 0) {
         std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
