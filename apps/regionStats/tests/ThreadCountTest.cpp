@@ -205,6 +205,12 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
         }}},
       {"a curvature file that is a pipe", {"-angle", "-curv", "curv.fifo", "-v"},
        {[&](const ScratchDir &dir) { feeder = std::make_unique<PipeFeeder>(dir / "curv.fifo", SpotCurvatures()); }}},
+      // The curvature statistic fails while the angle files are written.
+      {"a curvature file cut short, and an angle file on a full device", {"-angle", "-curv", "short.txt", "-area", "-v"},
+       {[&](const ScratchDir &dir) {
+          WriteFile(dir / "short.txt", SpotCurvatures().substr(0, 100000));
+          std::filesystem::create_symlink("/dev/full", stat_path(dir, ".angleNotOnCut"));
+        }}},
       // The files are written in the order of a one-thread run, so the disk
       // fills up on the same file.
       {"a disk that fills up on the curvature files", every, {nullptr, 0, 400 << 10}},
