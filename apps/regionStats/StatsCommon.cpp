@@ -99,18 +99,17 @@ StatFile::StatFile(const std::string &path) : path(path), file(std::fopen(path.c
 
 namespace {
 
-// Removes a regular file that was cut short, named by path and opened as
-// opened: it is emptied first, so that no other hard link of it keeps a part
-// of it, and the file a symbolic link names goes with the link.
+// Removes the name of a regular file that was cut short, named by path and
+// opened as opened. The file is emptied first, so that no other name of it
+// (the file a symbolic link names, another hard link) keeps a part of it;
+// only the name given is removed, files elsewhere stay, empty.
 void RemoveCutShort(const std::string &path, const struct stat &opened)
 {
   std::error_code ignored;
   const std::filesystem::path file = std::filesystem::canonical(path, ignored);
   struct stat now;
-  if (!file.empty() && stat(file.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
+  if (!file.empty() && stat(file.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
     std::filesystem::resize_file(file, 0, ignored);
-    std::filesystem::remove(file, ignored);
-  }
   std::filesystem::remove(path, ignored);
 }
 

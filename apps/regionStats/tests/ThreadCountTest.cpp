@@ -273,12 +273,12 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
     EXPECT_NE(piped.files.find(name + ".read" + block), std::string::npos) << name;
   }
   // No other name of a file cut short keeps a part of it: the file a
-  // symbolic link names goes with the link, another hard link is emptied.
+  // symbolic link names and another hard link are emptied, not removed.
   const RunRecord &linked = ones["files past 512 bytes that are links of others"];
   for (const char *extension : {".angleNotOnCut", ".curvNotOnCut"})
     EXPECT_NE(linked.err.find(std::string("Cannot write stats/spot") + extension + " in full: the file is removed\n"),
               std::string::npos)
         << linked.err;
-  EXPECT_EQ(linked.files.find("other/angle:"), std::string::npos) << linked.files;
+  EXPECT_NE(linked.files.find("other/angle:\n\n"), std::string::npos) << linked.files;
   EXPECT_NE(linked.files.find("other/curv:\n\n"), std::string::npos) << linked.files;
 }
