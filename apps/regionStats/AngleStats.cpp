@@ -35,6 +35,7 @@ std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, cons
 
 CutSplitFiles BeginAngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
 {
+  if (stats_options.verbose) std::printf("Processing dihedral angle info \n");
   // The angle of an edge is the same in every segmentation: its line is
   // made once. An edge without two faces has none.
   const int nedges = mesh.edges.NEntries();
@@ -59,7 +60,6 @@ CutSplitFiles BeginAngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &se
 
 int EndAngleStats(CutSplitFiles &files)
 {
-  if (stats_options.verbose) std::printf("Processing dihedral angle info \n");
   const char *const dumped[2] = {"dehedral angle on cut info dumped", "dehedral angle not on cut info dumped"};
   EndCutSplitFiles(files, dumped);
   return 1;

@@ -10,6 +10,7 @@
 
 #include "Parallel.h"
 #include "StatsCommon.h"
+#include "TextScan.h"
 
 namespace {
 
@@ -83,11 +84,23 @@ CurvatureNumbers ReadCurvatureFile(const char *path)
   std::vector<double> numbers;
   {
     std::string whole;
-    struct stat info;
-    if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode)) whole.reserve(static_cast<size_t>(info.st_size));
+    const long long size = FileSize(in);
+    if (size >= 0) whole.reserve(static_cast<size_t>(size));
+    // Input of unknown size (a pipe, a device) is read up to its limit and
+    // one byte past it, which tells that it goes on beyond it.
+    const long long limit = size >= 0 ? LLONG_MAX : UnknownSizeInputLimit() + 1;
     char chunk[1 << 16];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) whole.append(chunk, n);
+    for (;;) {
+      const long long room = std::min<long long>(sizeof(chunk), limit - static_cast<long long>(whole.size()));
+      const size_t n = room > 0 ? std::fread(chunk, 1, static_cast<size_t>(room), in) : 0;
+      if (n == 0) break;
+      whole.append(chunk, n);
+    }
     std::fclose(in);
+    if (size < 0 && static_cast<long long>(whole.size()) >= limit) {
+      result.pastLimit = true;
+      return result;
+    }
     numbers = ReadNumbers(whole);
   }
   result.count = numbers.size();
@@ -129,8 +142,7 @@ CurvatureRead BeginCurvatureRead()
   const char *path = stats_options.curvaturePath;
   CurvatureRead read;
   read.ahead = ThreadCount() > 1 && ReadableAhead(path);
-  read.numbers = std::async(read.ahead ? std::launch::async : std::launch::deferred,
-                            [path]() { return ReadCurvatureFile(path); });
+  read.numbers = BeginWork([path]() { return ReadCurvatureFile(path); }, read.ahead);
   return read;
 }
 
@@ -140,7 +152,8 @@ PendingCurvatureStats BeginCurvatureStats(R3Mesh &mesh, const std::vector<Segmen
   PendingCurvatureStats pending;
   CurvatureNumbers numbers = input.get();
   pending.opened = numbers.opened;
-  if (!numbers.opened) return pending;
+  pending.pastLimit = numbers.pastLimit;
+  if (!numbers.opened || numbers.pastLimit) return pending;
   const int nvertices = mesh.vertices.NEntries();
   const size_t needed = static_cast<size_t>(nvertices) * numbers_per_vertex;
   if (numbers.count < needed) {
@@ -163,9 +176,8 @@ PendingCurvatureStats BeginCurvatureStats(R3Mesh &mesh, const std::vector<Segmen
     }
   });
 
-  const unsigned char wanted[2] = {1, 0};
-  const char *const extensions[2] = {".curvOnCut", ".curvNotOnCut"};
-  pending.files = BeginCutSplitFiles(std::move(numbers.lines), std::move(on_cut), wanted, extensions);
+  pending.lines = std::move(numbers.lines);
+  pending.onCut = std::move(on_cut);
   return pending;
 }
 
@@ -182,12 +194,20 @@ int EndCurvatureStats(PendingCurvatureStats &pending)
     std::printf("  Reading curvature info from %s\n", path);
     std::fflush(stdout);
   }
+  if (pending.pastLimit) {
+    std::fprintf(stderr, "Curvature file %s goes past %lld bytes of input of unknown size: reading stopped\n", path,
+                 UnknownSizeInputLimit());
+    return 0;
+  }
   if (pending.unreadVertex >= 0) {
     std::fprintf(stderr, "Curvature info of vertex %d is missing or unreadable in %s (%d numbers per vertex)\n",
                  pending.unreadVertex, path, numbers_per_vertex);
     return 0;
   }
+  const unsigned char wanted[2] = {1, 0};
+  const char *const extensions[2] = {".curvOnCut", ".curvNotOnCut"};
+  CutSplitFiles files = BeginCutSplitFiles(pending.lines, pending.onCut, wanted, extensions);
   const char *const dumped[2] = {"curvature on cut info dumped", "curvature not on cut info dumped"};
-  EndCutSplitFiles(pending.files, dumped);
+  EndCutSplitFiles(files, dumped);
   return 1;
 }

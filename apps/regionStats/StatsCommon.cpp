@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,15 +97,36 @@ StatFile::StatFile(const std::string &path) : path(path), file(std::fopen(path.c
   if (file) buffer.resize(buffer_size);
 }
 
+namespace {
+
+// Removes the name of a regular file that was cut short, named by path and
+// opened as opened. The file is emptied first, so that no other name of it
+// (the file a symbolic link names, another hard link) keeps a part of it;
+// only the name given is removed, files elsewhere stay, empty.
+void RemoveCutShort(const std::string &path, const struct stat &opened)
+{
+  std::error_code ignored;
+  const std::filesystem::path file = std::filesystem::canonical(path, ignored);
+  struct stat now;
+  if (!file.empty() && stat(file.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
+    std::filesystem::resize_file(file, 0, ignored);
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
 bool StatFile::Close(bool quiet)
 {
   if (!file) return true;
   if (std::fwrite(buffer.data(), 1, used, file) != used) failed = true;
+  struct stat opened;
+  const bool regular = fstat(fileno(file), &opened) == 0 && S_ISREG(opened.st_mode);
   if (std::fclose(file) != 0) failed = true;
   file = nullptr;
   if (failed) {
     if (!quiet) ReportCutShort(path);
-    std::remove(path.c_str());
+    if (regular) RemoveCutShort(path, opened);
+    else std::remove(path.c_str());
   }
   return !failed;
 }
@@ -162,6 +184,14 @@ void StatFile::SelectedRecords(const FormattedRecords &records,
                                const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted)
 {
   if (!file) return;
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A pipe or a device has no places to write at: the records go in order.
+    for (const std::vector<unsigned char> &part : classes)
+      for (size_t k = 0; k < part.size(); k++)
+        if (part[k] == wanted) Bytes(records.Text(static_cast<int>(k)), records.Length(static_cast<int>(k)));
+    return;
+  }
   const int nparts = static_cast<int>(classes.size());
   std::vector<size_t> sizes(nparts, 0);
   ParallelFor(nparts, [&](int i) {
@@ -235,25 +265,6 @@ void EndCutSplitFiles(CutSplitFiles &files, const char *const dumped[2])
     if (stats_options.verbose) std::printf("%s\n", dumped[f]);
   }
   if (stats_options.verbose) std::fflush(stdout);
-}
-
-bool DistinctStatFiles(const std::vector<const char *> &extensions)
-{
-  std::vector<std::pair<dev_t, ino_t>> seen;
-  for (const char *extension : extensions) {
-    const std::string path = StatPath(extension);
-    struct stat link;
-    if (lstat(path.c_str(), &link) != 0) {
-      // Distinct names in one directory make distinct new files.
-      if (errno == ENOENT) continue;
-      return false;
-    }
-    if (!S_ISREG(link.st_mode)) return false;
-    const std::pair<dev_t, ino_t> file(link.st_dev, link.st_ino);
-    if (std::find(seen.begin(), seen.end(), file) != seen.end()) return false;
-    seen.push_back(file);
-  }
-  return true;
 }
 
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values)

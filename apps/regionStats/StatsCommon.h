@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Parallel.h"
@@ -107,7 +108,8 @@ public:
   void Bytes(const char *data, size_t size);
   // For every segmentation in order, the records whose class there is the
   // wanted one, in record order: each segmentation's part is put together
-  // and written at its place in the file on its own thread.
+  // and written at its place in the file on its own thread (one after the
+  // other into a file that is not a regular file, such as a pipe).
   void SelectedRecords(const class FormattedRecords &records,
                        const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted);
 
@@ -121,17 +123,25 @@ private:
 };
 
 // Work begun on a thread of its own and taken up with get(). With one
-// thread the work is done on the calling thread when it is taken up, so the
-// run keeps the order of a sequential one.
+// thread, or when no thread can be started (a process limit), the work is
+// done on the calling thread when it is taken up, so the run keeps the
+// order of a sequential one.
 template <class Work>
-auto BeginWork(Work work) -> std::future<decltype(work())>
+auto BeginWork(Work work, bool ownThread = ThreadCount() > 1) -> std::future<decltype(work())>
 {
-  return std::async(ThreadCount() > 1 ? std::launch::async : std::launch::deferred, std::move(work));
+  if (ownThread) {
+    try {
+      return std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+    }
+  }
+  return std::async(std::launch::deferred, std::move(work));
 }
 
 // The pair of files of the records on the cuts and of those elsewhere (the
 // angles of the edges, the curvatures of the vertices), written one after
-// the other on a thread of their own while the next statistic is computed.
+// the other on a thread of their own (the angle files while the curvature
+// statistic is computed).
 struct CutSplitFiles {
   std::array<std::string, 2> paths;
   // For each file: false when it was opened and not written in full (it
@@ -147,11 +157,6 @@ CutSplitFiles BeginCutSplitFiles(std::shared_ptr<const class FormattedRecords> r
 // Waits for the files and says, in the order of a sequential run, which were
 // cut short, each followed by its verbose line.
 void EndCutSplitFiles(CutSplitFiles &files, const char *const dumped[2]);
-
-// Whether the statistics files of the extensions are sure to be distinct
-// files (none yet there, or regular files and not links of one another),
-// so that they can be written at once.
-bool DistinctStatFiles(const std::vector<const char *> &extensions);
 
 // The text of each of many records formatted once, for the files that list
 // the same records (an edge's angle, a vertex's curvature) for every
@@ -216,9 +221,11 @@ std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, cons
 
 // A curvature file, read before the mesh says how many numbers are needed:
 // the count of those that stream input of doubles reads in turn up to the
-// first it cannot read, and the line of each whole record of six of them.
+// first it cannot read, and the line of each whole record of six of them;
+// or, for input of unknown size that goes past UnknownSizeInputLimit, none.
 struct CurvatureNumbers {
   bool opened = false;
+  bool pastLimit = false;
   size_t count = 0;
   std::shared_ptr<const class FormattedRecords> lines;
 };
@@ -235,10 +242,13 @@ CurvatureRead BeginCurvatureRead();
 
 // The statistics of the segmentations of one mesh; each returns 1 on
 // success, 0 on failure (reported). The mesh is prepared (PrepareMesh).
-// The angle, curvature and length statistics begin (compute and start
-// writing, saying nothing) and end (wait, say and finish) apart, so that the
-// files of one are written while the next is computed; their messages and
-// files are those of a run that does each in turn.
+// The angle, curvature and length statistics begin and end apart, so that
+// the files of one are written while the next is computed. Their messages,
+// and the writing of their files, come in the order of a run that does each
+// in turn: the angle files are written between the beginning and the end of
+// the angle statistic, which says nothing meanwhile but its first line; the
+// curvature statistic begins with computing alone, and the length
+// statistic's beginning traces the cuts; all else is done at their ends.
 int AreaStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 int SegmentCountStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 int ConvexityStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
@@ -248,8 +258,11 @@ int EndAngleStats(CutSplitFiles &files);
 
 struct PendingCurvatureStats {
   bool opened = false;
+  bool pastLimit = false;
   int unreadVertex = -1;  // the first vertex without its numbers, or -1
-  CutSplitFiles files;
+  // The vertices' records, and for every segmentation which are on a cut.
+  std::shared_ptr<const FormattedRecords> lines;
+  std::shared_ptr<const std::vector<std::vector<unsigned char>>> onCut;
 };
 PendingCurvatureStats BeginCurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations,
                                           std::future<CurvatureNumbers> input);

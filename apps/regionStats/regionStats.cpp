@@ -180,23 +180,20 @@ int main(int argc, char **argv)
   if (options.doArea) AreaStats(mesh, segmentations);
   PendingLengthStats length;
   if (options.doLength) length = BeginLengthStats(mesh, segmentations);
-  // The curvature statistic begins first, its large file written while the
-  // angles are computed and written, when neither its input nor its files
-  // can be one of the angle statistic's files.
-  const bool curvature_first =
-      options.doCurvature && curvature_read.ahead &&
-      (!options.doAngle || DistinctStatFiles({".angleOnCut", ".angleNotOnCut", ".curvOnCut", ".curvNotOnCut"}));
+  // The curvature statistic is computed while the angle files are written,
+  // when its input cannot be one of them; its files are written after them,
+  // as in a run that does one statistic after the other.
+  CutSplitFiles angle;
+  if (options.doAngle) angle = BeginAngleStats(mesh, segmentations);
+  const bool curvature_meanwhile = options.doCurvature && curvature_read.ahead;
   PendingCurvatureStats curvature;
   auto begin_curvature = [&]() {
     curvature = BeginCurvatureStats(mesh, segmentations, std::move(curvature_read.numbers));
   };
-  if (curvature_first) begin_curvature();
-  if (options.doAngle) {
-    CutSplitFiles angle = BeginAngleStats(mesh, segmentations);
-    EndAngleStats(angle);
-  }
+  if (curvature_meanwhile) begin_curvature();
+  if (options.doAngle) EndAngleStats(angle);
   if (options.doCurvature) {
-    if (!curvature_first) begin_curvature();
+    if (!curvature_meanwhile) begin_curvature();
     EndCurvatureStats(curvature);
   }
   if (options.doConvexity) ConvexityStats(mesh, segmentations);

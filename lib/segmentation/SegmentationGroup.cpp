@@ -121,7 +121,8 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
   // never reported), and no more than a batch is read ahead.
   // Only regular files (or names without a file) are read ahead: opening a
   // pipe may wait for its writer, which a run that has already failed on
-  // an earlier file must not do; such a file is read in its own turn.
+  // an earlier file must not do; such a file is read in its own turn, and
+  // alone, since its writer may still make or change the files after it.
   const int batch = std::max(1, ThreadCount());
   for (int first = 0, n = 0; first < count; first += n) {
     n = std::min(batch, count - first);
@@ -129,8 +130,8 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
     for (int k = 0; k < n; k++) {
       paths[k] = JoinPath(dir, name_of(first + k), ".seg");
       struct stat info;
-      if (k > 0 && stat(paths[k].c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        n = k;
+      if (stat(paths[k].c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        n = std::max(k, 1);
         paths.resize(n);
         break;
       }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "StatsCommon.h"
 #include "StatsFixtures.h"
+#include "TextScan.h"
 
 namespace {
 
@@ -292,6 +294,36 @@ TEST(CutStats, CurvatureFileLayoutAndFailures)
   EXPECT_EQ(result.err, "Cannot read curvature info from none.txt\n");
   EXPECT_FALSE(FileExists(run / "stats/oct.curvOnCut"));
   EXPECT_TRUE(FileExists(run / "stats/oct.angleOnCut"));
+}
+
+TEST(CutStats, ACurvatureStreamWithoutEndIsReadUpToTheLimitOfInputOfUnknownSize)
+{
+  ScratchDir dir;
+  WriteFile(dir / "oct.off", octahedron_off);
+  WriteSegmentations(dir, "oct", {{0, 0, 0, 0, 1, 1, 1, 1}});
+  const std::string mesh = dir / "oct.off", segs = dir / "segs", stats = dir / "stats";
+  SegmentationGroup group = LoadSegmentationGroup(mesh.c_str(), segs, "oct", 1);
+  ASSERT_EQ(group.failure, SegmentationGroup::NONE);
+  PrepareMesh(*group.mesh);
+  stats_options.dirStat = stats.c_str();
+  stats_options.modelId = "oct";
+  SetUnknownSizeInputLimit(1 << 20);
+  // Through a pipe: numbers past the limit, and a device of endless zeros.
+  const std::string pipe = dir / "curv.fifo";
+  PipeFeeder feeder(pipe, "1 2 3 4 5 6\n", 1 << 20);
+  for (const std::string &path : {pipe, std::string("/dev/zero")}) {
+    stats_options.curvaturePath = path.c_str();
+    CurvatureRead read = BeginCurvatureRead();
+    PendingCurvatureStats pending = BeginCurvatureStats(*group.mesh, group.segmentations, std::move(read.numbers));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EndCurvatureStats(pending), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Curvature file " + path + " goes past 1048576 bytes of input of unknown size: reading stopped\n");
+    EXPECT_FALSE(FileExists(stats + "/oct.curvOnCut"));
+    EXPECT_FALSE(FileExists(stats + "/oct.curvNotOnCut"));
+  }
+  SetUnknownSizeInputLimit(1ll << 30);
+  stats_options = StatsOptions();
 }
 
 namespace {

@@ -4,9 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 
@@ -32,6 +37,18 @@ std::string SpotCurvatures(int broken = -1)
 struct RunSetup {
   std::function<void(const ScratchDir &)> prepare;
   int fileSizeLimit = 0;
+  // The statistics directory on a file system of its own of this many bytes
+  // (0 for none), full past them; it takes root, for the run's own mounts.
+  long diskBytes = 0;
+  // The statistics file (by extension) that standard output goes to, so
+  // that the program's lines and the file's are written over each other in
+  // the order they are written in.
+  std::string outputInto = "";
+  // A process limit that lets the program start no thread beside its first.
+  bool noNewThreads = false;
+  // Statistics files (by extension) that are named pipes, each drained by a
+  // reader into the file of its name with ".read" after it.
+  std::vector<std::string> pipes = {};
 };
 
 // Runs regionStats in a fresh directory holding the given segment files of
@@ -57,8 +74,57 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
                                program});
     program = "/bin/sh";
   }
+  if (setup.diskBytes > 0 || !setup.outputInto.empty() || setup.noNewThreads || !setup.pipes.empty()) {
+    // A shell runs the program as "$0" "$@" with what the setup asks for
+    // around it and ends with its status.
+    std::string script;
+    if (setup.diskBytes > 0)
+      script += "mount -t tmpfs -o size=" + std::to_string(setup.diskBytes) + " none stats || exit 90\n";
+    for (const std::string &pipe : setup.pipes) {
+      const std::string path = "stats/spot" + pipe;
+      if (mkfifo((dir / path).c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path;
+      script += "cat " + path + " > " + path + ".read &\n";
+    }
+    if (setup.noNewThreads) {
+      // The leak checker of a sanitized build needs a thread of its own.
+      script += "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ";
+      // Root is not held to the limit: the program runs as nobody then.
+      if (geteuid() == 0) {
+        std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+        std::filesystem::permissions(dir / "stats", std::filesystem::perms(0777));
+        script += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+      }
+      script += "prlimit --nproc=1 ";
+    }
+    script += "\"$0\" \"$@\"";
+    if (!setup.outputInto.empty()) script += " > stats/spot" + setup.outputInto;
+    script += "\nstatus=$?\n";
+    // A reader still waiting for its pipe to be opened sees it opened and closed.
+    for (const std::string &pipe : setup.pipes) script += ": <>stats/spot" + pipe + "\n";
+    script += "wait\n";
+    // The files are taken out of the file system before it goes.
+    if (setup.diskBytes > 0) script += "cp -a stats kept && umount stats && cp -a kept/. stats && rm -r kept || exit 91\n";
+    script += "exit $status\n";
+    args.insert(args.begin(), {"-c", script, program});
+    program = "/bin/sh";
+    if (setup.diskBytes > 0) {
+      args.insert(args.begin(), {"--mount", "--propagation", "private", program});
+      program = "unshare";
+    }
+  }
   ProgramResult result = RunProgram(program, args, dir.path());
-  return RecordRun(result, dir / "stats");
+  RunRecord record = RecordRun(result, dir / "stats");
+  if (!setup.outputInto.empty()) {
+    // The total time, of varying length, writes over a varying part of the
+    // line after it: that line goes too.
+    record.files = BlankTimes(record.files);
+    const size_t total = record.files.find("Total time = T\n");
+    if (total != std::string::npos) {
+      const size_t next = total + std::string("Total time = T\n").size();
+      record.files.erase(next, record.files.find('\n', next) - next);
+    }
+  }
+  return record;
 }
 
 }  // namespace
@@ -106,9 +172,10 @@ TEST(RegionStatsThreads, OneAndEightThreadsWriteTheSameBytes)
     EXPECT_NE(full.files.find(file), std::string::npos) << file;
 }
 
-// The angle and curvature files are written while the next statistic is
-// computed, over the files a run before left, and the curvature file is read
-// while the mesh loads: wherever that could change a byte, a run of eight
+// The angle files are written while the curvature statistic is computed,
+// over the files a run before left, the cuts are traced meanwhile, and the
+// curvature file is read while the mesh loads: wherever that could change a
+// byte (links, pipes, full disks, no threads to be had), a run of eight
 // threads still gives those of a run of one.
 TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
 {
@@ -138,11 +205,37 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
         }}},
       {"a curvature file that is a pipe", {"-angle", "-curv", "curv.fifo", "-v"},
        {[&](const ScratchDir &dir) { feeder = std::make_unique<PipeFeeder>(dir / "curv.fifo", SpotCurvatures()); }}},
+      // The curvature statistic fails while the angle files are written.
+      {"a curvature file cut short, and an angle file on a full device", {"-angle", "-curv", "short.txt", "-area", "-v"},
+       {[&](const ScratchDir &dir) {
+          WriteFile(dir / "short.txt", SpotCurvatures().substr(0, 100000));
+          std::filesystem::create_symlink("/dev/full", stat_path(dir, ".angleNotOnCut"));
+        }}},
+      // The files are written in the order of a one-thread run, so the disk
+      // fills up on the same file.
+      {"a disk that fills up on the curvature files", every, {nullptr, 0, 400 << 10}},
+      // ... and the lines said meanwhile meet the files where they would.
+      {"verbose lines that go into a curvature file", every, {nullptr, 0, 0, ".curvOnCut"}},
+      {"no thread can be started", every, {nullptr, 0, 0, "", true}},
+      {"statistics files that are pipes", every, {nullptr, 0, 0, "", false, {".area", ".angleOnCut", ".curvNotOnCut"}}},
+      {"files past 512 bytes that are links of others", every,
+       {[&](const ScratchDir &dir) {
+          std::filesystem::create_directories(dir / "stats/other");
+          WriteFile(dir / "stats/other/angle", "old");
+          std::filesystem::create_symlink("other/angle", stat_path(dir, ".angleNotOnCut"));
+          WriteFile(dir / "stats/other/curv", "old");
+          std::filesystem::create_hard_link(dir / "stats/other/curv", stat_path(dir, ".curvNotOnCut"));
+        },
+        1}},
   };
+  std::map<std::string, RunRecord> ones;
   for (const auto &c : cases) {
-    RunRecord one = StatsWithThreads("1", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
-    RunRecord eight = StatsWithThreads("8", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
-    ExpectSameRun(one, eight, c.name);
+    if (c.setup.diskBytes > 0 && geteuid() != 0) {
+      std::cout << "Not run without root: " << c.name << "\n";
+      continue;
+    }
+    RunRecord &one = ones[c.name] = StatsWithThreads("1", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
+    ExpectSameRun(one, StatsWithThreads("8", three, DataPath("spot.off"), "3", c.options, -1, c.setup), c.name);
   }
 
   // Written over, the files hold what a run into an empty directory writes.
@@ -159,4 +252,33 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
     EXPECT_EQ(limited.files.find(std::string("spot") + extension + ":"), std::string::npos) << extension;
   }
   EXPECT_NE(limited.files.find("spot.nseg:"), std::string::npos);
+
+  // The full disk fails a file, as it should.
+  if (ones.count("a disk that fills up on the curvature files")) {
+    const RunRecord &full = ones["a disk that fills up on the curvature files"];
+    EXPECT_NE(full.err.find(" in full: the file is removed\n"), std::string::npos) << full.err;
+  }
+  // Without threads the run is that of one thread.
+  ExpectSameRun(fresh, ones["no thread can be started"], "no thread can be started");
+  // Pipes get the bytes of files, and the run says nothing of them.
+  const RunRecord &piped = ones["statistics files that are pipes"];
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(piped.out, fresh.out);
+  for (const char *extension : {".area", ".angleOnCut", ".curvNotOnCut"}) {
+    const std::string name = std::string("spot") + extension;
+    const size_t begin = fresh.files.find(name + ":");
+    ASSERT_NE(begin, std::string::npos) << name;
+    const size_t end = fresh.files.find("\nspot.", begin + 1);
+    const std::string block = fresh.files.substr(begin + name.size(), end + 1 - begin - name.size());
+    EXPECT_NE(piped.files.find(name + ".read" + block), std::string::npos) << name;
+  }
+  // No other name of a file cut short keeps a part of it: the file a
+  // symbolic link names and another hard link are emptied, not removed.
+  const RunRecord &linked = ones["files past 512 bytes that are links of others"];
+  for (const char *extension : {".angleNotOnCut", ".curvNotOnCut"})
+    EXPECT_NE(linked.err.find(std::string("Cannot write stats/spot") + extension + " in full: the file is removed\n"),
+              std::string::npos)
+        << linked.err;
+  EXPECT_NE(linked.files.find("other/angle:\n\n"), std::string::npos) << linked.files;
+  EXPECT_NE(linked.files.find("other/curv:\n\n"), std::string::npos) << linked.files;
 }

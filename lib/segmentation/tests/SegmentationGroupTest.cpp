@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SegmentationGroup.h"
@@ -82,6 +88,44 @@ TEST(SegmentLabels, SegmentIdListReadsOneIdPerFaceAndTellsWhatItFound)
 }
 
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves address space of its own
+TEST(SegmentationGroup, FilesAfterAPipeAreReadOnceThePipeHasEnded)
+{
+  // The writer of a pipe may make the files after it while it writes: they
+  // are read once the pipe has ended, as when the files are read one after
+  // another. The writer's ids are followed by more than a pipe holds, so
+  // that the third file is made after the pipe was opened.
+  ScratchDir dir;
+  WriteFile(dir / "m.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n");
+  WriteFile(dir / "m_0.seg", "0\n1\n");
+  const std::string pipe = dir / "m_1.seg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string ids = "1\n1\n" + std::string(1 << 20, '\n');
+    for (size_t done = 0; done < ids.size();) {
+      const ssize_t n = write(fd, ids.data() + done, ids.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    WriteFile(dir / "m_2.seg.new", "1\n0\n");
+    std::rename((dir / "m_2.seg.new").c_str(), (dir / "m_2.seg").c_str());
+    close(fd);
+  });
+  ThreadsSetting setting("8");
+  testing::internal::CaptureStdout();
+  const SegmentationGroup group = LoadSegmentationGroup((dir / "m.off").c_str(), dir.path(), "m", 3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // A reader that never opened the pipe leaves the writer waiting in open.
+  const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd >= 0) close(fd);
+  writer.join();
+  EXPECT_EQ(group.failure, SegmentationGroup::NONE);
+  ASSERT_EQ(group.segmentations.size(), 3u);
+  EXPECT_EQ(group.segmentations[2].segmentId, (std::vector<int>{1, 0}));
+}
+
 TEST(SegmentationGroupDeathTest, NoMemoryToGroupAFileFailsItAsASegmentationThatCannotBeBuilt)
 {
   // A mesh of two faces is read in little memory; grouping its ids takes a
