@@ -66,17 +66,10 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
   args.insert(args.end(), options.begin(), options.end());
   ThreadsSetting setting(threads);
   std::string program = REGIONSTATS;
-  if (setup.fileSizeLimit > 0) {
-    // The shell ignores the signal of a write past the limit (so that the
-    // write fails instead), sets the limit and becomes the program.
-    args.insert(args.begin(), {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(setup.fileSizeLimit) +
-                                         " && exec \"$0\" \"$@\"",
-                               program});
-    program = "/bin/sh";
-  }
-  if (setup.diskBytes > 0 || !setup.outputInto.empty() || setup.noNewThreads || !setup.pipes.empty()) {
-    // A shell runs the program as "$0" "$@" with what the setup asks for
-    // around it and ends with its status.
+  if (setup.fileSizeLimit > 0 || setup.diskBytes > 0 || !setup.outputInto.empty() || setup.noNewThreads ||
+      !setup.pipes.empty()) {
+    // A shell runs the program as "$0" "$@" in a subshell of its own, with
+    // what the setup asks for around it, and ends with its status.
     std::string script;
     if (setup.diskBytes > 0)
       script += "mount -t tmpfs -o size=" + std::to_string(setup.diskBytes) + " none stats || exit 90\n";
@@ -85,9 +78,16 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
       if (mkfifo((dir / path).c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path;
       script += "cat " + path + " > " + path + ".read &\n";
     }
+    script += "(";
+    if (setup.fileSizeLimit > 0) {
+      // The signal of a write past the limit is ignored, so that the write
+      // fails instead.
+      script += "trap '' XFSZ; ulimit -f " + std::to_string(setup.fileSizeLimit) + " || exit 92; ";
+    }
+    // The leak checker of a sanitized build needs a thread of its own.
+    if (setup.noNewThreads) script += "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0; ";
+    script += "exec ";
     if (setup.noNewThreads) {
-      // The leak checker of a sanitized build needs a thread of its own.
-      script += "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ";
       // Root is not held to the limit: the program runs as nobody then.
       if (geteuid() == 0) {
         std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
@@ -96,7 +96,7 @@ RunRecord StatsWithThreads(const char *threads, const std::vector<std::string> &
       }
       script += "prlimit --nproc=1 ";
     }
-    script += "\"$0\" \"$@\"";
+    script += "\"$0\" \"$@\")";
     if (!setup.outputInto.empty()) script += " > stats/spot" + setup.outputInto;
     script += "\nstatus=$?\n";
     // A reader still waiting for its pipe to be opened sees it opened and closed.
