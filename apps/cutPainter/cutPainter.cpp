@@ -10,6 +10,7 @@
 #include <GL/freeglut.h>
 
 #include <mora/GLDrawing.h>
+#include <mora/MeshRendering.h>
 #include <mora/R2Raster.h>
 #include <mora/R3Cylinder.h>
 #include <mora/R3Sphere.h>
@@ -173,7 +174,7 @@ void Display()
     glColor3f(1, 0, 0);
     glPolygonOffset(-2, 2);
     glEnable(GL_POLYGON_OFFSET_LINE);
-    t.edges.Call([&mesh] { mesh.RenderEdges(); });
+    t.edges.Call([&mesh] { RenderEdges(mesh); });
     glDisable(GL_POLYGON_OFFSET_LINE);
   }
   if (t.switches.vertices) {

@@ -118,24 +118,6 @@ public:
   // faces across them in two; returns the middle face.
   virtual R3MeshFace *RefineFace(R3MeshFace *face);
 
-  // Drawing, through the installed MeshDrawing (fatal without one). Render
-  // is RenderFaces; the loops go through the arrays in index order. The
-  // index variants draw each record in a flat colour made from its index
-  // (index + 1 as a 24-bit red-green-blue value) with lighting off, and
-  // leave lighting on. RenderVertex draws a sphere of 0.001 times the
-  // largest extent of the mesh's bbox; RenderFace refreshes the face's plane
-  // first when PlaneValidFlag is clear and sends its normal once.
-  virtual void Render();
-  virtual void RenderVertices();
-  virtual void RenderEdges();
-  virtual void RenderFaces();
-  virtual void RenderVertexIndices();
-  virtual void RenderEdgeIndices();
-  virtual void RenderFaceIndices();
-  virtual void RenderVertex(R3MeshVertex *vertex);
-  virtual void RenderEdge(R3MeshEdge *edge);
-  virtual void RenderFace(R3MeshFace *face);
-
   // Consistency hooks.
   virtual bool VerifyVertex(R3MeshVertex *vertex);
   virtual bool VerifyEdge(R3MeshEdge *edge);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mora/MeshRendering.h>
 #include <mora/R3Viewer.h>
 #include <mora/Segmentation.h>
 
@@ -78,7 +79,7 @@ R3MeshVertex *PickBySelectingEveryFace(R3Mesh &mesh, const R3Viewer &viewer, int
   StartPickSelection(buffer, 1024, viewer, x, y, WIDTH, HEIGHT, viewport);
   for (int i = 0; i < mesh.faces.NEntries(); i++) {
     glLoadName(static_cast<GLuint>(i + 1));
-    mesh.RenderFace(mesh.faces.Kth(i));
+    RenderFace(mesh, mesh.faces.Kth(i));
   }
   glFlush();
   const GLint nhits = glRenderMode(GL_RENDER);
