@@ -162,7 +162,6 @@ public:
   PtrArray<R3MeshEdge> edges;
   PtrArray<R3MeshFace> faces;
   R3MeshVertex *vertexBlock = nullptr;
-  R3MeshEdge *edgeBlock = nullptr;
   R3MeshFace *faceBlock = nullptr;
   char name[128] = {0};
   R3Box bbox;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace mora {
@@ -52,7 +53,6 @@ public:
   LineReader(FILE *file, const char *path);
   LineReader(const LineReader &) = delete;
   LineReader &operator=(const LineReader &) = delete;
-  ~LineReader();
   char *Next();
   size_t Length() const { return length; }  // of the last line handed out
   int LineNumber() const { return line_number; }
@@ -64,7 +64,7 @@ private:
   const char *path;
   bool size_known;
   long long taken = 0;  // bytes read from the file so far
-  char *buffer = nullptr;  // one byte longer than a block, for a NUL
+  std::unique_ptr<char[]> buffer;  // one byte longer than a block, for a NUL
   size_t position = 0, end = 0;
   // A line that lies within the buffer is handed out in place: the byte
   // after it is kept here while a NUL stands in for it.
