@@ -8,6 +8,7 @@
 #include <mora/R3Plane.h>
 #include <mora/R3Point.h>
 #include <mora/RecordPool.h>
+#include <mora/Report.h>
 
 namespace mora {
 
@@ -144,8 +145,9 @@ public:
   R3Point AreaCentroid() const;
   double MeanCentroidDistance() const;
 
-  // Reads a mesh file into this (empty) mesh; the face count, 0 on failure.
-  int LoadFile(const char *path);
+  // Reads a mesh file into this (empty) mesh; the face count, 0 on failure,
+  // with why in the reports.
+  int LoadFile(const char *path, ReportSink &reports);
 
   // Tells the record pools how many records a reader is about to create.
   void ReserveRecords(size_t nvertices, size_t nedges, size_t nfaces);

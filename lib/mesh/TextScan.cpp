@@ -212,7 +212,9 @@ bool WholeNumber(const char *token, double &value)
 long long UnknownSizeInputLimit() { return unknown_size_limit; }
 void SetUnknownSizeInputLimit(long long bytes) { unknown_size_limit = bytes; }
 
-LineReader::LineReader(FILE *file, const char *path) : file(file), path(path), size_known(FileSize(file) >= 0) {}
+LineReader::LineReader(FILE *file, const char *path, ReportSink &reports)
+    : file(file), path(path), reports(reports), size_known(FileSize(file) >= 0) {}
+
 
 bool LineReader::Refill()
 {
@@ -227,10 +229,10 @@ bool LineReader::Refill()
   taken += static_cast<long long>(end);
   if (!size_known && taken > unknown_size_limit) {
     errno = 0;  // a bound of ours, not a failed system call
-    ReportError("Input of unknown size from %s goes past %lld bytes: reading stopped", path, unknown_size_limit);
+    ReportError(reports, "Input of unknown size from %s goes past %lld bytes: reading stopped", path, unknown_size_limit);
     failed = true;
   } else if (end == 0 && std::ferror(file)) {
-    ReportError("Unable to read line %d of file %s", line_number + 1, path);
+    ReportError(reports, "Unable to read line %d of file %s", line_number + 1, path);
     failed = true;
   }
   if (failed) end = 0;
@@ -267,7 +269,7 @@ char *LineReader::Next()
     size_t take = newline ? static_cast<size_t>(newline - from) + 1 : available;
     if (line.size() + take > MAX_LINE_BYTES) {
       errno = 0;  // a bound of ours, not a failed system call
-      ReportError("Line %d in file %s is longer than %zu bytes", line_number + 1, path, MAX_LINE_BYTES);
+      ReportError(reports, "Line %d in file %s is longer than %zu bytes", line_number + 1, path, MAX_LINE_BYTES);
       failed = true;
       break;
     }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <mora/Report.h>
+
 namespace mora {
 
 // White space as the C locale's isspace has it.
@@ -50,7 +52,8 @@ constexpr size_t MAX_LINE_BYTES = 8u << 20;
 // null and Failed tells it from the end of the file.
 class LineReader {
 public:
-  LineReader(FILE *file, const char *path);
+  // Its failures are said in the reports.
+  LineReader(FILE *file, const char *path, ReportSink &reports);
   LineReader(const LineReader &) = delete;
   LineReader &operator=(const LineReader &) = delete;
   char *Next();
@@ -62,6 +65,7 @@ private:
   bool Refill();
   FILE *file;
   const char *path;
+  ReportSink &reports;
   bool size_known;
   long long taken = 0;  // bytes read from the file so far
   std::unique_ptr<char[]> buffer;  // one byte longer than a block, for a NUL
