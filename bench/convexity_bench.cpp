@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ElapsedTimer.h"
-#include "JoinPath.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/JoinPath.h>
+
 #include "StatsCommon.h"
+
+using namespace mora;
 
 int main(int argc, char **argv)
 {

@@ -43,14 +43,17 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <mora/GLDrawing.h>
+#include <mora/R3Viewer.h>
+#include <mora/Segmentation.h>
+
 #include "Anchors.h"
 #include "CutPainterState.h"
 #include "CutSegment.h"
-#include "GLDrawing.h"
 #include "PickVertex.h"
-#include "R3Viewer.h"
 #include "SegmentDrawing.h"
-#include "Segmentation.h"
+
+using namespace mora;
 
 extern char **environ;
 

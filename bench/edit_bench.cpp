@@ -18,8 +18,10 @@
 #include <OpenMesh/Core/IO/MeshIO.hh>
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
-#include "ElapsedTimer.h"
-#include "R3Mesh.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/R3Mesh.h>
+
+using namespace mora;
 
 namespace {
 

@@ -15,8 +15,10 @@
 #include <OpenMesh/Core/IO/MeshIO.hh>
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
-#include "ElapsedTimer.h"
-#include "Segmentation.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/Segmentation.h>
+
+using namespace mora;
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <random>
 
-#include "Segmentation.h"
+#include <mora/Segmentation.h>
+
+using namespace mora;
 
 int main(int argc, char **argv)
 {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Segmentation.h"
+#include <mora/Segmentation.h>
+
+using namespace mora;
 
 int main(int argc, char **argv)
 {

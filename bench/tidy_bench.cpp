@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ElapsedTimer.h"
-#include "FaceSearchTree.h"
-#include "Parallel.h"
-#include "Segmentation.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/FaceSearchTree.h>
+#include <mora/Parallel.h>
+#include <mora/Segmentation.h>
+
+using namespace mora;
 
 namespace {
 

@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(MORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/mora)
-# The headers include each other by bare name, so they share one folder.
+# The headers include each other as <mora/Name.h>, so they share one folder.
 set(MORA_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/mora)
 
 # The find_dependency lines for the packages the targets link through (as
@@ -43,13 +43,6 @@ set(MORA_DRAWING_INSTALLED OFF)
 set(MORA_DRAWING_DEPENDENCIES "")
 if(TARGET mora_drawing)
   set(MORA_DRAWING_INSTALLED ON)
-  # Its headers are found in the source tree while building, in the shared
-  # header folder once installed.
-  get_target_property(drawing_includes mora_drawing INTERFACE_INCLUDE_DIRECTORIES)
-  if(drawing_includes AND NOT drawing_includes MATCHES "BUILD_INTERFACE")
-    set_target_properties(mora_drawing PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
-      "$<BUILD_INTERFACE:${drawing_includes}>;$<INSTALL_INTERFACE:${MORA_HEADER_DIR}>")
-  endif()
   mora_package_dependencies(MORA_DRAWING_DEPENDENCIES mora_drawing)
   install(TARGETS mora_drawing EXPORT mora-drawing-targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

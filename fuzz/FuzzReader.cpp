@@ -17,10 +17,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <mora/R3Mesh.h>
+#include <mora/Report.h>
+#include <mora/ply.h>
+
 #include "MeshInvariants.h"
-#include "R3Mesh.h"
-#include "Report.h"
-#include "ply.h"
+
+using namespace mora;
 
 namespace {
 

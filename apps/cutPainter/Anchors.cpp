@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace mora {
+
 void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
 {
   if (!vertex) return;
@@ -129,3 +131,5 @@ void PreviousCut(CutPainterState &state)
 {
   if (state.currentCut > 0) state.currentCut--;
 }
+
+}  // namespace mora

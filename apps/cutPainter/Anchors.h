@@ -6,6 +6,8 @@
 
 #include "CutPainterState.h"
 
+namespace mora {
+
 void AddAnchor(CutPainterState &state, R3MeshVertex *vertex);
 void RemoveAnchor(CutPainterState &state, R3MeshVertex *vertex);
 // Empties every record in use; one record in use, the current one 0.
@@ -14,3 +16,5 @@ void ClearCuts(CutPainterState &state);
 // in use, unless all MAX_CUTS are ("Exceeded maximum number of cuts: 128").
 void NextCut(CutPainterState &state);
 void PreviousCut(CutPainterState &state);
+
+}  // namespace mora

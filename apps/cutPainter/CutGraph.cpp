@@ -1,5 +1,7 @@
 #include "CutGraph.h"
 
+namespace mora {
+
 void CutGraph::Build(const R3Mesh &mesh)
 {
   const int nfaces = mesh.faces.NEntries();
@@ -24,3 +26,5 @@ bool CutGraph::Fits(const R3Mesh &mesh) const
   return faces.size() == static_cast<size_t>(mesh.faces.NEntries()) &&
          edgeMark.size() == static_cast<size_t>(mesh.edges.NEntries());
 }
+
+}  // namespace mora

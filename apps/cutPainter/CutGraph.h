@@ -8,7 +8,9 @@
 
 #include <vector>
 
-#include "R3Mesh.h"
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 struct CutGraph {
   // Copies the mesh; call it again when faces change segments other than
@@ -31,3 +33,5 @@ struct CutGraph {
   std::vector<Face> faces;
   std::vector<int> edgeMark;
 };
+
+}  // namespace mora

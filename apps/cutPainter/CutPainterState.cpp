@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 void CutRecord::Empty()
 {
@@ -57,3 +59,5 @@ bool SaveSegmentation(const CutPainterState &state)
   if (!written) ReportWarning("Unable to write segment file %s", path);
   return written;
 }
+
+}  // namespace mora

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <mora/PtrArray.h>
+#include <mora/R3Mesh.h>
+#include <mora/Segmentation.h>
+
 #include "CutGraph.h"
-#include "PtrArray.h"
-#include "R3Mesh.h"
-#include "Segmentation.h"
 #include "ShortestPath.h"
+
+namespace mora {
 
 // The number of records in the cut table.
 constexpr int MAX_CUTS = 128;
@@ -78,3 +81,5 @@ void RenumberSegments(Segmentation &segmentation);
 // Writes every face's segment, one per line, to state.segmentPath. When the
 // file cannot be written a warning goes to stderr and false is returned.
 bool SaveSegmentation(const CutPainterState &state);
+
+}  // namespace mora

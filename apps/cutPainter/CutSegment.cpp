@@ -5,6 +5,8 @@
 
 #include "Anchors.h"
 
+namespace mora {
+
 namespace {
 
 // The segment whose faces lie beside the most path vertices: each
@@ -192,3 +194,5 @@ bool UndoCut(CutPainterState &state)
   delete last;
   return true;
 }
+
+}  // namespace mora

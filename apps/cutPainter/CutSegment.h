@@ -5,6 +5,8 @@
 
 #include "CutPainterState.h"
 
+namespace mora {
+
 // Splits the segment the paths run through; the piece of largest area keeps
 // it (the earlier piece on equal areas), every other face of it forms a new
 // last segment whose parent is the cut one. Clears the anchor loops and
@@ -14,3 +16,5 @@ bool CutSegment(CutPainterState &state);
 // Merges the last segment back into its parent; false (and no change) when
 // the last segment was not made by a cut.
 bool UndoCut(CutPainterState &state);
+
+}  // namespace mora

@@ -7,6 +7,8 @@
 
 #include "VertexPick.h"
 
+namespace mora {
+
 namespace {
 
 constexpr int SELECTION_BUFFER_SIZE = 1024;
@@ -115,3 +117,5 @@ R3MeshVertex *CornerNearestOnScreen(R3MeshFace *face, const R3Viewer &viewer, co
   }
   return NearestCorner(face, corners, x, y);
 }
+
+}  // namespace mora

@@ -1,8 +1,10 @@
 // Picking the mesh vertex under the pointer through GL's selection buffer.
 #pragma once
 
-#include "R3Mesh.h"
-#include "R3Viewer.h"
+#include <mora/R3Mesh.h>
+#include <mora/R3Viewer.h>
+
+namespace mora {
 
 // The corner nearest to (x, y) (window pixels, y from the bottom) of the face
 // nearest to the viewer under that pixel; null when the pixel is outside the
@@ -22,3 +24,5 @@ void StartPickSelection(unsigned int *buffer, int bufferSize, const R3Viewer &vi
 // without a pick matrix and the given viewport, is nearest to (x, y); the
 // first wins ties. Loads the camera into GL.
 R3MeshVertex *CornerNearestOnScreen(R3MeshFace *face, const R3Viewer &viewer, const int viewport[4], int x, int y);
+
+}  // namespace mora

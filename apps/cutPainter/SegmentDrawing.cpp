@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "Parallel.h"
+#include <mora/Parallel.h>
+
+namespace mora {
 
 const GLfloat SEGMENT_COLOURS[30][3] = {
   {0.5f, 0.5f, 0.5f}, {0.7f, 0, 0},       {0, 0.7f, 0},       {0, 0, 0.7f},       {0.7f, 0, 0.7f},
@@ -167,3 +169,5 @@ void StartFaces()
   const GLfloat grey[4] = {0.7f, 0.7f, 0.7f, 1};
   glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, grey);
 }
+
+}  // namespace mora

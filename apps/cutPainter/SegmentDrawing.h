@@ -6,8 +6,10 @@
 
 #include <GL/gl.h>
 
-#include "R3Viewer.h"
-#include "Segmentation.h"
+#include <mora/R3Viewer.h>
+#include <mora/Segmentation.h>
+
+namespace mora {
 
 // The colour of segment position i is entry i mod 30 (red, green, blue).
 extern const GLfloat SEGMENT_COLOURS[30][3];
@@ -79,3 +81,5 @@ struct CachedDrawing {
     glCallList(list);
   }
 };
+
+}  // namespace mora

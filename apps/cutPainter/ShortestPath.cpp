@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "ValueHeap.h"
+#include <mora/ValueHeap.h>
+
+namespace mora {
 
 std::unique_ptr<VertexPath> ReversedPath(const VertexPath &path)
 {
@@ -126,3 +128,5 @@ std::unique_ptr<VertexPath> ShortestPath(R3Mesh *mesh, R3MeshVertex *target, R3M
   ShortestPathSearch search;
   return search.Find(mesh, target, source);
 }
+
+}  // namespace mora

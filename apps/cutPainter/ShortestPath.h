@@ -4,8 +4,10 @@
 
 #include <memory>
 
-#include "PtrArray.h"
-#include "R3Mesh.h"
+#include <mora/PtrArray.h>
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 // A chain of mesh vertices, consecutive ones joined by a mesh edge.
 struct VertexPath {
@@ -74,3 +76,5 @@ constexpr double UNREACHED = 3.4028234663852886e38;
 // One search with records (and a copy of the edges) of its own: a pass over
 // the whole mesh, so a program that searches often keeps a ShortestPathSearch.
 std::unique_ptr<VertexPath> ShortestPath(R3Mesh *mesh, R3MeshVertex *target, R3MeshVertex *source);
+
+}  // namespace mora

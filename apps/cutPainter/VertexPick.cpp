@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdio>
 
+namespace mora {
+
 bool PickPointInsideWindow(int x, int y, int width, int height)
 {
   if (x < 0 || x >= width || y < 0 || y >= height) {
@@ -54,3 +56,5 @@ R3MeshVertex *NearestCorner(R3MeshFace *face, const R2Point corners[3], double x
   }
   return face->vertex[best];
 }
+
+}  // namespace mora

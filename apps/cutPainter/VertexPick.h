@@ -3,8 +3,10 @@
 // the picked face nearest to the pointer.
 #pragma once
 
-#include "R2Point.h"
-#include "R3Mesh.h"
+#include <mora/R2Point.h>
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 // True when (x, y) lies in the width x height window; otherwise prints
 // "Pick point outside viewport" on stdout and returns false.
@@ -24,3 +26,5 @@ R3MeshFace *PickedFace(const R3Mesh &mesh, unsigned int name);
 // The corner of the face whose window position (corners[k] is where
 // face->vertex[k] projects) is nearest to (x, y); the first wins ties.
 R3MeshVertex *NearestCorner(R3MeshFace *face, const R2Point corners[3], double x, double y);
+
+}  // namespace mora

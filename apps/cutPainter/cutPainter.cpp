@@ -9,18 +9,21 @@
 
 #include <GL/freeglut.h>
 
+#include <mora/GLDrawing.h>
+#include <mora/R2Raster.h>
+#include <mora/R3Cylinder.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Viewer.h>
+#include <mora/Segmentation.h>
+#include <mora/StandardOptions.h>
+
 #include "Anchors.h"
 #include "CutPainterState.h"
 #include "CutSegment.h"
-#include "GLDrawing.h"
 #include "PickVertex.h"
-#include "R2Raster.h"
-#include "R3Cylinder.h"
-#include "R3Sphere.h"
-#include "R3Viewer.h"
 #include "SegmentDrawing.h"
-#include "Segmentation.h"
-#include "StandardOptions.h"
+
+using namespace mora;
 
 namespace {
 

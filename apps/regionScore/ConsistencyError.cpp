@@ -5,6 +5,8 @@
 
 #include "Measures.h"
 
+namespace mora {
+
 namespace {
 
 // 1 - part / whole, the share of a segment outside a cell; a segment without
@@ -54,3 +56,5 @@ ConsistencyError ComputeConsistencyError(const SegmentationPair &pair, std::stri
   }
   return result;
 }
+
+}  // namespace mora

@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include <mora/Report.h>
+#include <mora/ValueHeap.h>
+
 #include "Measures.h"
-#include "Report.h"
-#include "ValueHeap.h"
+
+namespace mora {
 
 namespace {
 
@@ -245,3 +248,5 @@ bool ComputeCutDiscrepancy(const SegmentationPair &pair, CutDiscrepancy &result,
   result = ComputeCutDiscrepancy(pair.mesh, to_a, to_b, report);
   return true;
 }
+
+}  // namespace mora

@@ -5,6 +5,8 @@
 
 #include "Measures.h"
 
+namespace mora {
+
 HammingDistance ComputeHammingDistance(const SegmentationPair &pair, std::string *report)
 {
   ElapsedTimer timer;
@@ -40,3 +42,5 @@ HammingDistance ComputeHammingDistance(const SegmentationPair &pair, std::string
   }
   return result;
 }
+
+}  // namespace mora

@@ -10,6 +10,8 @@
 
 #include "ScoreData.h"
 
+namespace mora {
+
 struct ConsistencyError {
   double GCE = 0, LCE = 0, GCEa = 0, LCEa = 0;
 };
@@ -48,3 +50,5 @@ bool ComputeCutDiscrepancy(const SegmentationPair &pair, CutDiscrepancy &result,
 // nearest of the sources (distinct vertices of mesh). 1, or 0 when the search
 // records cannot be allocated (the vertex values are then left alone).
 int ComputeCutDistances(const std::vector<R3MeshVertex *> &sources, R3Mesh *mesh);
+
+}  // namespace mora

@@ -4,6 +4,8 @@
 
 #include "Measures.h"
 
+namespace mora {
+
 namespace {
 
 // The face pairs inside a group of n faces, divided by F.
@@ -44,3 +46,5 @@ RandIndex ComputeRandIndex(const SegmentationPair &pair, std::string *report)
   }
   return result;
 }
+
+}  // namespace mora

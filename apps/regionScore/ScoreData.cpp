@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Parallel.h"
+#include <mora/Parallel.h>
+
+namespace mora {
 
 namespace {
 
@@ -121,3 +123,5 @@ void AppendTime(std::string &report, const ElapsedTimer &timer)
 {
   AppendFormat(report, "  Time = %.2f seconds\n", timer.Elapsed());
 }
+
+}  // namespace mora

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "AppendFormat.h"
-#include "ElapsedTimer.h"
-#include "SegmentationGroup.h"
+#include <mora/AppendFormat.h>
+#include <mora/ElapsedTimer.h>
+#include <mora/SegmentationGroup.h>
+
+namespace mora {
 
 // An edge with a face on both sides: its two faces and its two vertices, by
 // index. Only such an edge can lie on a cut.
@@ -101,3 +103,5 @@ private:
 
 // "  Time = %.2f seconds\n" with the timer's seconds.
 void AppendTime(std::string &report, const ElapsedTimer &timer);
+
+}  // namespace mora

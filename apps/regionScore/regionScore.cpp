@@ -12,13 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "ElapsedTimer.h"
-#include "LeadingInt.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/JoinPath.h>
+#include <mora/LeadingInt.h>
+#include <mora/Parallel.h>
+#include <mora/SegmentationGroup.h>
+#include <mora/StandardOptions.h>
+
 #include "Measures.h"
-#include "JoinPath.h"
-#include "Parallel.h"
-#include "SegmentationGroup.h"
-#include "StandardOptions.h"
+
+using namespace mora;
 
 namespace {
 

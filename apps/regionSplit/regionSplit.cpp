@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ElapsedTimer.h"
-#include "JoinPath.h"
-#include "Segmentation.h"
-#include "StandardOptions.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/JoinPath.h>
+#include <mora/Segmentation.h>
+#include <mora/StandardOptions.h>
+
+using namespace mora;
 
 namespace {
 

@@ -1,8 +1,11 @@
 // Dihedral angles of the edges on the cuts and elsewhere.
 #include <cmath>
 
-#include "Parallel.h"
+#include <mora/Parallel.h>
+
 #include "StatsCommon.h"
+
+namespace mora {
 
 namespace {
 
@@ -64,3 +67,5 @@ int EndAngleStats(CutSplitFiles &files)
   EndCutSplitFiles(files, dumped);
   return 1;
 }
+
+}  // namespace mora

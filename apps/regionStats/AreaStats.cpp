@@ -1,6 +1,8 @@
 // How the area is shared among the non-trivial segments of each segmentation.
 #include "StatsCommon.h"
 
+namespace mora {
+
 AreaShares ComputeAreaShares(const SegmentLabels &segmentation)
 {
   AreaShares result;
@@ -51,3 +53,5 @@ int AreaStats(R3Mesh &, const std::vector<SegmentLabels> &segmentations)
   }
   return 1;
 }
+
+}  // namespace mora

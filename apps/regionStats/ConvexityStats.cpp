@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "JoinPath.h"
+#include <mora/JoinPath.h>
+
 #include "StatsCommon.h"
+
+namespace mora {
 
 namespace {
 
@@ -211,3 +214,5 @@ int ConvexityStats(R3Mesh &mesh_of_all, const std::vector<SegmentLabels> &segmen
   }
   return 1;
 }
+
+}  // namespace mora

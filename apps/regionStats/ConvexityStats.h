@@ -4,9 +4,11 @@
 
 #include <vector>
 
-#include "R3DirectedLine.h"
-#include "R3Mesh.h"
-#include "R3Triangle.h"
+#include <mora/R3DirectedLine.h>
+#include <mora/R3Mesh.h>
+#include <mora/R3Triangle.h>
+
+namespace mora {
 
 struct HullRecord {
   double hullArea = 0;
@@ -41,3 +43,5 @@ private:
 bool CastRayClosest(const R3DirectedLine &ray, const std::vector<const R3Shape *> &shapes,
                     const R3Shape **hitShape = nullptr, R3Point *hitPoint = nullptr, R3Vector *hitNormal = nullptr,
                     double *hitT = nullptr);
+
+}  // namespace mora

@@ -8,9 +8,12 @@
 
 #include <sys/stat.h>
 
-#include "Parallel.h"
+#include <mora/Parallel.h>
+#include <mora/TextScan.h>
+
 #include "StatsCommon.h"
-#include "TextScan.h"
+
+namespace mora {
 
 namespace {
 
@@ -211,3 +214,5 @@ int EndCurvatureStats(PendingCurvatureStats &pending)
   EndCutSplitFiles(files, dumped);
   return 1;
 }
+
+}  // namespace mora

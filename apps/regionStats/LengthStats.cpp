@@ -5,9 +5,12 @@
 #include <cmath>
 #include <numeric>
 
-#include "AppendFormat.h"
-#include "Parallel.h"
+#include <mora/AppendFormat.h>
+#include <mora/Parallel.h>
+
 #include "StatsCommon.h"
+
+namespace mora {
 
 // The exchange sort costs n^2 / 2 comparisons whatever its input, which a
 // segmentation with many small segments (one cut each) makes hours long.
@@ -308,3 +311,5 @@ int EndLengthStats(PendingLengthStats &pending)
   }
   return written ? 1 : 0;
 }
+
+}  // namespace mora

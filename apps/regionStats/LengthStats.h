@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace mora {
+
 // A closed loop of boundary edges traced from the side of one segment (or,
 // on a mesh with borders, a chain of them from border to border).
 struct Cut {
@@ -18,3 +20,5 @@ struct Cut {
 //   for i in 0 .. n-2: for j in i+1 .. n-1: if keys[j] < keys[i]: swap(i, j)
 // result[p] is the original index of the element that ends at position p.
 std::vector<int> ExchangeSortOrder(const std::vector<int> &keys);
+
+}  // namespace mora

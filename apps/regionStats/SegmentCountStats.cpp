@@ -1,6 +1,8 @@
 // The number of segments, and of non-trivial ones, of every segmentation.
 #include "StatsCommon.h"
 
+namespace mora {
+
 int SegmentCountStats(R3Mesh &, const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
@@ -23,3 +25,5 @@ int SegmentCountStats(R3Mesh &, const std::vector<SegmentLabels> &segmentations)
   }
   return 1;
 }
+
+}  // namespace mora

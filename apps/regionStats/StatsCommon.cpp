@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "JoinPath.h"
+#include <mora/JoinPath.h>
+
+namespace mora {
 
 StatsOptions stats_options;
 
@@ -277,3 +279,5 @@ bool WriteNumberLines(const std::string &path, const std::vector<double> &values
   }
   return out.Close();
 }
+
+}  // namespace mora

@@ -9,8 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "Parallel.h"
-#include "SegmentationGroup.h"
+#include <mora/Parallel.h>
+#include <mora/SegmentationGroup.h>
+
+namespace mora {
 
 // The parsed command line; filled once by ParseStatsArgs. Texts point into
 // argv and are null when absent.
@@ -279,3 +281,5 @@ struct PendingLengthStats {
 };
 PendingLengthStats BeginLengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 int EndLengthStats(PendingLengthStats &pending);
+
+}  // namespace mora

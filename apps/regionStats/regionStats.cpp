@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ElapsedTimer.h"
-#include "LeadingInt.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/LeadingInt.h>
+#include <mora/StandardOptions.h>
+
 #include "StatsCommon.h"
-#include "StandardOptions.h"
+
+using namespace mora;
 
 namespace {
 
@@ -18,7 +21,7 @@ bool Missing(const char *text) { return !text || text[0] == '\0'; }
 
 }  // namespace
 
-int ParseStatsArgs(int argc, char **argv)
+int mora::ParseStatsArgs(int argc, char **argv)
 {
   if (argc < 2) {
     std::printf("Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n");

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "ElapsedTimer.h"
-#include "FaceSearchTree.h"
-#include "Parallel.h"
-#include "Report.h"
-#include "Segmentation.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/FaceSearchTree.h>
+#include <mora/Parallel.h>
+#include <mora/Report.h>
+#include <mora/Segmentation.h>
+
+namespace mora {
 
 namespace {
 
@@ -52,3 +54,5 @@ int TransferSegmentation(R3Mesh *target, R3Mesh *source)
                  far_faces);
   return 1;
 }
+
+}  // namespace mora

@@ -6,8 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "ElapsedTimer.h"
-#include "Segmentation.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/Segmentation.h>
+
+namespace mora {
 
 namespace {
 
@@ -111,3 +113,4 @@ int SeparateParts(R3Mesh *mesh)
   return split ? 2 : 1;
 }
 
+}  // namespace mora

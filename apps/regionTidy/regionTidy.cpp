@@ -8,11 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "ElapsedTimer.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/Segmentation.h>
+#include <mora/StandardOptions.h>
+
 #include "SegmentationTransfer.h"
 #include "SeparateParts.h"
-#include "Segmentation.h"
-#include "StandardOptions.h"
+
+using namespace mora;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Shapes, transformations and meshes drawn with immediate-mode OpenGL and
 // GLU quadrics.
-#include "GLDrawing.h"
+#include <mora/GLDrawing.h>
 
 #include <cmath>
 #include <dlfcn.h>
@@ -9,21 +9,23 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "GeometryConstants.h"
-#include "GeometryDrawing.h"
-#include "MeshDrawing.h"
-#include "R2Arc.h"
-#include "R2Box.h"
-#include "R2Circle.h"
-#include "R3Box.h"
-#include "R3Circle.h"
-#include "R3Cylinder.h"
-#include "R3Matrix.h"
-#include "R3Shape.h"
-#include "R3Sphere.h"
-#include "R3Triangle.h"
-#include "Report.h"
-#include "UnitCircle.h"
+#include <mora/GeometryConstants.h>
+#include <mora/GeometryDrawing.h>
+#include <mora/MeshDrawing.h>
+#include <mora/R2Arc.h>
+#include <mora/R2Box.h>
+#include <mora/R2Circle.h>
+#include <mora/R3Box.h>
+#include <mora/R3Circle.h>
+#include <mora/R3Cylinder.h>
+#include <mora/R3Matrix.h>
+#include <mora/R3Shape.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Triangle.h>
+#include <mora/Report.h>
+#include <mora/UnitCircle.h>
+
+namespace mora {
 
 namespace {
 
@@ -352,3 +354,5 @@ int PinLibrary(dl_phdr_info *info, size_t, void *)
 }  // namespace
 
 void PinLoadedLibraries() { dl_iterate_phdr(PinLibrary, nullptr); }
+
+}  // namespace mora

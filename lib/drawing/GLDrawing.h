@@ -2,6 +2,8 @@
 // the transformations' GL matrix operations.
 #pragma once
 
+namespace mora {
+
 // Installs GL drawing for the shapes, the transformations and the mesh, for
 // the rest of the run. Needs a current GL context when something draws.
 void InstallGLDrawing();
@@ -11,3 +13,5 @@ void InstallGLDrawing();
 // checker reports, and their allocations would show as unknown code; pinned,
 // they are named and can be told apart from the program's own.
 void PinLoadedLibraries();
+
+}  // namespace mora

@@ -1,6 +1,6 @@
 // The raster of a window capture, its read-back from GL, and the image file
 // writers (BMP, PPM, JPEG through libjpeg, RAW).
-#include "R2Raster.h"
+#include <mora/R2Raster.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -11,7 +11,9 @@
 #include <GL/gl.h>
 #include <jpeglib.h>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 R2Raster::R2Raster(int width, int height, int components, int rowSize)
   : width(width), height(height), components(components), rowSize(rowSize),
@@ -241,3 +243,5 @@ int WriteImageFile(const R2Raster &raster, const char *filename)
   fprintf(stderr, "Unrecognized image file extension");
   return 0;
 }
+
+}  // namespace mora

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace mora {
+
 struct R2Raster {
   int width = 0;
   int height = 0;
@@ -32,3 +34,5 @@ void ReadFramebuffer(R2Raster &raster);
 // Non-zero on success, 0 on failure, with the failure's message on
 // standard error.
 int WriteImageFile(const R2Raster &raster, const char *filename);
+
+}  // namespace mora

@@ -1,13 +1,15 @@
-#include "R3Viewer.h"
+#include <mora/R3Viewer.h>
 
 #include <cmath>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "GeometryConstants.h"
-#include "R3DirectedLine.h"
-#include "R3Mesh.h"
+#include <mora/GeometryConstants.h>
+#include <mora/R3DirectedLine.h>
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 namespace {
 
@@ -234,3 +236,5 @@ std::unique_ptr<R3Viewer> CreateInitialViewer(const R3Mesh &mesh, int width, int
   const R3ViewCamera camera(eye, towards, up, 0.4, 0.4, 0.01 * r, 100 * r);
   return std::make_unique<R3Viewer>(camera, PixelViewport{0, 0, width, height});
 }
+
+}  // namespace mora

@@ -5,7 +5,9 @@
 
 #include <memory>
 
-#include "R3Frame.h"
+#include <mora/R3Frame.h>
+
+namespace mora {
 
 class R3Mesh;
 
@@ -102,3 +104,5 @@ void LoadCamera(const R3ViewCamera &camera, bool keepProjection);
 // centre of its bounding box along (-0.57735, -0.57735, -0.57735) from 2.5
 // times half its diagonal away. The centre is stored in *centre.
 std::unique_ptr<R3Viewer> CreateInitialViewer(const R3Mesh &mesh, int width, int height, R3Point *centre);
+
+}  // namespace mora

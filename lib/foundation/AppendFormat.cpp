@@ -1,7 +1,9 @@
-#include "AppendFormat.h"
+#include <mora/AppendFormat.h>
 
 #include <cstdarg>
 #include <cstdio>
+
+namespace mora {
 
 void AppendFormat(std::string &text, const char *format, ...)
 {
@@ -21,3 +23,5 @@ void AppendFormat(std::string &text, const char *format, ...)
   va_end(args);
   text.append(long_text.data(), n);
 }
+
+}  // namespace mora

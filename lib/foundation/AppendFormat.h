@@ -4,4 +4,8 @@
 
 #include <string>
 
+namespace mora {
+
 void AppendFormat(std::string &text, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace mora

@@ -1,4 +1,4 @@
-#include "BlockMemory.h"
+#include <mora/BlockMemory.h>
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -12,7 +12,9 @@
 #include <system_error>
 #include <thread>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -140,3 +142,5 @@ void FreeBlock(void *block, size_t bytes)
   PageToucher::Instance().Forget(static_cast<char *>(block), bytes);
   munmap(block, bytes);
 }
+
+}  // namespace mora

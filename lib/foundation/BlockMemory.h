@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+namespace mora {
+
 void *AllocateBlock(size_t bytes);
 // bytes must be the size the block was allocated with.
 void FreeBlock(void *block, size_t bytes);
+
+}  // namespace mora

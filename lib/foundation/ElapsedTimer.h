@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+namespace mora {
+
 class ElapsedTimer {
 public:
   ElapsedTimer() { Start(); }
@@ -15,3 +17,5 @@ public:
 private:
   std::chrono::steady_clock::time_point start;
 };
+
+}  // namespace mora

@@ -1,4 +1,6 @@
-#include "JoinPath.h"
+#include <mora/JoinPath.h>
+
+namespace mora {
 
 std::string JoinPath(const std::string &directory, const std::string &name, const std::string &extension)
 {
@@ -6,3 +8,5 @@ std::string JoinPath(const std::string &directory, const std::string &name, cons
   if (!path.empty() && path.back() != '/') path += '/';
   return path + name + extension;
 }
+
+}  // namespace mora

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace mora {
+
 inline int LeadingInt(const char *text)
 {
   long long value = std::strtoll(text, nullptr, 10);
@@ -13,3 +15,5 @@ inline int LeadingInt(const char *text)
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
 }
+
+}  // namespace mora

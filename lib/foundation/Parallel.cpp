@@ -1,4 +1,4 @@
-#include "Parallel.h"
+#include <mora/Parallel.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 int ThreadCount()
 {
@@ -69,3 +71,5 @@ void ParallelFor(int count, const std::function<void(int)> &work)
   for (std::thread &thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
 }
+
+}  // namespace mora

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace mora {
+
 // The number of threads parallel work uses: the environment variable
 // MORA_THREADS when it holds a positive decimal integer, otherwise the
 // machine's hardware threads (at least 1). 1 runs every loop in order on
@@ -20,3 +22,5 @@ int ThreadCount();
 // calling thread once every thread has ended. The workers report into the
 // calling thread's ReportCapture, if it has one.
 void ParallelFor(int count, const std::function<void(int)> &work);
+
+}  // namespace mora

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "BlockMemory.h"
-#include "Report.h"
+#include <mora/BlockMemory.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 template <class T>
 class PtrArray {
@@ -98,3 +100,5 @@ private:
   int count = 0;
   int capacity = 0;
 };
+
+}  // namespace mora

@@ -7,8 +7,10 @@
 #include <new>
 #include <utility>
 
-#include "BlockMemory.h"
-#include "Report.h"
+#include <mora/BlockMemory.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 template <class T>
 class RecordPool {
@@ -85,3 +87,5 @@ private:
   FreeSlot *free_list = nullptr;
   size_t block_size = 0, used = 0, next_block_size = 64;
 };
+
+}  // namespace mora

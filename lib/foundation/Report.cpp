@@ -1,9 +1,11 @@
-#include "Report.h"
+#include <mora/Report.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <new>
+
+namespace mora {
 
 namespace {
 
@@ -145,3 +147,5 @@ namespace {
 const bool new_handler_installed = (std::set_new_handler(OutOfMemory), true);
 
 }  // namespace
+
+}  // namespace mora

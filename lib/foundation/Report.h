@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace mora {
+
 #if defined(__GNUC__)
 #define MORA_PRINTF(a, b) __attribute__((format(printf, a, b)))
 #else
@@ -83,3 +85,5 @@ public:
 private:
   ReportCapture *previous;
 };
+
+}  // namespace mora

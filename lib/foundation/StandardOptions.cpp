@@ -1,8 +1,10 @@
-#include "StandardOptions.h"
+#include <mora/StandardOptions.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace mora {
 
 namespace {
 
@@ -43,3 +45,5 @@ void AnswerStandardOptions(int argc, char **argv, const ProgramInfo &info)
   std::fflush(stdout);
   std::exit(0);
 }
+
+}  // namespace mora

@@ -4,6 +4,8 @@
 // ending the program with status 0. Every other word is left to the program.
 #pragma once
 
+namespace mora {
+
 enum class StandardOption { none, help, version };
 
 struct ProgramInfo {
@@ -25,3 +27,5 @@ StandardOption FindStandardOption(int argc, char **argv, const char *const *valu
 // Prints the help or the version line ("regionScore 1.0.0") and exits with
 // status 0 when the command line asks for one; otherwise returns.
 void AnswerStandardOptions(int argc, char **argv, const ProgramInfo &info);
+
+}  // namespace mora

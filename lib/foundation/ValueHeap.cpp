@@ -1,8 +1,12 @@
-#include "ValueHeap.h"
+#include <mora/ValueHeap.h>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 void ValueHeapMissingKey()
 {
   ReportFatal("No heap value callback or offset\n");
 }
+
+}  // namespace mora

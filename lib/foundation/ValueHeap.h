@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace mora {
+
 template <class T>
 class ValueHeap {
 public:
@@ -172,3 +174,5 @@ double ValueHeap<T>::Key(T *record) const
   if (keyCallback) return keyCallback(record, userData);
   ValueHeapMissingKey();
 }
+
+}  // namespace mora

@@ -1,6 +1,8 @@
 // The constants every geometric test is written against.
 #pragma once
 
+namespace mora {
+
 // The largest single-precision value, held as a double: the library's infinity.
 constexpr double R3_INFINITY = 3.4028234663852886e38;
 
@@ -21,3 +23,5 @@ constexpr double R3_TWO_PI = 6.283185307179586;
 inline bool IsZeroWithinEpsilon(double x) { return x >= -R3_EPSILON && x <= R3_EPSILON; }
 // x strictly inside (-R3_RANGE_LIMIT, R3_RANGE_LIMIT).
 inline bool IsBounded(double x) { return x > -R3_RANGE_LIMIT && x < R3_RANGE_LIMIT; }
+
+}  // namespace mora

@@ -1,6 +1,8 @@
-#include "GeometryDrawing.h"
+#include <mora/GeometryDrawing.h>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -17,3 +19,5 @@ GeometryDrawing &RequireGeometryDrawing()
   if (!installed_drawing) ReportFatal("Drawing is not available in this program");
   return *installed_drawing;
 }
+
+}  // namespace mora

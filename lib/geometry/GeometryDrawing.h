@@ -5,6 +5,8 @@
 // never install one never draw; a drawing request without one is fatal.
 #pragma once
 
+namespace mora {
+
 class R3Matrix;
 class R3Box;
 class R3Sphere;
@@ -46,3 +48,5 @@ GeometryDrawing *InstalledGeometryDrawing();
 // The installed drawing; without one, the fatal error
 // "Drawing is not available in this program".
 GeometryDrawing &RequireGeometryDrawing();
+
+}  // namespace mora

@@ -1,6 +1,8 @@
-#include "PlaneMeets.h"
+#include <mora/PlaneMeets.h>
 
-#include "PointTests.h"
+#include <mora/PointTests.h>
+
+namespace mora {
 
 int RayPlaneMeet(const R3DirectedLine &ray, const R3Plane &plane, R3Point *hitPoint, double *hitT)
 {
@@ -97,3 +99,5 @@ int ClipSegmentByPlane(R3LineSegment &segment, const R3Plane &plane)
   segment = R3LineSegment(a, a);
   return 1;
 }
+
+}  // namespace mora

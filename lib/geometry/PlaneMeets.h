@@ -1,9 +1,11 @@
 // Where rays, lines and segments meet a plane, and clipping a segment by one.
 #pragma once
 
-#include "R3DirectedLine.h"
-#include "R3LineSegment.h"
-#include "R3Plane.h"
+#include <mora/R3DirectedLine.h>
+#include <mora/R3LineSegment.h>
+#include <mora/R3Plane.h>
+
+namespace mora {
 
 // A ray meets a plane only from its front side. 0: no meeting (travelling
 // towards the plane's back, u.n > R3_EPSILON; parallel off the plane; or the
@@ -26,3 +28,5 @@ int SegmentPlaneMeet(const R3LineSegment &segment, const R3Plane &plane, R3Point
 // (the segment becomes its start point); 1: a single point left (the segment
 // becomes it); 4: a piece left (the segment becomes it).
 int ClipSegmentByPlane(R3LineSegment &segment, const R3Plane &plane);
+
+}  // namespace mora

@@ -1,9 +1,11 @@
-#include "PointTests.h"
+#include <mora/PointTests.h>
 
-#include "PrimitiveDistances.h"
-#include "R3Box.h"
-#include "R3Sphere.h"
-#include "R3Triangle.h"
+#include <mora/PrimitiveDistances.h>
+#include <mora/R3Box.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Triangle.h>
+
+namespace mora {
 
 bool PointsCoincide(const R3Point &p, const R3Point &q) { return ApproximatelyEqual(q, p); }
 
@@ -59,3 +61,5 @@ bool PointInTriangle(const R3Point &p, const R3Triangle &triangle)
   }
   return true;
 }
+
+}  // namespace mora

@@ -1,9 +1,11 @@
 // Whether a point lies on or in a primitive, within R3_EPSILON (inclusive).
 #pragma once
 
-#include "R3DirectedLine.h"
-#include "R3LineSegment.h"
-#include "R3Plane.h"
+#include <mora/R3DirectedLine.h>
+#include <mora/R3LineSegment.h>
+#include <mora/R3Plane.h>
+
+namespace mora {
 
 class R3Box;
 class R3Sphere;
@@ -24,3 +26,5 @@ bool PointInSphere(const R3Point &p, const R3Sphere &sphere);
 // In the triangle's box and plane, and in front of (or up to R3_EPSILON
 // behind) the three inward edge planes of the counter-clockwise triangle.
 bool PointInTriangle(const R3Point &p, const R3Triangle &triangle);
+
+}  // namespace mora

@@ -1,7 +1,9 @@
-#include "PrimitiveDistances.h"
+#include <mora/PrimitiveDistances.h>
 
-#include "R3Box.h"
-#include "R3Sphere.h"
+#include <mora/R3Box.h>
+#include <mora/R3Sphere.h>
+
+namespace mora {
 
 double PointLineDistance(const R3Point &p, const R3DirectedLine &line)
 {
@@ -74,3 +76,5 @@ double SignedPlaneBoxDistance(const R3Plane &plane, const R3Box &box)
   double s2 = plane.SignedDistance(box.CornerByOctant(octant));
   return s2 < -R3_EPSILON ? s2 : 0;
 }
+
+}  // namespace mora

@@ -2,9 +2,11 @@
 // signed; separations up to R3_EPSILON count as touching (distance 0).
 #pragma once
 
-#include "R3DirectedLine.h"
-#include "R3LineSegment.h"
-#include "R3Plane.h"
+#include <mora/R3DirectedLine.h>
+#include <mora/R3LineSegment.h>
+#include <mora/R3Plane.h>
+
+namespace mora {
 
 class R3Box;
 class R3Sphere;
@@ -25,3 +27,5 @@ double SignedPlaneSphereDistance(const R3Plane &plane, const R3Sphere &sphere);
 // 0 when the box meets the plane within R3_EPSILON, else the signed gap of
 // the nearest corner.
 double SignedPlaneBoxDistance(const R3Plane &plane, const R3Box &box);
+
+}  // namespace mora

@@ -1,9 +1,11 @@
-#include "R2Arc.h"
+#include <mora/R2Arc.h>
 
 #include <cmath>
 
-#include "GeometryDrawing.h"
-#include "Report.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -32,3 +34,5 @@ void R2Arc::ApplyTransformation(const R3Transformation &t)
 }
 
 void R2Arc::Render(unsigned int flags) const { RequireGeometryDrawing().DrawArc(*this, flags); }
+
+}  // namespace mora

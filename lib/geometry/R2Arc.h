@@ -3,7 +3,9 @@
 // startAngle <= stopAngle < startAngle + 2 pi.
 #pragma once
 
-#include "R2Circle.h"
+#include <mora/R2Circle.h>
+
+namespace mora {
 
 class R2Arc : public R2Curve {
 public:
@@ -18,3 +20,5 @@ public:
   void ApplyTransformation(const R3Transformation &t) override;
   void Render(unsigned int flags) const override;
 };
+
+}  // namespace mora

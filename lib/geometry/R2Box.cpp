@@ -1,7 +1,9 @@
-#include "R2Box.h"
+#include <mora/R2Box.h>
 
-#include "GeometryDrawing.h"
-#include "Report.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 R2Point R2Box::CornerByQuadrant(int quadrant) const
 {
@@ -26,3 +28,5 @@ void R2Box::ApplyTransformation(const R3Transformation &t)
 }
 
 void R2Box::Render(unsigned int flags) const { RequireGeometryDrawing().DrawBox(*this, flags); }
+
+}  // namespace mora

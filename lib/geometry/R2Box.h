@@ -2,7 +2,9 @@
 // (-1e6, -1e6).
 #pragma once
 
-#include "R2Shape.h"
+#include <mora/R2Shape.h>
+
+namespace mora {
 
 class R2Box : public R2Solid {
 public:
@@ -22,3 +24,5 @@ public:
   void ApplyTransformation(const R3Transformation &t) override;
   void Render(unsigned int flags) const override;
 };
+
+}  // namespace mora

@@ -1,8 +1,10 @@
-#include "R2Circle.h"
+#include <mora/R2Circle.h>
 
-#include "GeometryDrawing.h"
-#include "R3Transformation.h"
-#include "Report.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/R3Transformation.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 void R2Circle::ApplyTransformation(const R3Transformation &t)
 {
@@ -12,3 +14,5 @@ void R2Circle::ApplyTransformation(const R3Transformation &t)
 }
 
 void R2Circle::Render(unsigned int flags) const { RequireGeometryDrawing().DrawCircle(*this, flags); }
+
+}  // namespace mora

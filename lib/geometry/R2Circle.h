@@ -2,7 +2,9 @@
 // (0, 0) and radius -1).
 #pragma once
 
-#include "R2Shape.h"
+#include <mora/R2Shape.h>
+
+namespace mora {
 
 class R2Circle : public R2Solid {
 public:
@@ -18,3 +20,5 @@ public:
   void ApplyTransformation(const R3Transformation &t) override;
   void Render(unsigned int flags) const override;
 };
+
+}  // namespace mora

@@ -1,7 +1,9 @@
 // A position in 2-D.
 #pragma once
 
-#include "R2Vector.h"
+#include <mora/R2Vector.h>
+
+namespace mora {
 
 class R2Point {
 public:
@@ -25,3 +27,5 @@ inline double R2Distance(const R2Point &a, const R2Point &b) { return (a - b).Le
 
 // Every coordinate difference within R3_EPSILON.
 inline bool ApproximatelyEqual(const R2Point &a, const R2Point &b) { return ApproximatelyEqual(a - b, R2Vector()); }
+
+}  // namespace mora

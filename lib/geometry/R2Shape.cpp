@@ -1,7 +1,9 @@
-#include "R2Shape.h"
+#include <mora/R2Shape.h>
 
-#include "R3Transformation.h"
-#include "Report.h"
+#include <mora/R3Transformation.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 void R2Shape::ApplyTransformation(const R3Transformation &) { ReportFatal("Not Implemented"); }
 
@@ -20,3 +22,5 @@ R2Vector TransformedVector(const R3Transformation &t, const R2Vector &v)
   t.TransformVector(w);
   return R2Vector(w.x, w.y);
 }
+
+}  // namespace mora

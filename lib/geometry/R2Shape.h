@@ -2,7 +2,9 @@
 // of the 3-D transformations.
 #pragma once
 
-#include "R2Point.h"
+#include <mora/R2Point.h>
+
+namespace mora {
 
 class R3Transformation;
 
@@ -22,3 +24,5 @@ class R2Curve : public R2Shape {};
 // t applied to the 2-D point (or vector), read in the z = 0 plane.
 R2Point TransformedPoint(const R3Transformation &t, const R2Point &p);
 R2Vector TransformedVector(const R3Transformation &t, const R2Vector &v);
+
+}  // namespace mora

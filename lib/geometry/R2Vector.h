@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-#include "GeometryConstants.h"
+#include <mora/GeometryConstants.h>
+
+namespace mora {
 
 class R2Vector {
 public:
@@ -51,3 +53,5 @@ inline bool ApproximatelyEqual(const R2Vector &a, const R2Vector &b)
 {
   return IsZeroWithinEpsilon(a.x - b.x) && IsZeroWithinEpsilon(a.y - b.y);
 }
+
+}  // namespace mora

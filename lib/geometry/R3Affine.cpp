@@ -1,6 +1,8 @@
-#include "R3Affine.h"
+#include <mora/R3Affine.h>
 
-#include "GeometryDrawing.h"
+#include <mora/GeometryDrawing.h>
+
+namespace mora {
 
 namespace {
 
@@ -105,3 +107,5 @@ double R3Affine::ScaleFactor() const
   TransformVector(v);
   return v.Length();
 }
+
+}  // namespace mora

@@ -2,8 +2,10 @@
 // inverse and a mirror (orientation-reversing) flag.
 #pragma once
 
-#include "R3Matrix.h"
-#include "R3Transformation.h"
+#include <mora/R3Matrix.h>
+#include <mora/R3Transformation.h>
+
+namespace mora {
 
 class R3Affine : public R3Transformation {
 public:
@@ -64,3 +66,5 @@ const R3Affine &IdentityAffine();
 // Whether front faces are currently clockwise; starts false and flips with
 // every mirror transformation loaded into, multiplied into or popped from GL.
 bool FrontFacesClockwise();
+
+}  // namespace mora

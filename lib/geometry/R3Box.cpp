@@ -1,11 +1,13 @@
-#include "R3Box.h"
+#include <mora/R3Box.h>
 
-#include "GeometryDrawing.h"
-#include "PointTests.h"
-#include "PrimitiveDistances.h"
-#include "R3Sphere.h"
-#include "R3Transformation.h"
-#include "Report.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/PointTests.h>
+#include <mora/PrimitiveDistances.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Transformation.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 const R3Box &R3EmptyBox()
 {
@@ -307,3 +309,5 @@ void R3Box::SetCorners(const R3Point &newMin, const R3Point &newMax)
   min = newMin;
   max = newMax;
 }
+
+}  // namespace mora

@@ -3,7 +3,9 @@
 // (-R3_INFINITY, ...), and every grow operation starts from it.
 #pragma once
 
-#include "R3Shape.h"
+#include <mora/R3Shape.h>
+
+namespace mora {
 
 class R3Box : public R3Solid {
 public:
@@ -118,3 +120,5 @@ private:
 
 // The empty box.
 const R3Box &R3EmptyBox();
+
+}  // namespace mora

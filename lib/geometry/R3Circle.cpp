@@ -1,12 +1,14 @@
-#include "R3Circle.h"
+#include <mora/R3Circle.h>
 
-#include "GeometryDrawing.h"
-#include "PlaneMeets.h"
-#include "PointTests.h"
-#include "R3Box.h"
-#include "R3Sphere.h"
-#include "R3Transformation.h"
-#include "Report.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/PlaneMeets.h>
+#include <mora/PointTests.h>
+#include <mora/R3Box.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Transformation.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 double R3Circle::PerimeterLength() const { return R3_TWO_PI * radius; }
 
@@ -116,3 +118,5 @@ void R3Circle::SetCircle(const R3Point &newCenter, double newRadius, const R3Vec
   radius = newRadius;
   SetNormal(normal);
 }
+
+}  // namespace mora

@@ -2,7 +2,9 @@
 // is the circle's normal; plane.d always equals -(normal . center)).
 #pragma once
 
-#include "R3Shape.h"
+#include <mora/R3Shape.h>
+
+namespace mora {
 
 class R3Circle : public R3Surface {
 public:
@@ -65,3 +67,5 @@ public:
 // Half-space tests of a circle, shared with the cylinder's caps: the circle
 // reaches r sin(angle between the normals) across the half-space's plane.
 double CircleExtentAcross(const R3Circle &circle, const R3Plane &plane);
+
+}  // namespace mora

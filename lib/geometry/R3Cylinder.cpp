@@ -1,10 +1,12 @@
-#include "R3Cylinder.h"
+#include <mora/R3Cylinder.h>
 
-#include "GeometryDrawing.h"
-#include "PrimitiveDistances.h"
-#include "R3Box.h"
-#include "R3Sphere.h"
-#include "R3Transformation.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/PrimitiveDistances.h>
+#include <mora/R3Box.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Transformation.h>
+
+namespace mora {
 
 R3Cylinder::R3Cylinder() : R3Cylinder(R3_ORIGIN, R3_ORIGIN, -1) {}
 
@@ -183,3 +185,5 @@ void R3Cylinder::SetRadius(double r)
   base.SetRadius(r);
   top.SetRadius(r);
 }
+
+}  // namespace mora

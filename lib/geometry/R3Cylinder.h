@@ -3,7 +3,9 @@
 // +axis direction), both of the cylinder's radius.
 #pragma once
 
-#include "R3Circle.h"
+#include <mora/R3Circle.h>
+
+namespace mora {
 
 class R3Cylinder : public R3Solid {
 public:
@@ -61,3 +63,5 @@ public:
 
 // The empty cylinder.
 const R3Cylinder &R3EmptyCylinder();
+
+}  // namespace mora

@@ -1,6 +1,8 @@
-#include "R3DirectedLine.h"
+#include <mora/R3DirectedLine.h>
 
-#include "R3Transformation.h"
+#include <mora/R3Transformation.h>
+
+namespace mora {
 
 void R3DirectedLine::Transform(const R3Transformation &t)
 {
@@ -8,3 +10,5 @@ void R3DirectedLine::Transform(const R3Transformation &t)
   t.TransformVector(direction);
   direction.Normalize();
 }
+
+}  // namespace mora

@@ -2,7 +2,9 @@
 // its start and only the points point + s direction with s >= 0 belong to it.
 #pragma once
 
-#include "R3Point.h"
+#include <mora/R3Point.h>
+
+namespace mora {
 
 class R3Transformation;
 
@@ -23,3 +25,5 @@ public:
   // is then made unit length again (unless it is zero).
   void Transform(const R3Transformation &t);
 };
+
+}  // namespace mora

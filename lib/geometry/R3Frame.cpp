@@ -1,4 +1,6 @@
-#include "R3Frame.h"
+#include <mora/R3Frame.h>
+
+namespace mora {
 
 R3Axes FrameFromTowardsUp(const R3Vector &towards, const R3Vector &up)
 {
@@ -19,3 +21,5 @@ R3Matrix WorldToFrameMatrix(const R3Frame &frame)
   m.Translate(-frame.origin.Vector());
   return m;
 }
+
+}  // namespace mora

@@ -2,7 +2,9 @@
 // are right, up and back (back is opposite to the viewing direction).
 #pragma once
 
-#include "R3Matrix.h"
+#include <mora/R3Matrix.h>
+
+namespace mora {
 
 class R3Axes {
 public:
@@ -40,3 +42,5 @@ R3Axes FrameFromTowardsUp(const R3Vector &towards, const R3Vector &up);
 // Rows (x axis, 0), (y axis, 0), (z axis, 0), (0, 0, 0, 1), post-multiplied
 // by a translation by -origin: maps world coordinates into the frame's.
 R3Matrix WorldToFrameMatrix(const R3Frame &frame);
+
+}  // namespace mora

@@ -1,7 +1,9 @@
 // The segment from start to end; direction is (end - start) / length.
 #pragma once
 
-#include "R3DirectedLine.h"
+#include <mora/R3DirectedLine.h>
+
+namespace mora {
 
 class R3LineSegment {
 public:
@@ -28,3 +30,5 @@ public:
     return line;
   }
 };
+
+}  // namespace mora

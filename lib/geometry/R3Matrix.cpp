@@ -1,6 +1,8 @@
-#include "R3Matrix.h"
+#include <mora/R3Matrix.h>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -134,3 +136,5 @@ void R3Matrix::CopyColumnMajor(double out[16]) const
     for (int j = 0; j < 4; j++) out[4 * j + i] = m[i][j];
   }
 }
+
+}  // namespace mora

@@ -3,7 +3,9 @@
 // is the translation.
 #pragma once
 
-#include "R3Point.h"
+#include <mora/R3Point.h>
+
+namespace mora {
 
 class R3Matrix {
 public:
@@ -53,3 +55,5 @@ R3Vector operator*(const R3Matrix &a, const R3Vector &v);
 R3Matrix RotationMatrix(const R3Vector &axis, double angle);
 
 inline constexpr R3Matrix R3_IDENTITY_MATRIX;
+
+}  // namespace mora

@@ -1,6 +1,8 @@
-#include "R3Plane.h"
+#include <mora/R3Plane.h>
 
-#include "R3Transformation.h"
+#include <mora/R3Transformation.h>
+
+namespace mora {
 
 void R3Plane::Transform(const R3Transformation &t)
 {
@@ -12,3 +14,5 @@ void R3Plane::Transform(const R3Transformation &t)
   a = n.x; b = n.y; c = n.z;
   d = -(n.Dot(q.Vector()));
 }
+
+}  // namespace mora

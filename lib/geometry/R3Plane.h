@@ -2,7 +2,9 @@
 // signed distance of p (a true distance when the normal has unit length).
 #pragma once
 
-#include "R3Point.h"
+#include <mora/R3Point.h>
+
+namespace mora {
 
 class R3Transformation;
 
@@ -42,3 +44,5 @@ public:
   R3Halfspace() = default;
   explicit R3Halfspace(const R3Plane &plane) : R3Plane(plane) {}
 };
+
+}  // namespace mora

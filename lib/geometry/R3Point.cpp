@@ -1,6 +1,8 @@
-#include "R3Point.h"
+#include <mora/R3Point.h>
 
-#include "R3DirectedLine.h"
+#include <mora/R3DirectedLine.h>
+
+namespace mora {
 
 void R3Point::RotateAboutLine(const R3DirectedLine &line, double angle)
 {
@@ -8,3 +10,5 @@ void R3Point::RotateAboutLine(const R3DirectedLine &line, double angle)
   v.RotateAboutAxis(line.direction, angle);
   *this = line.point + v;
 }
+
+}  // namespace mora

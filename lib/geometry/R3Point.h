@@ -1,7 +1,9 @@
 // A position in 3-D.
 #pragma once
 
-#include "R3Vector.h"
+#include <mora/R3Vector.h>
+
+namespace mora {
 
 class R3DirectedLine;
 
@@ -40,3 +42,5 @@ inline constexpr R3Point R3_ORIGIN(0, 0, 0);
 
 // Every coordinate difference within R3_EPSILON.
 inline bool ApproximatelyEqual(const R3Point &a, const R3Point &b) { return ApproximatelyEqual(a - b, R3Vector()); }
+
+}  // namespace mora

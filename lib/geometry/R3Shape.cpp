@@ -1,8 +1,10 @@
-#include "R3Shape.h"
+#include <mora/R3Shape.h>
 
-#include "R3Box.h"
-#include "R3Sphere.h"
-#include "Report.h"
+#include <mora/R3Box.h>
+#include <mora/R3Sphere.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -83,3 +85,5 @@ int R3Shape::IntersectSegmentAsRay(const R3LineSegment &segment) const
     ReportFatal("Illegal intersection");
   }
 }
+
+}  // namespace mora

@@ -14,10 +14,12 @@
 // non-zero.
 #pragma once
 
-#include "R3DirectedLine.h"
-#include "R3LineSegment.h"
-#include "R3Plane.h"
-#include "ShapeClassRecord.h"
+#include <mora/R3DirectedLine.h>
+#include <mora/R3LineSegment.h>
+#include <mora/R3Plane.h>
+#include <mora/ShapeClassRecord.h>
+
+namespace mora {
 
 class R3Box;
 class R3Sphere;
@@ -127,3 +129,5 @@ protected:
 // The 3-D shapes with volume, and those without.
 class R3Solid : public R3Shape {};
 class R3Surface : public R3Shape {};
+
+}  // namespace mora

@@ -1,11 +1,13 @@
-#include "R3Sphere.h"
+#include <mora/R3Sphere.h>
 
-#include "GeometryDrawing.h"
-#include "PointTests.h"
-#include "PrimitiveDistances.h"
-#include "R3Box.h"
-#include "R3Transformation.h"
-#include "Report.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/PointTests.h>
+#include <mora/PrimitiveDistances.h>
+#include <mora/R3Box.h>
+#include <mora/R3Transformation.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -188,3 +190,5 @@ void R3Sphere::MakeEmpty()
   center = R3Point(0, 0, 0);
   radius = -1;
 }
+
+}  // namespace mora

@@ -2,7 +2,9 @@
 // (0, 0, 0) and radius -1).
 #pragma once
 
-#include "R3Shape.h"
+#include <mora/R3Shape.h>
+
+namespace mora {
 
 class R3Sphere : public R3Solid {
 public:
@@ -88,3 +90,5 @@ public:
   virtual void MoveCenter(const R3Point &p) { center = p; }
   virtual void SetRadius(double r) { radius = r; }
 };
+
+}  // namespace mora

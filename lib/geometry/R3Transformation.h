@@ -2,7 +2,9 @@
 // order; R3Affine is the one concrete kind.
 #pragma once
 
-#include "R3Point.h"
+#include <mora/R3Point.h>
+
+namespace mora {
 
 class R3Affine;
 
@@ -46,3 +48,5 @@ public:
 
   virtual double ScaleFactor() const { return 1.0; }
 };
+
+}  // namespace mora

@@ -1,15 +1,17 @@
-#include "R3Triangle.h"
+#include <mora/R3Triangle.h>
 
 #include <cfloat>
 #include <utility>
 
-#include "GeometryDrawing.h"
-#include "PlaneMeets.h"
-#include "PointTests.h"
-#include "PrimitiveDistances.h"
-#include "R3Sphere.h"
-#include "R3Transformation.h"
-#include "Report.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/PlaneMeets.h>
+#include <mora/PointTests.h>
+#include <mora/PrimitiveDistances.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Transformation.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 R3Triangle::R3Triangle(R3TriangleVertex *v0, R3TriangleVertex *v1, R3TriangleVertex *v2)
 {
@@ -293,3 +295,5 @@ void R3Triangle::RefreshTriangle()
     if (!(v->flags & R3TriangleVertex::HAS_TEXCOORD_FLAG)) flags &= ~R3_VERTEX_TEXTURE_DRAW_FLAG;
   }
 }
+
+}  // namespace mora

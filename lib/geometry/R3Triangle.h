@@ -4,8 +4,10 @@
 // until a vertex moves.
 #pragma once
 
-#include "R2Point.h"
-#include "R3Box.h"
+#include <mora/R2Point.h>
+#include <mora/R3Box.h>
+
+namespace mora {
 
 // A plain record shared by the triangles that use it. Whoever creates the
 // records owns them and frees them after the triangles.
@@ -126,3 +128,5 @@ public:
 // sides; no tolerance, points exactly on a face stay. Writes the polygon left
 // (at most 9 points) and returns its size, 0 when nothing is left.
 int ClipTriangleToBox(const R3Point &p0, const R3Point &p1, const R3Point &p2, const R3Box &box, R3Point out[9]);
+
+}  // namespace mora

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-#include "GeometryConstants.h"
+#include <mora/GeometryConstants.h>
+
+namespace mora {
 
 class R3Vector {
 public:
@@ -85,3 +87,5 @@ inline bool ApproximatelyEqual(const R3Vector &a, const R3Vector &b)
 {
   return IsZeroWithinEpsilon(a.x - b.x) && IsZeroWithinEpsilon(a.y - b.y) && IsZeroWithinEpsilon(a.z - b.z);
 }
+
+}  // namespace mora

@@ -3,6 +3,8 @@
 // class name.
 #pragma once
 
+namespace mora {
+
 struct ShapeClassRecord {
   int id;
   const char *name;
@@ -14,3 +16,5 @@ extern const ShapeClassRecord R3CylinderClassRecord;
 extern const ShapeClassRecord R3ShapeClassRecord;
 extern const ShapeClassRecord R3CircleClassRecord;
 extern const ShapeClassRecord R3TriangleClassRecord;
+
+}  // namespace mora

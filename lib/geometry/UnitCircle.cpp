@@ -1,4 +1,6 @@
-#include "UnitCircle.h"
+#include <mora/UnitCircle.h>
+
+namespace mora {
 
 namespace {
 
@@ -26,3 +28,5 @@ const UnitCircleTable &Table()
 
 const R2Point &UnitCirclePoint(int k) { return Table().point[k]; }
 const R2Point &UnitCircleTexCoord(int k) { return Table().texCoord[k]; }
+
+}  // namespace mora

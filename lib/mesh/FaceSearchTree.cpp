@@ -1,10 +1,12 @@
-#include "FaceSearchTree.h"
+#include <mora/FaceSearchTree.h>
 
 #include <atomic>
 #include <cmath>
 #include <vector>
 
-#include "R3Triangle.h"
+#include <mora/R3Triangle.h>
+
+namespace mora {
 
 namespace {
 
@@ -330,3 +332,5 @@ void FaceSearchTree::Query::TestFace(R3MeshFace *face)
     }
   }
 }
+
+}  // namespace mora

@@ -3,9 +3,11 @@
 // the tree answers queries from any number of threads at once.
 #pragma once
 
-#include "PtrArray.h"
-#include "R3Box.h"
-#include "R3Mesh.h"
+#include <mora/PtrArray.h>
+#include <mora/R3Box.h>
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 // One per face of the source mesh, shared by every node list that holds it.
 struct FaceTreeEntry {
@@ -79,3 +81,5 @@ bool FaceMeetsBox(R3Mesh *mesh, R3MeshFace *face, const R3Box &box);
 
 // 0, 1 or 2 for the box's longest extent; equal extents go to the later axis.
 int LongestAxis(const R3Box &box);
+
+}  // namespace mora

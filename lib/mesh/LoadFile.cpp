@@ -5,8 +5,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "MeshReaders.h"
-#include "Report.h"
+#include <mora/MeshReaders.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 int R3Mesh::LoadFile(const char *path)
 {
@@ -72,3 +74,5 @@ R3MeshFace *AddTriangle(R3Mesh &mesh, R3MeshVertex *a, R3MeshVertex *b, R3MeshVe
   R3MeshVertex *c2 = mesh.NewVertex(c->position);
   return mesh.NewFace(a2, b2, c2);
 }
+
+}  // namespace mora

@@ -1,6 +1,8 @@
-#include "MeshDrawing.h"
+#include <mora/MeshDrawing.h>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -17,3 +19,5 @@ MeshDrawing &RequireMeshDrawing()
   if (!installed_drawing) ReportFatal("Drawing is not available in this program");
   return *installed_drawing;
 }
+
+}  // namespace mora

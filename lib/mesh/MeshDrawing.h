@@ -4,7 +4,9 @@
 // GeometryDrawing. A drawing request without one is fatal.
 #pragma once
 
-#include "R3Point.h"
+#include <mora/R3Point.h>
+
+namespace mora {
 
 class MeshDrawing {
 public:
@@ -27,3 +29,5 @@ MeshDrawing *InstalledMeshDrawing();
 // The installed drawing; without one, the fatal error
 // "Drawing is not available in this program".
 MeshDrawing &RequireMeshDrawing();
+
+}  // namespace mora

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
-#include "R3Mesh.h"
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 int ReadOffFile(R3Mesh &mesh, const char *path);
 int ReadObjFile(R3Mesh &mesh, const char *path);
@@ -28,3 +30,5 @@ int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path);
 // For a file that read as text gives no facets: when it holds binary data,
 // reports that it is neither form and why, and says so (true).
 bool ReportUnreadableBinaryStl(FILE *file, const char *path);
+
+}  // namespace mora

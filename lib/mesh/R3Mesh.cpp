@@ -1,11 +1,13 @@
-#include "R3Mesh.h"
+#include <mora/R3Mesh.h>
 
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "BlockMemory.h"
-#include "Report.h"
+#include <mora/BlockMemory.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -426,3 +428,5 @@ double FaceArea(const R3MeshFace *face)
   R3Vector n = (face->vertex[1]->position - p0).Cross(face->vertex[2]->position - p0);
   return 0.5 * n.Length();
 }
+
+}  // namespace mora

@@ -3,11 +3,13 @@
 // value, mark and data are scratch fields the library never reads.
 #pragma once
 
-#include "PtrArray.h"
-#include "R3Box.h"
-#include "R3Plane.h"
-#include "R3Point.h"
-#include "RecordPool.h"
+#include <mora/PtrArray.h>
+#include <mora/R3Box.h>
+#include <mora/R3Plane.h>
+#include <mora/R3Point.h>
+#include <mora/RecordPool.h>
+
+namespace mora {
 
 struct R3MeshEdge;
 struct R3MeshFace;
@@ -195,3 +197,5 @@ private:
 
 // Half the length of (p1 - p0) x (p2 - p0).
 double FaceArea(const R3MeshFace *face);
+
+}  // namespace mora

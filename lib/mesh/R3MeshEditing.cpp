@@ -4,13 +4,15 @@
 // refining a face into four. They are built on the creation, erase and
 // detach operations, so records leave and enter the arrays the same way
 // everywhere and only records the mesh owns are freed.
-#include "R3Mesh.h"
+#include <mora/R3Mesh.h>
 
 #include <utility>
 
-#include "GeometryConstants.h"
-#include "PlaneMeets.h"
-#include "R3LineSegment.h"
+#include <mora/GeometryConstants.h>
+#include <mora/PlaneMeets.h>
+#include <mora/R3LineSegment.h>
+
+namespace mora {
 
 namespace {
 
@@ -388,3 +390,5 @@ R3MeshFace *R3Mesh::RefineFace(R3MeshFace *face)
     if (f) CopyAttributes(f, material, segment);
   return made[3];
 }
+
+}  // namespace mora

@@ -2,9 +2,11 @@
 // installed MeshDrawing, and vertex spheres to the shapes' own drawing.
 #include <algorithm>
 
-#include "MeshDrawing.h"
-#include "R3Mesh.h"
-#include "R3Sphere.h"
+#include <mora/MeshDrawing.h>
+#include <mora/R3Mesh.h>
+#include <mora/R3Sphere.h>
+
+namespace mora {
 
 namespace {
 
@@ -89,3 +91,5 @@ void R3Mesh::RenderFace(R3MeshFace *face)
   drawing.DrawFace(face->plane.Normal(), face->vertex[0]->position, face->vertex[1]->position,
                    face->vertex[2]->position);
 }
+
+}  // namespace mora

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 int ReadCatFile(R3Mesh &mesh, const char *path)
 {
@@ -77,3 +79,5 @@ int ReadCatFile(R3Mesh &mesh, const char *path)
   if (failed || reader.Failed()) return 0;
   return FaceCount(mesh, path);
 }
+
+}  // namespace mora

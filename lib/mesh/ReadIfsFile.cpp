@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 namespace {
 
@@ -155,3 +157,5 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
   std::fclose(file);
   return FaceCount(mesh, path);
 }
+
+}  // namespace mora

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 namespace {
 
@@ -80,3 +82,5 @@ int ReadObjFile(R3Mesh &mesh, const char *path)
   }
   return triangles > 0 ? triangles : FaceCount(mesh, path);
 }
+
+}  // namespace mora

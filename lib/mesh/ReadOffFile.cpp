@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 namespace {
 
@@ -153,3 +155,5 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
                   nfaces, vertices_read, faces_read);
   return FaceCount(mesh, path);
 }
+
+}  // namespace mora

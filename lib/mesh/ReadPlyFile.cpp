@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "ply.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/ply.h>
+
+namespace mora {
 
 namespace {
 
@@ -441,3 +443,5 @@ int ReadPlyFile(R3Mesh &mesh, const char *path)
   }
   return FaceCount(mesh, path);
 }
+
+}  // namespace mora

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 namespace {
 
@@ -111,3 +113,5 @@ int ReadRayFile(R3Mesh &mesh, const char *path)
   if (in.Failed()) return 0;
   return FaceCount(mesh, path);
 }
+
+}  // namespace mora

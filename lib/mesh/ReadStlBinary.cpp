@@ -9,10 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 namespace {
 
@@ -120,3 +122,5 @@ bool ReportUnreadableBinaryStl(FILE *file, const char *path)
               size, count, header_bytes + facet_bytes * count);
   return true;
 }
+
+}  // namespace mora

@@ -9,10 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 namespace {
 
@@ -161,3 +163,5 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
                   unclosed_loops, unused_corners);
   return FaceCount(mesh, path);
 }
+
+}  // namespace mora

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "MeshReaders.h"
-#include "ReaderSupport.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/ReaderSupport.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 namespace {
 
@@ -101,3 +103,5 @@ int ReadWrlFile(R3Mesh &mesh, const char *path)
                   static_cast<int>(polygon.size()));
   return FaceCount(mesh, path);
 }
+
+}  // namespace mora

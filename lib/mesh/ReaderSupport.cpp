@@ -1,12 +1,14 @@
-#include "ReaderSupport.h"
+#include <mora/ReaderSupport.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
-#include "MeshReaders.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/MeshReaders.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 const char *NextWord(const char *text, std::string &word)
 {
@@ -48,3 +50,5 @@ int FaceCount(const R3Mesh &mesh, const char *path)
   }
   return mesh.faces.NEntries();
 }
+
+}  // namespace mora

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "R3Mesh.h"
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 // The vertices in the order the file listed them. A refused face is
 // re-created on new mesh vertices, so once vertex and face records
@@ -43,3 +45,5 @@ int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n);
 // The mesh's face count at the end of a read that went well; a file that
 // gave no faces is a failed read, and says so.
 int FaceCount(const R3Mesh &mesh, const char *path);
+
+}  // namespace mora

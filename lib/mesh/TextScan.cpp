@@ -1,4 +1,4 @@
-#include "TextScan.h"
+#include <mora/TextScan.h>
 
 #include <cctype>
 #include <cerrno>
@@ -8,7 +8,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+namespace mora {
 
 namespace {
 
@@ -290,3 +292,5 @@ long long FileSize(FILE *file)
   if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   return static_cast<long long>(info.st_size);
 }
+
+}  // namespace mora

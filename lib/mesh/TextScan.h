@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace mora {
+
 // White space as the C locale's isspace has it.
 inline bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -76,3 +78,5 @@ private:
 
 // Size of an open regular file in bytes, or -1 when it cannot be told.
 long long FileSize(FILE *file);
+
+}  // namespace mora

@@ -1,4 +1,4 @@
-#include "ply.h"
+#include <mora/ply.h>
 
 #include <climits>
 #include <cmath>
@@ -9,8 +9,10 @@
 
 #include <string>
 
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 void (*ply_exit_handler)(int status) = std::exit;
 
@@ -697,3 +699,5 @@ bool ply_get_other_element(PlyReadState *state, const char *elem_name, int elem_
   }
   return true;
 }
+
+}  // namespace mora

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace mora {
+
 // File types.
 enum { PLY_ASCII = 1, PLY_BINARY_BE = 2, PLY_BINARY_LE = 3 };
 
@@ -186,3 +188,5 @@ void ply_free_other_data(const PlyOtherProperties &props, void *data);
 // Reads all records of the element into memory kept by the state, so that
 // reading can go on with the next element.
 bool ply_get_other_element(PlyReadState *state, const char *elem_name, int elem_count);
+
+}  // namespace mora

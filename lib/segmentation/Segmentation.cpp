@@ -1,4 +1,4 @@
-#include "Segmentation.h"
+#include <mora/Segmentation.h>
 
 #include <cctype>
 #include <cerrno>
@@ -10,9 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ElapsedTimer.h"
-#include "Report.h"
-#include "TextScan.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/Report.h>
+#include <mora/TextScan.h>
+
+namespace mora {
 
 int print_verbose = 0;
 
@@ -269,3 +271,5 @@ Segmentation *BuildSegmentation(R3Mesh *mesh)
   }
   return segmentation;
 }
+
+}  // namespace mora

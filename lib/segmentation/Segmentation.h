@@ -4,8 +4,10 @@
 
 #include <vector>
 
-#include "PtrArray.h"
-#include "R3Mesh.h"
+#include <mora/PtrArray.h>
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 // The process-wide verbose switch that every program sets with "-v".
 extern int print_verbose;
@@ -64,3 +66,5 @@ void PrintSegmentationReport(double seconds, double area, const std::vector<int>
                              const std::vector<double> &areas, int nfaces);
 // Groups the faces of a (non-null) mesh by their segment field.
 Segmentation *BuildSegmentation(R3Mesh *mesh);
+
+}  // namespace mora

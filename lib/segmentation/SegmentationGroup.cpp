@@ -1,4 +1,4 @@
-#include "SegmentationGroup.h"
+#include <mora/SegmentationGroup.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,10 +8,12 @@
 
 #include <sys/stat.h>
 
-#include "ElapsedTimer.h"
-#include "JoinPath.h"
-#include "Parallel.h"
-#include "Report.h"
+#include <mora/ElapsedTimer.h>
+#include <mora/JoinPath.h>
+#include <mora/Parallel.h>
+#include <mora/Report.h>
+
+namespace mora {
 
 SegmentLabels MakeSegmentLabels(const Segmentation &segmentation)
 {
@@ -184,3 +186,5 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
   }
   return group;
 }
+
+}  // namespace mora

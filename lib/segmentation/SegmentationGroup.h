@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Segmentation.h"
+#include <mora/Segmentation.h>
+
+namespace mora {
 
 // One segmentation of a mesh the record does not hold. Segments are known
 // by their position (index) in order of first appearance, as a
@@ -68,3 +70,5 @@ struct SegmentationGroup {
 // Loading stops at the first file that fails; nothing here ends the program.
 SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string &dir, const std::string &modelId,
                                         int count, void (*beforeEach)(const std::string &name) = nullptr);
+
+}  // namespace mora

@@ -18,15 +18,18 @@
 #include <utility>
 #include <vector>
 
+#include <mora/MeshReaders.h>
+#include <mora/Parallel.h>
+#include <mora/Report.h>
+#include <mora/Segmentation.h>
+#include <mora/SegmentationGroup.h>
+
 #include "Measures.h"
-#include "MeshReaders.h"
-#include "Parallel.h"
-#include "Report.h"
-#include "Segmentation.h"
-#include "SegmentationGroup.h"
 #include "SegmentationTransfer.h"
 #include "SeparateParts.h"
 #include "StatsCommon.h"
+
+using namespace mora;
 
 namespace py = pybind11;
 

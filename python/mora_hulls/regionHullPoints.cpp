@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "Segmentation.h"
+#include <mora/Segmentation.h>
+
+using namespace mora;
 
 int main(int argc, char **argv)
 {

@@ -8,7 +8,9 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
-#include "GLDrawing.h"
+#include <mora/GLDrawing.h>
+
+namespace mora {
 
 class GlutWindow : public ::testing::Environment {
 public:
@@ -30,3 +32,5 @@ public:
 private:
   int width, height;
 };
+
+}  // namespace mora

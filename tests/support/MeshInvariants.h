@@ -18,7 +18,9 @@
 #include <set>
 #include <string>
 
-#include "R3Mesh.h"
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 struct MeshCheck {
   // Faces turned by ReverseFace, which keep their sides on their edges.
@@ -139,3 +141,5 @@ inline std::string BrokenMeshInvariant(const R3Mesh &mesh, const MeshCheck &chec
   }
   return "";
 }
+
+}  // namespace mora

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "R3Mesh.h"
+#include <mora/R3Mesh.h>
+
+namespace mora {
 
 class MeshSnapshot {
 public:
@@ -87,3 +89,5 @@ private:
   std::vector<unsigned long long> words;
   std::vector<Mark> marks;
 };
+
+}  // namespace mora

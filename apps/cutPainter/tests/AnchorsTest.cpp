@@ -5,6 +5,8 @@
 
 #include "CutFixtures.h"
 
+using namespace mora;
+
 namespace {
 
 // A 6 x 6 planar grid; V(c, r) is the vertex at (c, r).

@@ -15,6 +15,8 @@
 #include "CutSegment.h"
 #include "TestSupport.h"
 
+namespace mora {
+
 struct FixturePoint {
   double x, y, z;
 };
@@ -168,3 +170,5 @@ inline void ExpectSegmentationConsistent(const CutPainterState &state)
   }
   EXPECT_EQ(listed, state.mesh->faces.NEntries());
 }
+
+}  // namespace mora

@@ -10,14 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <mora/R3Mesh.h>
+#include <mora/R3Viewer.h>
+#include <mora/Segmentation.h>
+#include <mora/StandardOptions.h>
+
 #include "InteractiveProgram.h"
 #include "JpegFile.h"
-#include "R3Mesh.h"
-#include "R3Viewer.h"
-#include "Segmentation.h"
-#include "StandardOptions.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
+
+using namespace mora;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "CutFixtures.h"
 
+using namespace mora;
+
 namespace {
 
 // An open tube of 8 columns with rings at heights 0, 1, 2, 3 and 5.5: band

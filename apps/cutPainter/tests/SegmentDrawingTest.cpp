@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <mora/R3Viewer.h>
+#include <mora/Segmentation.h>
+
 #include "GlutWindow.h"
 #include "PickVertex.h"
 #include "VertexPick.h"
-#include "R3Viewer.h"
 #include "SegmentDrawing.h"
-#include "Segmentation.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
+
+using namespace mora;
 
 namespace {
 

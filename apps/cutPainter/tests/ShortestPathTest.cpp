@@ -7,6 +7,8 @@
 #include "CutFixtures.h"
 #include "ShortestPath.h"
 
+using namespace mora;
+
 namespace {
 
 // Distances from the source to every vertex by the plain O(V^2) form of

@@ -6,6 +6,8 @@
 #include "CutFixtures.h"
 #include "VertexPick.h"
 
+using namespace mora;
+
 TEST(VertexPick, PickPointMustLieInTheWindow)
 {
   struct Case {

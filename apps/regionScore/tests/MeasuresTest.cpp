@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <mora/SegmentationGroup.h>
+
 #include "Measures.h"
-#include "SegmentationGroup.h"
 #include "TestSupport.h"
+
+using namespace mora;
 
 namespace {
 

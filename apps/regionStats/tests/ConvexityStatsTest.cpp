@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include <mora/Segmentation.h>
+
 #include "ConvexityStats.h"
-#include "Segmentation.h"
 #include "StatsFixtures.h"
+
+using namespace mora;
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,8 @@
 
 #include "LengthStats.h"
 
+using namespace mora;
+
 namespace {
 
 // The exchange sort itself, carrying the original indices along.

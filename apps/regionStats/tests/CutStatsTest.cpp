@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <mora/TextScan.h>
+
 #include "StatsCommon.h"
 #include "StatsFixtures.h"
-#include "TextScan.h"
+
+using namespace mora;
 
 namespace {
 

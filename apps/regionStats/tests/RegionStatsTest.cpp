@@ -8,6 +8,8 @@
 
 #include "StatsFixtures.h"
 
+using namespace mora;
+
 namespace {
 
 const std::string usage =

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <sstream>
 
+using namespace mora;
+
+namespace mora {
+
 const char *const octahedron_off =
     "OFF\n6 8 0\n1 0 0\n0 1 0\n-1 0 0\n0 -1 0\n0 0 1\n0 0 -1\n"
     "3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n3 1 0 5\n3 2 1 5\n3 3 2 5\n3 0 3 5\n";
@@ -63,3 +67,5 @@ std::vector<std::string> Lines(const std::string &text)
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+
+}  // namespace mora

@@ -6,6 +6,8 @@
 
 #include "TestSupport.h"
 
+namespace mora {
+
 // A regular octahedron around the origin; faces 0-3 above the equator,
 // 4-7 below, all pointing outwards.
 extern const char *const octahedron_off;
@@ -28,3 +30,5 @@ void WriteSegmentations(const ScratchDir &dir, const std::string &id, const std:
 
 
 std::vector<std::string> Lines(const std::string &text);
+
+}  // namespace mora

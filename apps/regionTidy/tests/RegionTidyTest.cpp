@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "Segmentation.h"
+#include <mora/Segmentation.h>
+
 #include "TestSupport.h"
+
+using namespace mora;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "SegmentationTransfer.h"
 
+using namespace mora;
+
 TEST(Transfer, SetsTheIdOfTheClosestFaceAndMinusOneBeyondTheWindow)
 {
   R3Mesh source;

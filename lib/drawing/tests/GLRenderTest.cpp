@@ -5,12 +5,15 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
-#include "GLDrawing.h"
-#include "R3Mesh.h"
-#include "R3Sphere.h"
-#include "R3Viewer.h"
+#include <mora/GLDrawing.h>
+#include <mora/R3Mesh.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Viewer.h>
+
 #include "GlutWindow.h"
 #include "XvfbServer.h"
+
+using namespace mora;
 
 namespace {
 

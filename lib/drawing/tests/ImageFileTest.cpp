@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <mora/R2Raster.h>
+
 #include "JpegFile.h"
-#include "R2Raster.h"
 #include "TestSupport.h"
+
+using namespace mora;
 
 namespace {
 

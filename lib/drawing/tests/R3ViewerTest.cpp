@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "R3Mesh.h"
-#include "R3Viewer.h"
+#include <mora/R3Mesh.h>
+#include <mora/R3Viewer.h>
+
+using namespace mora;
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
-#include "BlockMemory.h"
+#include <mora/BlockMemory.h>
+
+using namespace mora;
 
 namespace {
 

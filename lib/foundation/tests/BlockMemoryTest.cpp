@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "BlockMemory.h"
+#include <mora/BlockMemory.h>
+
+using namespace mora;
 
 namespace {
 

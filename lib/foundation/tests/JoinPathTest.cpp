@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "JoinPath.h"
+#include <mora/JoinPath.h>
+
+using namespace mora;
 
 TEST(JoinPath, OneSlashBetweenDirectoryAndName)
 {

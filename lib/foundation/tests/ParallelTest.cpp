@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Parallel.h"
-#include "Report.h"
+#include <mora/Parallel.h>
+#include <mora/Report.h>
+
 #include "TestSupport.h"
+
+using namespace mora;
 
 TEST(ThreadCount, TakesAPositiveSettingElseTheHardwareThreads)
 {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PtrArray.h"
+#include <mora/PtrArray.h>
+
+using namespace mora;
 
 TEST(PtrArray, CapacityGrowsToPowersOfTwoAndNeverShrinks)
 {

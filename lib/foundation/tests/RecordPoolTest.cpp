@@ -2,7 +2,9 @@
 
 #include <set>
 
-#include "RecordPool.h"
+#include <mora/RecordPool.h>
+
+using namespace mora;
 
 struct Record {
   double value = 7;

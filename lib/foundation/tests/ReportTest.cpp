@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "Report.h"
+#include <mora/Report.h>
+
+using namespace mora;
 
 TEST(Report, ErrorAndWarningPrintBannerErrnoTextAndMessage)
 {

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "StandardOptions.h"
+#include <mora/StandardOptions.h>
+
+using namespace mora;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "ValueHeap.h"
+#include <mora/ValueHeap.h>
+
+using namespace mora;
 
 namespace {
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "GeometryDrawing.h"
-#include "R3DirectedLine.h"
-#include "R3Matrix.h"
+#include <mora/GeometryDrawing.h>
+#include <mora/R3DirectedLine.h>
+#include <mora/R3Matrix.h>
+
+namespace mora {
 
 // The statement ends the process through the fatal report with this message.
 #define EXPECT_FATAL(statement, message) \
@@ -55,3 +57,5 @@ public:
   InstalledRecordingDrawing() { InstallGeometryDrawing(&drawing); }
   ~InstalledRecordingDrawing() { InstallGeometryDrawing(nullptr); }
 };
+
+}  // namespace mora

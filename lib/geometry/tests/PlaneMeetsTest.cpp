@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PlaneMeets.h"
+#include <mora/PlaneMeets.h>
+
+using namespace mora;
 
 namespace {
 

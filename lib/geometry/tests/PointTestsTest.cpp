@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "PointTests.h"
-#include "R3Box.h"
-#include "R3Sphere.h"
-#include "R3Triangle.h"
+#include <mora/PointTests.h>
+#include <mora/R3Box.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Triangle.h>
+
+using namespace mora;
 
 TEST(PointTests, PointInTriangleToleratesUpTo1e6OutsideAnEdge)
 {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "PrimitiveDistances.h"
-#include "R3Box.h"
-#include "R3Sphere.h"
+#include <mora/PrimitiveDistances.h>
+#include <mora/R3Box.h>
+#include <mora/R3Sphere.h>
+
+using namespace mora;
 
 namespace {
 

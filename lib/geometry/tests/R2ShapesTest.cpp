@@ -2,11 +2,14 @@
 
 #include <cerrno>
 
+#include <mora/R2Arc.h>
+#include <mora/R2Box.h>
+#include <mora/R3Affine.h>
+#include <mora/UnitCircle.h>
+
 #include "GeometryTestSupport.h"
-#include "R2Arc.h"
-#include "R2Box.h"
-#include "R3Affine.h"
-#include "UnitCircle.h"
+
+using namespace mora;
 
 TEST(R2Arc, ConstructionNormalisesTheAngles)
 {

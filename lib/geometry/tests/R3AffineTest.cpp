@@ -2,8 +2,11 @@
 
 #include <cerrno>
 
+#include <mora/R3Affine.h>
+
 #include "GeometryTestSupport.h"
-#include "R3Affine.h"
+
+using namespace mora;
 
 namespace {
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+
+#include <mora/R3Affine.h>
+#include <mora/R3Box.h>
+#include <mora/R3Sphere.h>
+
 #include "GeometryTestSupport.h"
-#include "R3Affine.h"
-#include "R3Box.h"
-#include "R3Sphere.h"
+
+using namespace mora;
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
-#include "R3Matrix.h"
+#include <mora/R3Matrix.h>
+
+using namespace mora;
 
 namespace {
 

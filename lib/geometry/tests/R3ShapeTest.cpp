@@ -2,12 +2,15 @@
 
 #include <functional>
 
+#include <mora/R3Affine.h>
+#include <mora/R3Box.h>
+#include <mora/R3Cylinder.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Triangle.h>
+
 #include "GeometryTestSupport.h"
-#include "R3Affine.h"
-#include "R3Box.h"
-#include "R3Cylinder.h"
-#include "R3Sphere.h"
-#include "R3Triangle.h"
+
+using namespace mora;
 
 namespace {
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+
+#include <mora/R3Affine.h>
+#include <mora/R3Sphere.h>
+#include <mora/R3Triangle.h>
+
 #include "GeometryTestSupport.h"
-#include "R3Affine.h"
-#include "R3Sphere.h"
-#include "R3Triangle.h"
+
+using namespace mora;
 
 namespace {
 

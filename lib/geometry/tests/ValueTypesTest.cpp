@@ -2,12 +2,14 @@
 
 #include <cmath>
 
-#include "R2Point.h"
-#include "R3Affine.h"
-#include "R3DirectedLine.h"
-#include "R3Frame.h"
-#include "R3LineSegment.h"
-#include "R3Plane.h"
+#include <mora/R2Point.h>
+#include <mora/R3Affine.h>
+#include <mora/R3DirectedLine.h>
+#include <mora/R3Frame.h>
+#include <mora/R3LineSegment.h>
+#include <mora/R3Plane.h>
+
+using namespace mora;
 
 TEST(R3Vector, NormalizeSkipsOnlyExactZero)
 {

@@ -5,9 +5,12 @@
 
 #include <string>
 
-#include "R3Mesh.h"
-#include "Report.h"
+#include <mora/R3Mesh.h>
+#include <mora/Report.h>
+
 #include "TestSupport.h"
+
+using namespace mora;
 
 TEST(CapturedReads, FailuresComeBackWithTheirMessagesAndNothingIsPrinted)
 {

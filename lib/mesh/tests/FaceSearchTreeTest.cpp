@@ -5,9 +5,12 @@
 #include <memory>
 #include <random>
 
-#include "FaceSearchTree.h"
-#include "R3Triangle.h"
+#include <mora/FaceSearchTree.h>
+#include <mora/R3Triangle.h>
+
 #include "TestSupport.h"
+
+using namespace mora;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "MeshInvariants.h"
 #include "ReaderTestSupport.h"
 
+using namespace mora;
+
 namespace {
 
 // A file as a name and its contents.

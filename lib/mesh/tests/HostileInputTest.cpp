@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <mora/TextScan.h>
+
 #include "MeshInvariants.h"
 #include "ReaderTestSupport.h"
-#include "TextScan.h"
+
+using namespace mora;
 
 namespace {
 

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <mora/R3Mesh.h>
+
 #include "MeshInvariants.h"
 #include "MeshSnapshot.h"
-#include "R3Mesh.h"
 #include "TestSupport.h"
+
+using namespace mora;
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include <set>
 #include <vector>
 
+#include <mora/R3Mesh.h>
+
 #include "MeshInvariants.h"
 #include "MeshSnapshot.h"
-#include "R3Mesh.h"
+
+using namespace mora;
 
 namespace {
 

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include <mora/R3Mesh.h>
+
 #include "MeshInvariants.h"
-#include "R3Mesh.h"
 #include "TestSupport.h"
+
+using namespace mora;
 
 namespace {
 

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <string>
 
+#include <mora/R3Mesh.h>
+
 #include "MeshInvariants.h"
-#include "R3Mesh.h"
 #include "TestSupport.h"
+
+using namespace mora;
 
 namespace {
 

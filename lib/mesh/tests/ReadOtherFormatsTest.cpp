@@ -8,6 +8,8 @@
 #include "MeshInvariants.h"
 #include "ReaderTestSupport.h"
 
+using namespace mora;
+
 namespace {
 
 struct FormatCase {

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <mora/ply.h>
+
 #include "MeshInvariants.h"
 #include "ReaderTestSupport.h"
-#include "ply.h"
+
+using namespace mora;
 
 namespace {
 

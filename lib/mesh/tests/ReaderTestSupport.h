@@ -8,9 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "R3Mesh.h"
+#include <mora/R3Mesh.h>
+#include <mora/ply.h>
+
 #include "TestSupport.h"
-#include "ply.h"
+
+namespace mora {
 
 struct LoadedMesh {
   int result = 0;
@@ -93,3 +96,5 @@ public:
   PlyFailuresReturn(const PlyFailuresReturn &) = delete;
   PlyFailuresReturn &operator=(const PlyFailuresReturn &) = delete;
 };
+
+}  // namespace mora

@@ -11,6 +11,8 @@
 #include "MeshInvariants.h"
 #include "ReaderTestSupport.h"
 
+using namespace mora;
+
 namespace {
 
 struct RealFile {

@@ -9,8 +9,11 @@
 #include <random>
 #include <string>
 
+#include <mora/TextScan.h>
+
 #include "TestSupport.h"
-#include "TextScan.h"
+
+using namespace mora;
 
 namespace {
 

@@ -11,8 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "SegmentationGroup.h"
+#include <mora/SegmentationGroup.h>
+
 #include "TestSupport.h"
+
+using namespace mora;
 
 namespace {
 

@@ -4,10 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "Report.h"
-#include "Segmentation.h"
+#include <mora/Report.h>
+#include <mora/Segmentation.h>
+#include <mora/TextScan.h>
+
 #include "TestSupport.h"
-#include "TextScan.h"
+
+using namespace mora;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Links the installed drawing library: its hooks install without a window.
-#include "GLDrawing.h"
+#include <mora/GLDrawing.h>
 
 int main()
 {
-  InstallGLDrawing();
+  mora::InstallGLDrawing();
   return 0;
 }
