@@ -32,7 +32,9 @@ fnMesh, the folder nameDirHull/id_<i>/ that regionStats -convexity nameDirHull
 reads: AreaVol.txt, one line "k area volume" per segment k in segment order,
 and k.off, the convex hull of segment k, its triangles facing inwards. Hulls,
 areas and volumes are made by qconvex (qhull). A segment whose points span no
-volume gets "k -1 -1" and no hull file (named on standard error).
+volume gets "k -1 -1" and no hull file (named on standard error). Each
+folder is made under a temporary name and replaces the earlier one only when
+complete: a failed run leaves the earlier folder as it was.
   -id id            model id: names the segment files and the hull folders
   -nFilesIn N       the number of segment files
   -dirIn dir        the directory of the segment files
