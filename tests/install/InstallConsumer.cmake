@@ -30,7 +30,8 @@ foreach(file
     ${CMAKE_INSTALL_LIBDIR}/cmake/mora/moraConfig.cmake ${CMAKE_INSTALL_LIBDIR}/cmake/mora/moraConfigVersion.cmake
     ${CMAKE_INSTALL_MANDIR}/man1/regionScore.1 ${CMAKE_INSTALL_MANDIR}/man1/regionStats.1
     ${CMAKE_INSTALL_MANDIR}/man1/regionTidy.1 ${CMAKE_INSTALL_MANDIR}/man1/regionSplit.1
-    ${CMAKE_INSTALL_MANDIR}/man1/cutPainter.1 ${CMAKE_INSTALL_MANDIR}/man1/regionHulls.1)
+    ${CMAKE_INSTALL_MANDIR}/man1/cutPainter.1 ${CMAKE_INSTALL_MANDIR}/man1/regionHulls.1
+    ${CMAKE_INSTALL_MANDIR}/man1/mora-dataset.1)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -65,3 +66,10 @@ file(READ ${WORK_DIR}/hulls/cube_0/AreaVol.txt area_volume)
 if(NOT area_volume STREQUAL "0 6 1\n")
   message(FATAL_ERROR "installed regionHulls wrote AreaVol.txt [${area_volume}]")
 endif()
+
+# mora-dataset runs from the prefix, and its package imports with the
+# PYTHONPATH the README gives; its functions run the installed programs.
+expect_output("mora-dataset ${MORA_VERSION}\n" ${prefix}/${CMAKE_INSTALL_BINDIR}/mora-dataset --version)
+expect_output("45\n" ${CMAKE_COMMAND} -E env PYTHONPATH=${prefix}/${CMAKE_INSTALL_DATADIR}/mora/python
+  /usr/bin/python3 -c "import sys, mora_dataset\nprint(len(mora_dataset.score(*sys.argv[1:3], measures='RI', plots=False, bin=sys.argv[3])))"
+  ${MORA_TEST_DATA}/dataset ${WORK_DIR}/dataset-run ${prefix}/${CMAKE_INSTALL_BINDIR})
