@@ -12,6 +12,7 @@
 
 #include <mora/ElapsedTimer.h>
 #include <mora/JoinPath.h>
+#include <mora/SegmentFilters.h>
 
 #include "StatsCommon.h"
 
@@ -30,7 +31,6 @@ int main(int argc, char **argv)
   stats_options.dirStat = argv[6];
   SegmentationGroup group = LoadSegmentationGroup(argv[1], argv[2], argv[3], n);
   if (group.failure != SegmentationGroup::NONE) return 1;
-  PrepareMesh(*group.mesh);
   long rays = 0, tests = 0;
   for (int g = 0; g < n; g++) {
     const SegmentLabels &segmentation = group.segmentations[g];

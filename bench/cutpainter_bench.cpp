@@ -142,7 +142,7 @@ int LoadOnce(const char *mesh)
 {
   const double start = Now();
   std::unique_ptr<R3Mesh> loaded(LoadMesh(mesh));
-  std::unique_ptr<Segmentation> segmentation(loaded ? BuildSegmentation(loaded.get()) : nullptr);
+  std::unique_ptr<SegmentLabels> segmentation = loaded ? BuildSegmentation(*loaded) : nullptr;
   if (!segmentation) return 1;
   std::printf("%.6f\n", Now() - start);
   std::fflush(stdout);
@@ -190,7 +190,7 @@ double LoadTime(const char *mesh)
   for (int run = 0; run < 3; run++) {
     const double start = Now();
     std::unique_ptr<R3Mesh> loaded(LoadMesh(mesh));
-    std::unique_ptr<Segmentation> segmentation(loaded ? BuildSegmentation(loaded.get()) : nullptr);
+    std::unique_ptr<SegmentLabels> segmentation = loaded ? BuildSegmentation(*loaded) : nullptr;
     best = std::min(best, Now() - start);
     segmentation.reset();
   }
@@ -204,19 +204,18 @@ struct FloorBuffer {
   std::vector<GLint> first;
   std::vector<GLsizei> count;
 
-  explicit FloorBuffer(Segmentation &segmentation)
+  FloorBuffer(const R3Mesh &mesh, const SegmentLabels &segmentation)
   {
     std::vector<float> data;
-    data.reserve(static_cast<size_t>(segmentation.mesh->faces.NEntries()) * 18);
-    for (int s = 0; s < segmentation.segments.NEntries(); s++) {
-      Segment *segment = segmentation.segments.Kth(s);
+    data.reserve(static_cast<size_t>(mesh.faces.NEntries()) * 18);
+    for (int s = 0; s < segmentation.NSegments(); s++) {
       first.push_back(static_cast<GLint>(data.size() / 6));
-      for (int k = 0; k < segment->faces.NEntries(); k++) {
-        R3MeshFace *face = segment->faces.Kth(k);
-        segmentation.mesh->RefreshFacePlane(face);
+      for (int k = segmentation.segmentStart[s]; k < segmentation.segmentStart[s + 1]; k++) {
+        const R3MeshFace *face = mesh.faces.Kth(segmentation.segmentFaces[k]);
+        const R3Plane plane = FacePlane(face);
         for (const R3MeshVertex *v : face->vertex) {
-          data.insert(data.end(), {static_cast<float>(face->plane.a), static_cast<float>(face->plane.b),
-                                   static_cast<float>(face->plane.c), static_cast<float>(v->position.x),
+          data.insert(data.end(), {static_cast<float>(plane.a), static_cast<float>(plane.b),
+                                   static_cast<float>(plane.c), static_cast<float>(v->position.x),
                                    static_cast<float>(v->position.y), static_cast<float>(v->position.z)});
         }
       }
@@ -289,29 +288,30 @@ int Run(int argc, char **argv)
   if (!LoadCutPainterMesh(state, meshPath)) return 1;
   R3Point centre;
   std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*state.mesh, WIDTH, HEIGHT, &centre);
-  Segmentation &segmentation = *state.segmentation;
+  R3Mesh &mesh = *state.mesh;
+  const SegmentLabels &segmentation = state.segmentation;
 
   SegmentFaceBuffer faces;
-  const auto ours = [&] { faces.Draw(segmentation, true); };
-  const auto immediate = [&] { DrawSegmentFaces(segmentation, true); };
+  const auto ours = [&] { faces.Draw(mesh, segmentation, true); };
+  const auto immediate = [&] { DrawSegmentFaces(mesh, segmentation, true); };
   // The faces as polygons, each with its plane normal: the drawing calls as
   // the mesh's face drawing is first described.
   const auto polygons = [&] {
-    for (int s = 0; s < segmentation.segments.NEntries(); s++) {
+    for (int s = 0; s < segmentation.NSegments(); s++) {
       const GLfloat *c = SEGMENT_COLOURS[s % 30];
       const GLfloat colour[4] = {c[0], c[1], c[2], 1};
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
-      Segment *segment = segmentation.segments.Kth(s);
-      for (int k = 0; k < segment->faces.NEntries(); k++) {
-        const R3MeshFace *f = segment->faces.Kth(k);
+      for (int k = segmentation.segmentStart[s]; k < segmentation.segmentStart[s + 1]; k++) {
+        const R3MeshFace *f = mesh.faces.Kth(segmentation.segmentFaces[k]);
+        const R3Plane plane = FacePlane(f);
         glBegin(GL_POLYGON);
-        glNormal3d(f->plane.a, f->plane.b, f->plane.c);
+        glNormal3d(plane.a, plane.b, plane.c);
         for (const R3MeshVertex *v : f->vertex) glVertex3d(v->position.x, v->position.y, v->position.z);
         glEnd();
       }
     }
   };
-  FloorBuffer floorBuffer(segmentation);
+  FloorBuffer floorBuffer(mesh, segmentation);
   const auto floor = [&] { floorBuffer.Draw(); };
 
   const double firstFrame = Frame(*viewer, ours);  // builds the buffer

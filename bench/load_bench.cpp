@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
   if (mode == "ours") {
     R3Mesh *mesh = LoadMesh(path);
     if (!mesh) return 1;
-    Segmentation *segmentation = BuildSegmentation(mesh);
+    std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
     faces = mesh->faces.NEntries();
     Report(timer.Elapsed(), faces);
     std::_Exit(segmentation ? 0 : 1);  // tearing down is not part of loading

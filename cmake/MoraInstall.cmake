@@ -32,9 +32,9 @@ install(TARGETS ${mora_libraries} EXPORT mora-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT mora-targets NAMESPACE mora:: DESTINATION ${MORA_CMAKE_DIR})
-foreach(dir foundation geometry mesh segmentation)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/lib/${dir}/ DESTINATION ${MORA_HEADER_DIR}
-    FILES_MATCHING PATTERN "*.h" PATTERN "tests" EXCLUDE)
+foreach(library mora_segmentation mora_mesh mora_geometry mora_foundation)
+  get_property(headers GLOBAL PROPERTY MORA_HEADERS_${library})
+  install(FILES ${headers} DESTINATION ${MORA_HEADER_DIR})
 endforeach()
 
 # The drawing library goes into a package file of its own, with the packages
@@ -48,8 +48,8 @@ if(TARGET mora_drawing)
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(EXPORT mora-drawing-targets NAMESPACE mora:: DESTINATION ${MORA_CMAKE_DIR})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/lib/drawing/ DESTINATION ${MORA_HEADER_DIR}
-    FILES_MATCHING PATTERN "*.h" PATTERN "tests" EXCLUDE)
+  get_property(headers GLOBAL PROPERTY MORA_HEADERS_mora_drawing)
+  install(FILES ${headers} DESTINATION ${MORA_HEADER_DIR})
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/moraConfig.cmake.in ${CMAKE_BINARY_DIR}/moraConfig.cmake
   INSTALL_DESTINATION ${MORA_CMAKE_DIR})

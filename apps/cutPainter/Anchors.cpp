@@ -5,6 +5,20 @@
 
 namespace mora {
 
+namespace {
+
+// The shortest path from source to target; null, and when the search
+// records could not be had a message on stderr, when there is none.
+std::unique_ptr<VertexPath> FindPath(CutPainterState &state, R3MeshVertex *target, R3MeshVertex *source)
+{
+  ShortestPathSearch &search = state.Search();
+  std::unique_ptr<VertexPath> path = search.Find(*state.mesh, target, source);
+  if (search.OutOfMemory()) std::fprintf(stderr, "Unable to allocate shortest path vertex data\n");
+  return path;
+}
+
+}  // namespace
+
 void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
 {
   if (!vertex) return;
@@ -20,9 +34,8 @@ void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
     cut.anchors.Insert(vertex);
     return;
   }
-  R3Mesh *mesh = state.mesh.get();
   if (n == 1) {
-    std::unique_ptr<VertexPath> path = state.search.Find(mesh, vertex, cut.anchors.Kth(0));
+    std::unique_ptr<VertexPath> path = FindPath(state, vertex, cut.anchors.Kth(0));
     if (!path) {
       PrintDebug(state, "No path found\n");
       return;
@@ -37,7 +50,7 @@ void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
   // The new anchor goes between the neighbours i and i + 1 where it
   // lengthens the loop least; the first such pair wins ties.
   std::vector<std::unique_ptr<VertexPath>> candidates(static_cast<size_t>(n));
-  for (int i = 0; i < n; i++) candidates[static_cast<size_t>(i)] = state.search.Find(mesh, vertex, cut.anchors.Kth(i));
+  for (int i = 0; i < n; i++) candidates[static_cast<size_t>(i)] = FindPath(state, vertex, cut.anchors.Kth(i));
   int best = -1;
   double bestCost = 0;
   for (int i = 0; i < n; i++) {
@@ -77,7 +90,7 @@ void RemoveAnchor(CutPainterState &state, R3MeshVertex *vertex)
     cut.paths.Empty();
   } else if (n >= 3) {
     const int before = (i + n - 1) % n, after = (i + 1) % n;
-    std::unique_ptr<VertexPath> bridge = state.search.Find(state.mesh.get(), cut.anchors.Kth(before), cut.anchors.Kth(after));
+    std::unique_ptr<VertexPath> bridge = FindPath(state, cut.anchors.Kth(before), cut.anchors.Kth(after));
     if (!bridge) {
       PrintDebug(state, "Cannot find new path\n");
       return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <mora/Report.h>
+#include <mora/Segmentation.h>
 
 namespace mora {
 
@@ -15,6 +16,20 @@ void CutRecord::Empty()
   anchors.Empty();
 }
 
+const MeshGraph &CutPainterState::Graph()
+{
+  if (!graph)
+    graph = std::make_unique<MeshGraph>(*mesh, MeshGraph::FACE_AREAS | MeshGraph::VERTEX_EDGES |
+                                                   MeshGraph::FACE_NEIGHBOURS);
+  return *graph;
+}
+
+ShortestPathSearch &CutPainterState::Search()
+{
+  if (!search) search = std::make_unique<ShortestPathSearch>(Graph());
+  return *search;
+}
+
 void PrintDebug(const CutPainterState &state, const char *message)
 {
   if (state.debug) std::printf("%s", message);
@@ -22,28 +37,20 @@ void PrintDebug(const CutPainterState &state, const char *message)
 
 bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath)
 {
-  state.segmentation.reset();
   state.mesh.reset(LoadMesh(meshPath));
   if (!state.mesh) return false;
-  state.segmentation.reset(BuildSegmentation(state.mesh.get()));
-  if (!state.segmentation) return false;
-  RenumberSegments(*state.segmentation);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*state.mesh);
+  if (!segmentation) return false;
+  state.segmentation = std::move(*segmentation);
+  // From here on a segment's number is its position, whatever its id was.
+  for (int s = 0; s < state.segmentation.NSegments(); s++) state.segmentation.segmentId[s] = s;
+  state.parents.assign(state.segmentation.NSegments(), -1);
+  state.faceMark.assign(state.mesh->faces.NEntries(), 0);
+  state.edgeMark.assign(state.mesh->edges.NEntries(), 0);
   return true;
 }
 
-void PrepareSearchAndCut(CutPainterState &state)
-{
-  state.search.Prepare(state.mesh.get());
-  state.cutGraph.Build(*state.mesh);
-}
-
-void RenumberSegments(Segmentation &segmentation)
-{
-  for (int s = 0; s < segmentation.segments.NEntries(); s++) {
-    Segment *segment = segmentation.segments.Kth(s);
-    for (int i = 0; i < segment->faces.NEntries(); i++) segment->faces.Kth(i)->segment = segment->index;
-  }
-}
+void PrepareSearchAndCut(CutPainterState &state) { state.Search().Prepare(); }
 
 bool SaveSegmentation(const CutPainterState &state)
 {
@@ -51,8 +58,7 @@ bool SaveSegmentation(const CutPainterState &state)
   FILE *file = std::fopen(path, "w");
   bool written = file != nullptr;
   if (file) {
-    const R3Mesh &mesh = *state.mesh;
-    for (int i = 0; i < mesh.faces.NEntries(); i++) std::fprintf(file, "%d\n", mesh.faces.Kth(i)->segment);
+    for (int segment : state.segmentation.faceSegment) std::fprintf(file, "%d\n", segment);
     if (std::ferror(file)) written = false;
     if (std::fclose(file) != 0) written = false;
   }

@@ -1,6 +1,6 @@
 // The state of the interactive cutting tool apart from the window: the mesh
-// and its segmentation, the table of anchor loops (cuts), the stamp of the
-// cutting flood fill, the search records of the shortest paths and the debug
+// and its segmentation, the table of anchor loops (cuts), the marks and the
+// stamp of the cutting flood fill, the shortest-path search and the debug
 // switch; and loading the mesh and writing the segment file.
 #pragma once
 
@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <mora/MeshGraph.h>
 #include <mora/PtrArray.h>
 #include <mora/R3Mesh.h>
-#include <mora/Segmentation.h>
-
-#include "CutGraph.h"
-#include "ShortestPath.h"
+#include <mora/SegmentLabels.h>
+#include <mora/ShortestPath.h>
 
 namespace mora {
 
@@ -36,9 +35,12 @@ struct CutRecord {
 };
 
 struct CutPainterState {
-  // Declared before the segmentation, so the segmentation goes first.
   std::unique_ptr<R3Mesh> mesh;
-  std::unique_ptr<Segmentation> segmentation;
+  // The segments, numbered by position (each segment's id is its
+  // position): the segment file the tool writes holds every face's.
+  SegmentLabels segmentation;
+  // For every segment, the position of the segment a cut made it from, or -1.
+  std::vector<int> parents;
   std::string segmentPath;  // the segment file that SaveSegmentation writes
   bool debug = false;       // prints the diagnostics of the anchor and cut operations
 
@@ -46,40 +48,42 @@ struct CutPainterState {
   int ncuts = 1;       // records in use, 1 .. MAX_CUTS
   int currentCut = 0;  // below ncuts
 
-  // Increased before each use; a face or edge is marked when its mark in
-  // cutGraph equals the stamp, so marks of earlier cuts never match.
+  // Increased before each use; a face or edge is marked when its mark
+  // equals the stamp, so marks of earlier cuts never match.
   int stamp = 1;
-  // The faces and edges as the cut walks them, with their marks.
-  CutGraph cutGraph;
-
-  ShortestPathSearch search;
+  std::vector<int> faceMark, edgeMark;
 
   // For every segment a cut made, in order, the area its parent had before
   // the cut, so an undo restores the parent's area exactly.
   std::vector<double> parentAreas;
 
   CutRecord &CurrentCut() { return cuts[currentCut]; }
+  // The graph of the mesh (face areas, vertex edges and face neighbours) and
+  // the search over it, made on first use.
+  const MeshGraph &Graph();
+  ShortestPathSearch &Search();
+
+private:
+  std::unique_ptr<MeshGraph> graph;
+  std::unique_ptr<ShortestPathSearch> search;
 };
 
 // Prints the message on stdout when the state's debug switch is on.
 void PrintDebug(const CutPainterState &state, const char *message);
 
-// LoadMesh and BuildSegmentation of the mesh file, then RenumberSegments.
-// False when the mesh cannot be read or the segmentation cannot be built
-// (the library has reported why).
+// LoadMesh and BuildSegmentation of the mesh file, the segments renumbered
+// 0 .. k-1 by position. False when the mesh cannot be read or the
+// segmentation cannot be built (the library has reported why).
 bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath);
-// Makes the shortest-path search's and the cut's copies of the mesh, which
-// the first search and the first cut would otherwise make themselves. The
-// tool calls it once its first frame is shown, so that neither the first
-// frame nor the first click waits for them.
+// Makes the graph and the search's records, which the first search and the
+// first cut would otherwise make themselves. The tool calls it once its
+// first frame is shown, so that neither the first frame nor the first click
+// waits for them.
 void PrepareSearchAndCut(CutPainterState &state);
 
-// Sets every face's segment to the index of its segment (0 .. k-1 in order
-// of first appearance), so segment values always name segment positions.
-void RenumberSegments(Segmentation &segmentation);
-
-// Writes every face's segment, one per line, to state.segmentPath. When the
-// file cannot be written a warning goes to stderr and false is returned.
+// Writes every face's segment position, one per line, to state.segmentPath.
+// When the file cannot be written a warning goes to stderr and false is
+// returned.
 bool SaveSegmentation(const CutPainterState &state);
 
 }  // namespace mora

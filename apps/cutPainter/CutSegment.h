@@ -1,6 +1,7 @@
 // Cutting a segment in two along the paths of every anchor loop, and undoing
-// the newest cut. Both keep the faces' segment values, the segments' face
-// lists (in face order), their areas and the faces' data links consistent.
+// the newest cut. Both keep the segmentation's labels consistent: every
+// face in the segment its position names, the segments' faces in face
+// order, their face counts and areas, and the segments' parents.
 #pragma once
 
 #include "CutPainterState.h"

@@ -30,13 +30,12 @@ void SetSegmentMaterial(int i)
 
 }  // namespace
 
-void DrawSegmentFaces(Segmentation &segmentation, bool segmentColours)
+void DrawSegmentFaces(R3Mesh &mesh, const SegmentLabels &segmentation, bool segmentColours)
 {
-  R3Mesh &mesh = *segmentation.mesh;
-  for (int i = 0; i < segmentation.segments.NEntries(); i++) {
+  for (int i = 0; i < segmentation.NSegments(); i++) {
     if (segmentColours) SetSegmentMaterial(i);
-    Segment *segment = segmentation.segments.Kth(i);
-    for (int k = 0; k < segment->faces.NEntries(); k++) mesh.RenderFace(segment->faces.Kth(k));
+    for (int k = segmentation.segmentStart[i]; k < segmentation.segmentStart[i + 1]; k++)
+      mesh.RenderFace(mesh.faces.Kth(segmentation.segmentFaces[k]));
   }
 }
 
@@ -44,18 +43,16 @@ void DrawSegmentFaces(Segmentation &segmentation, bool segmentColours)
 namespace {
 
 // The six floats of each corner of the faces from position begin to end of
-// the buffer (faces counted over the segments in order): the face's normal,
-// then the corner's position, corners 1, 2, 0.
-void FillFaceCorners(R3Mesh &mesh, Segmentation &segmentation, const std::vector<GLint> &first, int begin, int end,
-                     GLfloat *data)
+// the buffer (the faces of the segments in order, which is the order of
+// segmentFaces): the face's normal, then the corner's position, corners 1,
+// 2, 0.
+void FillFaceCorners(const R3Mesh &mesh, const SegmentLabels &segmentation, int begin, int end, GLfloat *data)
 {
-  int s = static_cast<int>(std::upper_bound(first.begin(), first.end(), static_cast<GLint>(begin) * 3) - first.begin()) - 1;
   for (int p = begin; p < end; p++) {
-    while (s + 1 < static_cast<int>(first.size()) && first[s + 1] <= static_cast<GLint>(p) * 3) s++;
-    R3MeshFace *face = segmentation.segments.Kth(s)->faces.Kth(p - first[s] / 3);
-    if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
-    const GLfloat normal[3] = {static_cast<GLfloat>(face->plane.a), static_cast<GLfloat>(face->plane.b),
-                               static_cast<GLfloat>(face->plane.c)};
+    const R3MeshFace *face = mesh.faces.Kth(segmentation.segmentFaces[p]);
+    const R3Plane plane = FacePlane(face);
+    const GLfloat normal[3] = {static_cast<GLfloat>(plane.a), static_cast<GLfloat>(plane.b),
+                               static_cast<GLfloat>(plane.c)};
     GLfloat *out = data + static_cast<size_t>(p) * 18;
     for (int corner : {1, 2, 0}) {
       const R3MeshVertex *v = face->vertex[corner];
@@ -74,16 +71,15 @@ void FillFaceCorners(R3Mesh &mesh, Segmentation &segmentation, const std::vector
 // on a mesh of millions of faces the copy and its fresh pages were most of
 // the first frame's wait. Each face's floats have their place, so the buffer
 // holds the same bytes whatever the thread count.
-void SegmentFaceBuffer::Build(Segmentation &segmentation)
+void SegmentFaceBuffer::Build(const R3Mesh &mesh, const SegmentLabels &segmentation)
 {
-  R3Mesh &mesh = *segmentation.mesh;
-  const int nsegments = segmentation.segments.NEntries();
+  const int nsegments = segmentation.NSegments();
   first.assign(nsegments, 0);
   count.assign(nsegments, 0);
   GLint corners = 0;
   for (int s = 0; s < nsegments; s++) {
     first[s] = corners;
-    count[s] = static_cast<GLsizei>(segmentation.segments.Kth(s)->faces.NEntries()) * 3;
+    count[s] = static_cast<GLsizei>(segmentation.segmentStart[s + 1] - segmentation.segmentStart[s]) * 3;
     corners += count[s];
   }
   const int nfaces = corners / 3;
@@ -95,7 +91,7 @@ void SegmentFaceBuffer::Build(Segmentation &segmentation)
   const int nchunks = (nfaces + chunk - 1) / chunk;
   auto fill = [&](GLfloat *data) {
     ParallelFor(nchunks, [&](int c) {
-      FillFaceCorners(mesh, segmentation, first, c * chunk, std::min(nfaces, (c + 1) * chunk), data);
+      FillFaceCorners(mesh, segmentation, c * chunk, std::min(nfaces, (c + 1) * chunk), data);
     });
   };
   GLfloat *mapped = bytes > 0 ? static_cast<GLfloat *>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY)) : nullptr;
@@ -111,9 +107,9 @@ void SegmentFaceBuffer::Build(Segmentation &segmentation)
   valid = true;
 }
 
-void SegmentFaceBuffer::Draw(Segmentation &segmentation, bool segmentColours)
+void SegmentFaceBuffer::Draw(const R3Mesh &mesh, const SegmentLabels &segmentation, bool segmentColours)
 {
-  if (!valid) Build(segmentation);
+  if (!valid) Build(mesh, segmentation);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_VERTEX_ARRAY);

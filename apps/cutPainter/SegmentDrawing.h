@@ -7,7 +7,8 @@
 #include <GL/gl.h>
 
 #include <mora/R3Viewer.h>
-#include <mora/Segmentation.h>
+#include <mora/R3Mesh.h>
+#include <mora/SegmentLabels.h>
 
 namespace mora {
 
@@ -28,7 +29,7 @@ void StartFaces();
 
 // For each segment in order: with colours on, its colour as the front and
 // back ambient and diffuse material; then its faces with RenderFace.
-void DrawSegmentFaces(Segmentation &segmentation, bool segmentColours);
+void DrawSegmentFaces(R3Mesh &mesh, const SegmentLabels &segmentation, bool segmentColours);
 
 // The faces of every segment, in the order DrawSegmentFaces draws them, in
 // one vertex buffer of float normals and positions, drawn with one
@@ -47,12 +48,12 @@ public:
   SegmentFaceBuffer &operator=(const SegmentFaceBuffer &) = delete;
 
   // Builds the buffer when it is not valid, then draws it.
-  void Draw(Segmentation &segmentation, bool segmentColours);
+  void Draw(const R3Mesh &mesh, const SegmentLabels &segmentation, bool segmentColours);
   // The faces changed segment: the next Draw rebuilds.
   void Invalidate() { valid = false; }
 
 private:
-  void Build(Segmentation &segmentation);
+  void Build(const R3Mesh &mesh, const SegmentLabels &segmentation);
 
   GLuint buffer = 0;
   bool valid = false;

@@ -166,7 +166,7 @@ void Display()
   StartFrame(t.viewer->camera, t.switches.backFaces);
   if (t.switches.faces) {
     StartFaces();
-    t.faces.Draw(*t.state.segmentation, t.switches.segmentColours);
+    t.faces.Draw(*t.state.mesh, t.state.segmentation, t.switches.segmentColours);
   }
   if (t.switches.edges) {
     glDisable(GL_LIGHTING);

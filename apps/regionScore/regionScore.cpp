@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +15,11 @@
 #include <mora/ElapsedTimer.h>
 #include <mora/JoinPath.h>
 #include <mora/LeadingInt.h>
-#include <mora/Parallel.h>
+#include <mora/MeshGraph.h>
+#include <mora/ScorePairs.h>
 #include <mora/SegmentationGroup.h>
 #include <mora/StandardOptions.h>
 
-#include "Measures.h"
 
 using namespace mora;
 
@@ -86,40 +86,6 @@ bool ParseArgs(int argc, char **argv)
 
 namespace {
 
-// The results of one pair; a result is present exactly when its measure ran.
-struct PairScores {
-  std::unique_ptr<ConsistencyError> ce;
-  std::unique_ptr<HammingDistance> hd;
-  std::unique_ptr<RandIndex> ri;
-  std::unique_ptr<CutDiscrepancy> cd;
-  // The verbose lines of the pair, printed in pair order once all are scored.
-  std::string report;
-  // The cut distances of one of the two segmentations could not be found.
-  bool cdFailed = false;
-};
-
-// The pairs i < j of N segmentations in pair order (i ascending, then j):
-// only the upper triangle of the N x N table is kept.
-class PairTable {
-public:
-  explicit PairTable(int n) : n(n), slots(static_cast<size_t>(n) * (n - 1) / 2)
-  {
-    for (int i = 0; i < n; i++)
-      for (int j = i + 1; j < n; j++) pairs.push_back({i, j});
-  }
-  PairScores &Slot(int i, int j) { return slots[static_cast<size_t>(i) * (2 * n - i - 1) / 2 + (j - i - 1)]; }
-  const std::vector<PairScores> &InPairOrder() const { return slots; }
-  // The segmentations of the k-th pair in pair order.
-  int Count() const { return static_cast<int>(pairs.size()); }
-  int First(int k) const { return pairs[k].first; }
-  int Second(int k) const { return pairs[k].second; }
-
-private:
-  int n;
-  std::vector<PairScores> slots;
-  std::vector<std::pair<int, int>> pairs;
-};
-
 void Write(std::ostream &out, const ConsistencyError &r) { out << r.GCE << "\t" << r.LCE << "\t" << r.GCEa << "\t" << r.LCEa << "\n"; }
 void Write(std::ostream &out, const HammingDistance &r)
 {
@@ -134,14 +100,14 @@ void Write(std::ostream &out, const CutDiscrepancy &r) { out << r.value << "\n";
 // but could not be completed (a full disk) is removed, so that no empty or
 // partial result stays behind. False when the file is not written.
 template <class Result>
-bool DumpResults(const PairTable &pairs, std::unique_ptr<Result> PairScores::*result, const char *name,
+bool DumpResults(const std::vector<PairScores> &pairs, std::optional<Result> PairScores::*result, const char *name,
                  const char *dumped)
 {
   const std::string path = JoinPath(dirOut, modelId, std::string(".") + name);
   std::ofstream out(path, std::ios::out | std::ios::trunc);
   const bool opened = static_cast<bool>(out);
   if (opened) {
-    for (const PairScores &scores : pairs.InPairOrder()) Write(out, *(scores.*result));
+    for (const PairScores &scores : pairs) Write(out, *(scores.*result));
     out.close();
   }
   const bool written = opened && static_cast<bool>(out);
@@ -152,35 +118,6 @@ bool DumpResults(const PairTable &pairs, std::unique_ptr<Result> PairScores::*re
   }
   if (print_verbose) std::printf("%s\n", dumped);
   return written;
-}
-
-// The selected measures of pair (i, j), in the order CE, HD, RI, CD.
-void ScorePair(const MeshScoreData &mesh, const SegmentationGroup &group,
-               const std::vector<std::vector<double>> &distances, const std::vector<unsigned char> &searched,
-               int i, int j, PairScores &scores)
-{
-  const SegmentationPair pair(mesh, group.segmentations[i], group.segmentations[j]);
-  std::string *report = print_verbose ? &scores.report : nullptr;
-  if (run_ce) {
-    if (report) AppendFormat(*report, "comparing %d with %d in CE...\n", i, j);
-    scores.ce = std::make_unique<ConsistencyError>(ComputeConsistencyError(pair, report));
-  }
-  if (run_hd) {
-    if (report) AppendFormat(*report, "comparing %d with %d in HD...\n", i, j);
-    scores.hd = std::make_unique<HammingDistance>(ComputeHammingDistance(pair, report));
-  }
-  if (run_ri) {
-    if (report) AppendFormat(*report, "comparing %d with %d in RI...\n", i, j);
-    scores.ri = std::make_unique<RandIndex>(ComputeRandIndex(pair, report));
-  }
-  if (run_cd) {
-    if (report) AppendFormat(*report, "comparing %d with %d in CD...\n", i, j);
-    if (!searched[i] || !searched[j]) {
-      scores.cdFailed = true;
-      return;
-    }
-    scores.cd = std::make_unique<CutDiscrepancy>(ComputeCutDiscrepancy(mesh, distances[i], distances[j], report));
-  }
 }
 
 // The whole run after parsing; false when a result file could not be
@@ -216,27 +153,22 @@ bool EvaluateGroup()
   // Each pair is scored on its own, from data that no pair writes: pairs run
   // on all threads, and their reports and results are put out in pair order,
   // so every thread count gives the same bytes.
-  const MeshScoreData mesh(*group.mesh);
-  std::vector<std::vector<double>> distances(run_cd ? n : 0);
-  std::vector<unsigned char> searched(n, 0);
-  if (run_cd)
-    ParallelFor(n, [&](int i) { searched[i] = ComputeDistancesToCut(mesh, group.segmentations[i], distances[i]); });
-
-  PairTable pairs(n);
-  ParallelFor(pairs.Count(), [&](int k) {
-    const int i = pairs.First(k), j = pairs.Second(k);
-    ScorePair(mesh, group, distances, searched, i, j, pairs.Slot(i, j));
-  });
-  for (int k = 0; k < pairs.Count(); k++) {
-    const int i = pairs.First(k), j = pairs.Second(k);
-    PairScores &scores = pairs.Slot(i, j);
+  const MeshGraph mesh(*group.mesh, MeshGraph::FACE_AREAS | MeshGraph::EDGES |
+                                        (run_cd ? MeshGraph::VERTEX_EDGES | MeshGraph::MEAN_CENTROID_DISTANCE : 0u));
+  MeasureSelection measures;
+  measures.consistencyError = run_ce;
+  measures.hammingDistance = run_hd;
+  measures.randIndex = run_ri;
+  measures.cutDiscrepancy = run_cd;
+  const std::vector<PairScores> pairs = ScorePairs(mesh, group.segmentations, measures, print_verbose != 0);
+  for (const PairScores &scores : pairs) {
     std::fputs(scores.report.c_str(), stdout);
     if (scores.cdFailed) {
       // No stale distances may reach the result file.
       std::fflush(stdout);
       std::fprintf(stderr, "Unable to allocate vertex data\n");
-      std::fprintf(stderr, "Cannot compute the cut discrepancy of %s and %s\n", group.paths[i].c_str(),
-                   group.paths[j].c_str());
+      std::fprintf(stderr, "Cannot compute the cut discrepancy of %s and %s\n", group.paths[scores.first].c_str(),
+                   group.paths[scores.second].c_str());
       std::exit(1);
     }
   }

@@ -57,25 +57,23 @@ void ParseArgs(int argc, char **argv)
 
 std::string SegmentFileName(int index) { return JoinPath(output_directory, std::to_string(index), ".segment"); }
 
-void WriteSegments(const Segmentation &segmentation)
+void WriteSegments(const R3Mesh &mesh, const SegmentLabels &segmentation)
 {
-  std::vector<R3MeshVertex *> listed;
-  for (int s = 0; s < segmentation.segments.NEntries(); s++) {
-    const Segment *segment = segmentation.segments.Kth(s);
-    const int nfaces = segment->faces.NEntries();
-    for (int f = 0; f < nfaces; f++)
-      for (R3MeshVertex *vertex : segment->faces.Kth(f)->vertex) vertex->mark = 0;
+  // listedIn[v]: the segment whose list last took vertex v, or -1.
+  std::vector<int> listedIn(mesh.vertices.NEntries(), -1);
+  std::vector<const R3MeshVertex *> listed;
+  for (int s = 0; s < segmentation.NSegments(); s++) {
     listed.clear();
-    for (int f = 0; f < nfaces; f++) {
-      for (R3MeshVertex *vertex : segment->faces.Kth(f)->vertex) {
-        if (vertex->mark == 0) {
-          vertex->mark = 1;
+    for (int k = segmentation.segmentStart[s]; k < segmentation.segmentStart[s + 1]; k++) {
+      for (const R3MeshVertex *vertex : mesh.faces.Kth(segmentation.segmentFaces[k])->vertex) {
+        if (listedIn[vertex->id] != s) {
+          listedIn[vertex->id] = s;
           listed.push_back(vertex);
         }
       }
     }
 
-    std::string file_name = SegmentFileName(segment->index);
+    std::string file_name = SegmentFileName(s);
     std::ofstream out(file_name, std::ios::out | std::ios::trunc);
     if (!out) {
       std::fprintf(stderr, "Cannot create file %s\n", file_name.c_str());
@@ -130,11 +128,11 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "Cannot read %s\n", mesh_path);
     std::exit(-1);
   }
-  std::unique_ptr<Segmentation> segmentation(BuildSegmentation(mesh.get()));
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
   if (!segmentation) std::exit(-1);
 
   ElapsedTimer timer;
-  WriteSegments(*segmentation);
+  WriteSegments(*mesh, *segmentation);
   if (print_verbose) {
     std::printf("output segments ...\n");
     std::printf("  Time = %.2f seconds\n", timer.Elapsed());

@@ -1,42 +1,13 @@
-// Dihedral angles of the edges on the cuts and elsewhere.
-#include <cmath>
-
+// The angle statistic's files: the dihedral angles of the edges on the cuts
+// and elsewhere.
+#include <mora/EdgeAngles.h>
 #include <mora/Parallel.h>
 
 #include "StatsCommon.h"
 
 namespace mora {
 
-namespace {
-
-const double pi = 3.141592653589793;
-
-}  // namespace
-
-double DihedralAngle(const R3MeshEdge *edge)
-{
-  R3Vector direction = edge->vertex[1]->position - edge->vertex[0]->position;
-  R3Vector u = edge->face[0]->plane.Normal();
-  R3Vector w = edge->face[1]->plane.Normal();
-  double x = u.Dot(w);
-  double theta = (x * x - 1 >= -1e-6 && x * x - 1 <= 1e-6) ? 0 : std::acos(x);
-  return direction.Dot(u.Cross(w)) >= 0 ? pi + theta : pi - theta;
-}
-
-std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, const SegmentLabels &segmentation)
-{
-  std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-  std::vector<unsigned char> classes(ends.size());
-  for (size_t k = 0; k < ends.size(); k++) {
-    const EdgeEnds &edge = ends[k];
-    classes[k] = edge.face[0] < 0 || edge.face[1] < 0 ? EDGE_WITHOUT_ANGLE
-                 : IsCutEdge(edge, segmentation, trivial) ? EDGE_ON_CUT
-                                                          : EDGE_NOT_ON_CUT;
-  }
-  return classes;
-}
-
-CutSplitFiles BeginAngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
+CutSplitFiles BeginAngleStats(const R3Mesh &mesh, const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations)
 {
   if (stats_options.verbose) std::printf("Processing dihedral angle info \n");
   // The angle of an edge is the same in every segmentation: its line is
@@ -51,10 +22,9 @@ CutSplitFiles BeginAngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &se
   });
 
   // Each segmentation sorts its edges into on a cut and elsewhere.
-  const std::vector<EdgeEnds> ends = EdgeEndsOf(mesh);
   auto classes = std::make_shared<std::vector<std::vector<unsigned char>>>(segmentations.size());
   ParallelFor(static_cast<int>(segmentations.size()),
-              [&](int i) { (*classes)[i] = ClassifyEdges(ends, segmentations[i]); });
+              [&](int i) { (*classes)[i] = ClassifyEdges(graph, segmentations[i]); });
 
   const unsigned char wanted[2] = {EDGE_ON_CUT, EDGE_NOT_ON_CUT};
   const char *const extensions[2] = {".angleOnCut", ".angleNotOnCut"};

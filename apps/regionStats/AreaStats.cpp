@@ -1,27 +1,11 @@
-// How the area is shared among the non-trivial segments of each segmentation.
+// The area statistic's files: the area shares of the non-trivial segments.
+#include <mora/AreaShares.h>
+
 #include "StatsCommon.h"
 
 namespace mora {
 
-AreaShares ComputeAreaShares(const SegmentLabels &segmentation)
-{
-  AreaShares result;
-  std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-  std::vector<double> areas;
-  for (int k = 0; k < segmentation.NSegments(); k++) {
-    if (trivial[k]) continue;
-    areas.push_back(segmentation.segmentArea[k]);
-    result.total += areas.back();
-  }
-  const int count = static_cast<int>(areas.size());
-  for (double area : areas) {
-    result.shares.push_back(area / result.total);
-    result.ratios.push_back(area / (result.total / count));
-  }
-  return result;
-}
-
-int AreaStats(R3Mesh &, const std::vector<SegmentLabels> &segmentations)
+int AreaStats(const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
   if (verbose) std::printf("Processing segment area info \n");

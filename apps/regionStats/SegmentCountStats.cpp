@@ -1,22 +1,22 @@
-// The number of segments, and of non-trivial ones, of every segmentation.
+// The segment count statistic's file: the number of segments, and of
+// non-trivial ones, of every segmentation.
+#include <mora/SegmentCounts.h>
+
 #include "StatsCommon.h"
 
 namespace mora {
 
-int SegmentCountStats(R3Mesh &, const std::vector<SegmentLabels> &segmentations)
+int SegmentCountStats(const std::vector<SegmentLabels> &segmentations)
 {
   const bool verbose = stats_options.verbose;
   if (verbose) std::printf("Processing numSegments info \n");
 
   StatFile out(StatPath(".nseg"));
   for (const SegmentLabels &segmentation : segmentations) {
-    std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-    int count = segmentation.NSegments();
-    int non_trivial = count;
-    for (unsigned char flag : trivial) non_trivial -= flag;
-    out.Integer(count);
+    const SegmentCounts counts = CountSegments(segmentation);
+    out.Integer(counts.segments);
     out.Char('\t');
-    out.Integer(non_trivial);
+    out.Integer(counts.nonTrivial);
     out.Char('\n');
   }
   if (verbose) {

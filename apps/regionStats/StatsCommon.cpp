@@ -18,58 +18,6 @@ StatsOptions stats_options;
 
 std::string StatPath(const char *extension) { return JoinPath(stats_options.dirStat, stats_options.modelId, extension); }
 
-namespace {
-
-// Runs work(k) for every k in 0 .. count-1, in chunks on all threads.
-template <class Work>
-void ForEachInChunks(int count, const Work &work)
-{
-  const int chunk = 1 << 16;
-  ParallelFor((count + chunk - 1) / chunk, [&](int c) {
-    for (int k = c * chunk; k < count && k < (c + 1) * chunk; k++) work(k);
-  });
-}
-
-}  // namespace
-
-// Each edge's length and each face's plane is its own record: they are
-// refreshed on all threads.
-void PrepareMesh(R3Mesh &mesh)
-{
-  ForEachInChunks(mesh.edges.NEntries(), [&](int k) { EdgeLength(&mesh, mesh.edges.Kth(k)); });
-  ForEachInChunks(mesh.faces.NEntries(), [&](int k) {
-    R3MeshFace *face = mesh.faces.Kth(k);
-    if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh.RefreshFacePlane(face);
-  });
-}
-
-std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation)
-{
-  std::vector<unsigned char> trivial(segmentation.NSegments());
-  for (int i = 0; i < segmentation.NSegments(); i++)
-    trivial[i] = segmentation.segmentFaceCount[i] < 3 || segmentation.segmentArea[i] / segmentation.area < 0.0001;
-  return trivial;
-}
-
-std::vector<EdgeEnds> EdgeEndsOf(const R3Mesh &mesh)
-{
-  std::vector<EdgeEnds> ends(mesh.edges.NEntries());
-  ForEachInChunks(mesh.edges.NEntries(), [&](int k) {
-    const R3MeshEdge *edge = mesh.edges.Kth(k);
-    for (int j = 0; j < 2; j++) {
-      ends[k].face[j] = edge->face[j] ? edge->face[j]->id : -1;
-      ends[k].vertex[j] = edge->vertex[j]->id;
-    }
-  });
-  return ends;
-}
-
-double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge)
-{
-  if (!(edge->flags & R3MeshEdge::LengthValidFlag)) mesh->RefreshEdgeLength(edge);
-  return edge->length;
-}
-
 // std::to_chars with the general format and precision 6 prints exactly what
 // "%g" (the stream's default) prints, without the cost of a format parse.
 int FormatNumber(char *out, double value)

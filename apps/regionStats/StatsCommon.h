@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include <mora/MeshGraph.h>
 #include <mora/Parallel.h>
 #include <mora/SegmentationGroup.h>
 
@@ -40,39 +41,6 @@ int ParseStatsArgs(int argc, char **argv);
 
 // The statistics file of the model with the given extension.
 std::string StatPath(const char *extension);
-
-// Refreshes every stale edge length and face plane of the mesh, so that the
-// statistics only read it and can measure segmentations on several threads.
-void PrepareMesh(R3Mesh &mesh);
-
-// One byte per segment in index order: 1 for fewer than 3 faces or less
-// than 0.0001 of the segmentation's area.
-std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation);
-
-// Both faces present and in different segments. Segments are compared by
-// position, so ids clamped into one segment never form a boundary.
-inline bool IsBoundaryEdge(const R3MeshEdge *edge, const SegmentLabels &segmentation)
-{
-  return edge->face[0] && edge->face[1] &&
-         segmentation.faceSegment[edge->face[0]->id] != segmentation.faceSegment[edge->face[1]->id];
-}
-// An edge's faces (-1 where one is missing) and vertices by index, so that
-// each segmentation classifies the edges from flat arrays.
-struct EdgeEnds {
-  int face[2];
-  int vertex[2];
-};
-std::vector<EdgeEnds> EdgeEndsOf(const R3Mesh &mesh);
-// A boundary edge neither of whose segments is trivial.
-inline bool IsCutEdge(const EdgeEnds &edge, const SegmentLabels &segmentation, const std::vector<unsigned char> &trivial)
-{
-  if (edge.face[0] < 0 || edge.face[1] < 0) return false;
-  const int a = segmentation.faceSegment[edge.face[0]], b = segmentation.faceSegment[edge.face[1]];
-  return a != b && !trivial[a] && !trivial[b];
-}
-
-// The cached length, refreshed when not current.
-double EdgeLength(R3Mesh *mesh, R3MeshEdge *edge);
 
 // Text of a statistics file in the stream's default number format ("%g"),
 // made on any thread and written by StatFile in order.
@@ -197,30 +165,6 @@ FormattedRecords::FormattedRecords(int count, int maxLength, const Format &forma
   });
 }
 
-// The values behind the statistics files, for one segmentation of a
-// prepared mesh (PrepareMesh); they only read the mesh.
-// The shares of the non-trivial segments in the area they cover together and
-// their ratios to its mean (the lines of ".area" and ".areaRatio").
-struct AreaShares {
-  std::vector<double> shares, ratios;
-  double total = 0;  // area of the non-trivial segments
-};
-AreaShares ComputeAreaShares(const SegmentLabels &segmentation);
-// Appends the lines of ".length" and ".lengthRatio": the unique cuts'
-// lengths over radius (the mesh's MeanCentroidDistance) and over their mean.
-// The index names the segmentation in the verbose report, which is appended
-// to report when given.
-void ComputeCutLengths(R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius,
-                       std::vector<double> &normalised, std::vector<double> &ratios, std::string *report = nullptr);
-// The dihedral angle of an edge with two faces: more than pi where the
-// surface bends outwards, less where it bends inwards.
-double DihedralAngle(const R3MeshEdge *edge);
-// The class of every edge, in edge order: on a cut between two non-trivial
-// segments (".angleOnCut"), elsewhere (".angleNotOnCut"), or without two
-// faces and so without an angle.
-enum : unsigned char { EDGE_NOT_ON_CUT = 0, EDGE_ON_CUT = 1, EDGE_WITHOUT_ANGLE = 2 };
-std::vector<unsigned char> ClassifyEdges(const std::vector<EdgeEnds> &ends, const SegmentLabels &segmentation);
-
 // A curvature file, read before the mesh says how many numbers are needed:
 // the count of those that stream input of doubles reads in turn up to the
 // first it cannot read, and the line of each whole record of six of them;
@@ -243,7 +187,8 @@ struct CurvatureRead {
 CurvatureRead BeginCurvatureRead();
 
 // The statistics of the segmentations of one mesh; each returns 1 on
-// success, 0 on failure (reported). The mesh is prepared (PrepareMesh).
+// success, 0 on failure (reported). The mesh and its graph (with its EDGES)
+// are only read.
 // The angle, curvature and length statistics begin and end apart, so that
 // the files of one are written while the next is computed. Their messages,
 // and the writing of their files, come in the order of a run that does each
@@ -251,11 +196,11 @@ CurvatureRead BeginCurvatureRead();
 // the angle statistic, which says nothing meanwhile but its first line; the
 // curvature statistic begins with computing alone, and the length
 // statistic's beginning traces the cuts; all else is done at their ends.
-int AreaStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
-int SegmentCountStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
-int ConvexityStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int AreaStats(const std::vector<SegmentLabels> &segmentations);
+int SegmentCountStats(const std::vector<SegmentLabels> &segmentations);
+int ConvexityStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 
-CutSplitFiles BeginAngleStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+CutSplitFiles BeginAngleStats(const R3Mesh &mesh, const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations);
 int EndAngleStats(CutSplitFiles &files);
 
 struct PendingCurvatureStats {
@@ -266,20 +211,20 @@ struct PendingCurvatureStats {
   std::shared_ptr<const FormattedRecords> lines;
   std::shared_ptr<const std::vector<std::vector<unsigned char>>> onCut;
 };
-PendingCurvatureStats BeginCurvatureStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations,
+PendingCurvatureStats BeginCurvatureStats(const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations,
                                           std::future<CurvatureNumbers> input);
 int EndCurvatureStats(PendingCurvatureStats &pending);
 
 // The lines of one segmentation in the two files of the length statistic,
 // and its verbose report.
-struct CutLengths {
+struct CutLengthLines {
   StatText normalised, ratios;
   std::string report;
 };
 struct PendingLengthStats {
-  std::future<std::vector<CutLengths>> parts;
+  std::future<std::vector<CutLengthLines>> parts;
 };
-PendingLengthStats BeginLengthStats(R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+PendingLengthStats BeginLengthStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
 int EndLengthStats(PendingLengthStats &pending);
 
 }  // namespace mora

@@ -162,8 +162,10 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", options.meshPath, group.paths.back().c_str());
     return 1;
   }
-  R3Mesh &mesh = *group.mesh;
-  PrepareMesh(mesh);
+  const R3Mesh &mesh = *group.mesh;
+  // The edges' faces and ends, which the angle and curvature statistics
+  // sort into on a cut and elsewhere for every segmentation.
+  const MeshGraph graph(mesh, (options.doAngle || options.doCurvature) ? MeshGraph::EDGES : 0u);
 
   if (options.verbose) {
     std::printf("Spend %.2f seconds to read in all %2d segmentations\n", timer.Elapsed(), options.fileCount);
@@ -180,18 +182,18 @@ int main(int argc, char **argv)
   // The cuts are traced, and the angle and curvature files written, while
   // the statistics after them are computed; each statistic still says what
   // it has to say, and writes its small files, in this order.
-  if (options.doArea) AreaStats(mesh, segmentations);
+  if (options.doArea) AreaStats(segmentations);
   PendingLengthStats length;
   if (options.doLength) length = BeginLengthStats(mesh, segmentations);
   // The curvature statistic is computed while the angle files are written,
   // when its input cannot be one of them; its files are written after them,
   // as in a run that does one statistic after the other.
   CutSplitFiles angle;
-  if (options.doAngle) angle = BeginAngleStats(mesh, segmentations);
+  if (options.doAngle) angle = BeginAngleStats(mesh, graph, segmentations);
   const bool curvature_meanwhile = options.doCurvature && curvature_read.ahead;
   PendingCurvatureStats curvature;
   auto begin_curvature = [&]() {
-    curvature = BeginCurvatureStats(mesh, segmentations, std::move(curvature_read.numbers));
+    curvature = BeginCurvatureStats(graph, segmentations, std::move(curvature_read.numbers));
   };
   if (curvature_meanwhile) begin_curvature();
   if (options.doAngle) EndAngleStats(angle);
@@ -201,7 +203,7 @@ int main(int argc, char **argv)
   }
   if (options.doConvexity) ConvexityStats(mesh, segmentations);
   if (options.doLength) EndLengthStats(length);
-  if (options.doSegmentCount) SegmentCountStats(mesh, segmentations);
+  if (options.doSegmentCount) SegmentCountStats(segmentations);
 
   std::printf("%s\n", std::string(69, '*').c_str());
   std::printf("Statistics for model %s is acquired!\n", options.modelId);

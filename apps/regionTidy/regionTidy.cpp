@@ -9,11 +9,12 @@
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
+#include <mora/FaceSearchTree.h>
+#include <mora/MeshGraph.h>
 #include <mora/Segmentation.h>
+#include <mora/SegmentationTransfer.h>
+#include <mora/SeparateParts.h>
 #include <mora/StandardOptions.h>
-
-#include "SegmentationTransfer.h"
-#include "SeparateParts.h"
 
 using namespace mora;
 
@@ -59,7 +60,7 @@ bool ParseArgs(int argc, char **argv)
 // cannot be opened or written in full. A file that was opened but could not
 // be completed (a full disk) is removed, so that no cut-short segment file
 // stays behind.
-int WriteSegmentFile(const R3Mesh *mesh)
+int WriteSegmentFile(const std::vector<int> &ids)
 {
   FILE *file = std::fopen(fnSegOut, "w");
   if (!file) {
@@ -67,8 +68,7 @@ int WriteSegmentFile(const R3Mesh *mesh)
     return 0;
   }
   bool ok = true;
-  for (int i = 0; i < mesh->faces.NEntries() && ok; i++)
-    ok = std::fprintf(file, "%d\n", mesh->faces.Kth(i)->segment) > 0;
+  for (size_t i = 0; i < ids.size() && ok; i++) ok = std::fprintf(file, "%d\n", ids[i]) > 0;
   if (std::fclose(file) != 0) ok = false;
   if (!ok) {
     std::fprintf(stderr, "Cannot write segment file %s\n", fnSegOut);
@@ -110,8 +110,35 @@ int main(int argc, char **argv)
   std::unique_ptr<R3Mesh> target(LoadMesh(fnMeshOut));
   if (!target) std::exit(-1);
 
-  TransferSegmentation(target.get(), source.get());
-  if (!keep_segments && !SeparateParts(target.get())) std::exit(-1);
-  if (!WriteSegmentFile(target.get())) std::exit(-1);
+  // Every target face takes the id of the source face closest to it.
+  ElapsedTimer timer;
+  std::vector<int> ids;
+  {
+    const FaceSearchTree tree(source.get());
+    const std::vector<int> closest = ClosestFaces(tree, *target);
+    if (print_verbose) {
+      std::printf("Transfered segmentation ...\n");
+      std::printf("  Time = %.2f seconds\n", timer.Elapsed());
+      std::printf("  # Tree Nodes = %d\n", tree.NodeCount());
+      std::fflush(stdout);
+    }
+    std::vector<int> source_ids(source->faces.NEntries());
+    for (int f = 0; f < source->faces.NEntries(); f++) source_ids[f] = source->faces.Kth(f)->segment;
+    ids = TransferSegmentIds(closest, source_ids);
+  }
+
+  if (!keep_segments) {
+    // The carried ids grouped as a segment file of them would be, then every
+    // segment split into its pieces and the pieces numbered 0 .. k-1.
+    timer.Start();
+    const MeshGraph graph(*target, MeshGraph::FACE_AREAS | MeshGraph::FACE_NEIGHBOURS);
+    const SegmentLabels carried = MakeSegmentLabels(graph.faceArea, ids);
+    std::string report;
+    if (print_verbose) AppendSegmentationReport(report, timer.Elapsed(), carried);
+    ids = FaceIds(SeparateParts(graph, carried, print_verbose ? &report : nullptr));
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  if (!WriteSegmentFile(ids)) std::exit(-1);
   return 0;
 }

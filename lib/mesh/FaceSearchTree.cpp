@@ -46,33 +46,12 @@ inline R3Box RightBox(const R3Box &box, int axis, double value)
 
 inline double BoxDiagonal(const R3Box &box) { return (box.max - box.min).Length(); }
 
-void RefreshBox(R3Mesh *mesh, R3MeshFace *face)
+// Whether the face, of the given box and plane, touches the box.
+bool MeetsBox(const R3MeshFace *face, const R3Box &faceBox, const R3Plane &plane, const R3Box &box)
 {
-  if (!(face->flags & R3MeshFace::BoxValidFlag)) mesh->RefreshFaceBox(face);
-}
-
-void RefreshPlane(R3Mesh *mesh, R3MeshFace *face)
-{
-  if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh->RefreshFacePlane(face);
-}
-
-void DeleteNodes(FaceTreeNode *node)
-{
-  if (!node) return;
-  DeleteNodes(node->left);
-  DeleteNodes(node->right);
-  delete node;
-}
-
-}  // namespace
-
-bool FaceMeetsBox(R3Mesh *mesh, R3MeshFace *face, const R3Box &box)
-{
-  RefreshBox(mesh, face);
-  if (box.EnclosesBox(face->bbox)) return true;
-  if (box.IntersectBox(face->bbox) == 0) return false;
-  RefreshPlane(mesh, face);
-  if (box.IntersectPlane(face->plane) == 0) return false;
+  if (box.EnclosesBox(faceBox)) return true;
+  if (box.IntersectBox(faceBox) == 0) return false;
+  if (box.IntersectPlane(plane) == 0) return false;
   // A corner in the closed box survives every clip, so the clipped
   // triangle keeps at least that point: the same answer without clipping.
   for (const R3MeshVertex *corner : face->vertex) {
@@ -86,6 +65,15 @@ bool FaceMeetsBox(R3Mesh *mesh, R3MeshFace *face, const R3Box &box)
                            clipped) > 0;
 }
 
+}  // namespace
+
+bool FaceMeetsBox(R3Mesh *mesh, R3MeshFace *face, const R3Box &box)
+{
+  if (!(face->flags & R3MeshFace::BoxValidFlag)) mesh->RefreshFaceBox(face);
+  if (!(face->flags & R3MeshFace::PlaneValidFlag)) mesh->RefreshFacePlane(face);
+  return MeetsBox(face, face->bbox, face->plane, box);
+}
+
 int LongestAxis(const R3Box &box)
 {
   double dx = box.XLength(), dy = box.YLength(), dz = box.ZLength();
@@ -93,63 +81,38 @@ int LongestAxis(const R3Box &box)
   return dy > dz ? 1 : 2;
 }
 
-FaceSearchTree::FaceSearchTree(R3Mesh *mesh) : mesh(mesh), serial(next_serial++)
+FaceSearchTree::FaceSearchTree(const R3Mesh *mesh) : mesh(mesh), serial(next_serial++)
 {
-  root = new FaceTreeNode();
+  root = std::make_unique<FaceTreeNode>();
   nodeCount = 1;
+  entries.reserve(mesh->faces.NEntries());
   for (int i = 0; i < mesh->faces.NEntries(); i++) {
-    R3MeshFace *face = mesh->faces.Kth(i);
-    // Queries read the boxes and planes of the faces and never refresh them.
-    RefreshBox(mesh, face);
-    RefreshPlane(mesh, face);
-    if (!FaceMeetsBox(mesh, face, mesh->bbox)) continue;
-    FaceTreeEntry *entry = new FaceTreeEntry();
-    entry->index = entryCount++;
-    entry->face = face;
-    entry->area = FaceArea(face);
-    InsertFace(entry, root, mesh->bbox, 0, true);
+    const R3MeshFace *face = mesh->faces.Kth(i);
+    FaceTreeEntry entry;
+    entry.face = face;
+    entry.box = FaceBox(face);
+    entry.plane = FacePlane(face);
+    if (!MeetsBox(face, entry.box, entry.plane, mesh->bbox)) continue;
+    entry.index = static_cast<int>(entries.size());
+    entry.area = FaceArea(face);
+    entries.push_back(entry);
     // A face of a box without extent is stored nowhere.
-    if (entry->referenceCount == 0) delete entry;
+    InsertFace(&entries.back(), root.get(), mesh->bbox, 0, true);
   }
 }
 
-FaceSearchTree::~FaceSearchTree()
-{
-  // Release the lists of every node, then the nodes.
-  PtrArray<FaceTreeNode> stack;
-  if (root) stack.Insert(root);
-  while (!stack.IsEmpty()) {
-    FaceTreeNode *node = stack.Tail();
-    stack.RemoveKth(stack.NEntries() - 1);
-    Release(node->largeFaces);
-    Release(node->leafFaces);
-    if (node->left) stack.Insert(node->left);
-    if (node->right) stack.Insert(node->right);
-  }
-  DeleteNodes(root);
-}
-
-void FaceSearchTree::Release(PtrArray<FaceTreeEntry> &entries)
-{
-  for (int i = 0; i < entries.NEntries(); i++) {
-    FaceTreeEntry *entry = entries.Kth(i);
-    if (--entry->referenceCount == 0) delete entry;
-  }
-  while (!entries.IsEmpty()) entries.RemoveKth(entries.NEntries() - 1);
-}
+FaceSearchTree::~FaceSearchTree() = default;
 
 void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const R3Box &box, int depth, bool meetsBox)
 {
-  R3MeshFace *face = entry->face;
-  if (!meetsBox && !FaceMeetsBox(mesh, face, box)) return;
+  if (!meetsBox && !MeetsBox(entry->face, entry->box, entry->plane, box)) return;
 
   if (node->left) {
-    RefreshBox(mesh, face);
     const int axis = node->splitAxis;
     const double value = node->splitValue;
     // A face that straddles the plane goes to both children.
-    if (value >= face->bbox.min[axis]) InsertFace(entry, node->left, LeftBox(box, axis, value), depth + 1);
-    if (value <= face->bbox.max[axis]) InsertFace(entry, node->right, RightBox(box, axis, value), depth + 1);
+    if (value >= entry->box.min[axis]) InsertFace(entry, node->left.get(), LeftBox(box, axis, value), depth + 1);
+    if (value <= entry->box.max[axis]) InsertFace(entry, node->right.get(), RightBox(box, axis, value), depth + 1);
     return;
   }
 
@@ -158,10 +121,9 @@ void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const 
 
   if (entry->area / (diagonal * diagonal) >= LARGE_FACE_RATIO || depth >= DEPTH_LIMIT) {
     node->largeFaces.Insert(entry);
-    entry->referenceCount++;
   } else if (node->leafFaces.NEntries() >= LEAF_CAPACITY) {
-    node->left = new FaceTreeNode();
-    node->right = new FaceTreeNode();
+    node->left = std::make_unique<FaceTreeNode>();
+    node->right = std::make_unique<FaceTreeNode>();
     node->left->parent = node;
     node->right->parent = node;
     node->splitAxis = LongestAxis(box);
@@ -171,10 +133,9 @@ void FaceSearchTree::InsertFace(FaceTreeEntry *entry, FaceTreeNode *node, const 
     // test that let them in is not made again.
     InsertFace(entry, node, box, depth + 1, true);
     for (int i = 0; i < node->leafFaces.NEntries(); i++) InsertFace(node->leafFaces.Kth(i), node, box, depth + 1, true);
-    Release(node->leafFaces);
+    node->leafFaces.Empty();
   } else {
     node->leafFaces.Insert(entry);
-    entry->referenceCount++;
   }
 }
 
@@ -188,9 +149,8 @@ struct FaceSearchTree::Query {
     thread_local std::vector<unsigned> thread_stamps;
     thread_local unsigned long thread_tree = 0;
     thread_local unsigned thread_stamp = 0;
-    if (thread_tree != tree.serial || thread_stamps.size() != static_cast<size_t>(tree.entryCount) ||
-        thread_stamp == ~0u) {
-      thread_stamps.assign(tree.entryCount, 0);
+    if (thread_tree != tree.serial || thread_stamps.size() != tree.entries.size() || thread_stamp == ~0u) {
+      thread_stamps.assign(tree.entries.size(), 0);
       thread_tree = tree.serial;
       thread_stamp = 0;
     }
@@ -199,7 +159,7 @@ struct FaceSearchTree::Query {
   }
   void SearchNode(const FaceTreeNode *node, const R3Box &box);
   void TestEntries(const PtrArray<FaceTreeEntry> &entries);
-  void TestFace(R3MeshFace *face);
+  void TestFace(const FaceTreeEntry &entry);
 
   R3Point queryPoint;
   double bestSquared;
@@ -213,13 +173,13 @@ ClosestHit FaceSearchTree::FindClosest(const R3Point &p, double minDistance, dou
 {
   if (!root) return ClosestHit();
   Query query(*this, p, minDistance, maxDistance);
-  query.SearchNode(root, mesh->bbox);
+  query.SearchNode(root.get(), mesh->bbox);
   ClosestHit best = query.best;
 
   best.distance = std::sqrt(query.bestSquared);
   switch (best.kind) {
   case ClosestHit::VERTEX: {
-    R3MeshEdge *edge = best.vertex->edges.IsEmpty() ? nullptr : best.vertex->edges.Kth(0);
+    const R3MeshEdge *edge = best.vertex->edges.IsEmpty() ? nullptr : best.vertex->edges.Kth(0);
     best.edge = edge;
     best.face = edge ? (edge->face[1] ? edge->face[1] : edge->face[0]) : nullptr;
     break;
@@ -248,11 +208,11 @@ void FaceSearchTree::Query::SearchNode(const FaceTreeNode *node, const R3Box &bo
     const int axis = node->splitAxis;
     const double delta = queryPoint[axis] - node->splitValue;
     if (delta <= 0) {
-      SearchNode(node->left, LeftBox(box, axis, node->splitValue));
-      if (delta * delta < bestSquared) SearchNode(node->right, RightBox(box, axis, node->splitValue));
+      SearchNode(node->left.get(), LeftBox(box, axis, node->splitValue));
+      if (delta * delta < bestSquared) SearchNode(node->right.get(), RightBox(box, axis, node->splitValue));
     } else {
-      SearchNode(node->right, RightBox(box, axis, node->splitValue));
-      if (delta * delta < bestSquared) SearchNode(node->left, LeftBox(box, axis, node->splitValue));
+      SearchNode(node->right.get(), RightBox(box, axis, node->splitValue));
+      if (delta * delta < bestSquared) SearchNode(node->left.get(), LeftBox(box, axis, node->splitValue));
     }
   } else {
     TestEntries(node->leafFaces);
@@ -263,20 +223,21 @@ void FaceSearchTree::Query::TestEntries(const PtrArray<FaceTreeEntry> &entries)
 {
   const int n = entries.NEntries();
   for (int i = 0; i < n; i++) {
-    FaceTreeEntry *entry = entries.Kth(i);
+    const FaceTreeEntry *entry = entries.Kth(i);
     if (stamps[entry->index] == stamp) continue;
     stamps[entry->index] = stamp;
-    TestFace(entry->face);
+    TestFace(*entry);
   }
 }
 
-void FaceSearchTree::Query::TestFace(R3MeshFace *face)
+void FaceSearchTree::Query::TestFace(const FaceTreeEntry &entry)
 {
-  const R3Vector normal = face->plane.Normal();
-  const double a = face->plane.SignedDistance(queryPoint);
+  const R3MeshFace *face = entry.face;
+  const R3Vector normal = entry.plane.Normal();
+  const double a = entry.plane.SignedDistance(queryPoint);
   if (a * a >= bestSquared) return;
 
-  if (SquaredDistanceToBox(queryPoint, face->bbox) >= bestSquared) return;
+  if (SquaredDistanceToBox(queryPoint, entry.box) >= bestSquared) return;
 
   const R3Point projected = queryPoint - normal * a;
   R3Vector direction[3];

@@ -422,6 +422,26 @@ double R3Mesh::MeanCentroidDistance() const
   return total == 0 ? 0 : sum / total;
 }
 
+double EdgeLength(const R3MeshEdge *edge)
+{
+  if (edge->flags & R3MeshEdge::LengthValidFlag) return edge->length;
+  return R3Distance(edge->vertex[0]->position, edge->vertex[1]->position);
+}
+
+R3Plane FacePlane(const R3MeshFace *face)
+{
+  if (face->flags & R3MeshFace::PlaneValidFlag) return face->plane;
+  return R3Plane(face->vertex[0]->position, face->vertex[1]->position, face->vertex[2]->position);
+}
+
+R3Box FaceBox(const R3MeshFace *face)
+{
+  if (face->flags & R3MeshFace::BoxValidFlag) return face->bbox;
+  R3Box box;
+  for (int i = 0; i < 3; i++) box.GrowToPoint(face->vertex[i]->position);
+  return box;
+}
+
 double FaceArea(const R3MeshFace *face)
 {
   const R3Point &p0 = face->vertex[0]->position;

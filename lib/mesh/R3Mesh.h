@@ -197,5 +197,11 @@ private:
 
 // Half the length of (p1 - p0) x (p2 - p0).
 double FaceArea(const R3MeshFace *face);
+// The cached length, plane and box where they are current, otherwise what
+// RefreshEdgeLength, RefreshFacePlane and RefreshFaceBox would cache: the same numbers
+// either way, read without changing the mesh.
+double EdgeLength(const R3MeshEdge *edge);
+R3Plane FacePlane(const R3MeshFace *face);
+R3Box FaceBox(const R3MeshFace *face);
 
 }  // namespace mora

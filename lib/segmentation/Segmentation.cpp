@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
@@ -17,11 +16,6 @@
 namespace mora {
 
 int print_verbose = 0;
-
-Segmentation::~Segmentation()
-{
-  for (int i = 0; i < segments.NEntries(); i++) delete segments.Kth(i);
-}
 
 R3Mesh *LoadMesh(const char *meshPath)
 {
@@ -176,21 +170,6 @@ void PrintSegmentedMeshRead(const char *meshPath, const char *segmentPath, doubl
   std::fflush(stdout);
 }
 
-void PrintSegmentationReport(double seconds, double area, const std::vector<int> &faceCounts,
-                             const std::vector<double> &areas, int nfaces)
-{
-  std::printf("Created segmentation ...\n");
-  std::printf("  Time = %.2f seconds\n", seconds);
-  std::printf("  Area = %g\n", area);
-  std::printf("  # Segments = %d\n", static_cast<int>(faceCounts.size()));
-  for (size_t i = 0; i < faceCounts.size(); i++) {
-    double area_percent = area > 0 ? areas[i] * 100 / area : 0;
-    std::printf("    %d : %d (%.2f%%) %g (%.2f%%)\n", static_cast<int>(i), faceCounts[i], faceCounts[i] * 100.0 / nfaces,
-                areas[i], area_percent);
-  }
-  std::fflush(stdout);
-}
-
 R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath, bool *unopened)
 {
   ElapsedTimer timer;
@@ -212,64 +191,30 @@ R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath, bool *u
   return mesh.release();
 }
 
-Segmentation *BuildSegmentation(R3Mesh *mesh)
+std::unique_ptr<SegmentLabels> BuildSegmentation(const R3Mesh &mesh)
 {
   ElapsedTimer timer;
-  Segmentation *segmentation = new (std::nothrow) Segmentation();
-  if (!segmentation) {
+  std::unique_ptr<SegmentLabels> labels;
+  // Without the memory for the labels the segmentation is not built; in a
+  // capture of its own a failed allocation throws here instead of ending the
+  // program with the fatal report.
+  try {
+    ReportCapture allocation_failures_throw;
+    const int nfaces = mesh.faces.NEntries();
+    std::vector<int> ids(nfaces);
+    for (int f = 0; f < nfaces; f++) ids[f] = mesh.faces.Kth(f)->segment;
+    labels = std::make_unique<SegmentLabels>(MakeSegmentLabels(FaceAreas(mesh), ids));
+  } catch (const std::bad_alloc &) {
     std::fprintf(stderr, "Unable to allocate segmentation\n");
     return nullptr;
   }
-  segmentation->mesh = mesh;
-
-  // Ids 0 .. 1048575 are looked up in a direct table; each distinct negative
-  // id, which has no place there, gets a segment of its own.
-  const int table_size = MAX_SEGMENT_ID + 1;
-  Segment **table = static_cast<Segment **>(std::calloc(table_size, sizeof(Segment *)));
-  if (!table) ReportFatal("Unable to allocate segment table");
-  std::unordered_map<int, Segment *> negative_ids;
-
-  // The first pass finds every face's segment and counts the faces of each,
-  // so that each face list is made its final size once instead of growing.
-  const int nfaces = mesh->faces.NEntries();
-  std::vector<int> counts;
-  for (int i = 0; i < nfaces; i++) {
-    R3MeshFace *face = mesh->faces.Kth(i);
-    int k = face->segment;
-    if (k > MAX_SEGMENT_ID) k = MAX_SEGMENT_ID;
-    Segment *&slot = (k >= 0) ? table[k] : negative_ids[k];
-    if (!slot) {
-      slot = new Segment();
-      slot->index = segmentation->segments.NEntries();
-      slot->id = k;
-      segmentation->segments.Insert(slot);
-      counts.push_back(0);
-    }
-    face->data = slot;
-    counts[static_cast<size_t>(slot->index)]++;
-  }
-  for (int s = 0; s < segmentation->segments.NEntries(); s++)
-    segmentation->segments.Kth(s)->faces.Resize(counts[static_cast<size_t>(s)]);
-  for (int i = 0; i < nfaces; i++) {
-    R3MeshFace *face = mesh->faces.Kth(i);
-    Segment *segment = static_cast<Segment *>(face->data);
-    double area = FaceArea(face);
-    segment->faces.Insert(face);
-    segment->area += area;
-    segmentation->area += area;
-  }
-  std::free(table);
-
   if (print_verbose) {
-    std::vector<int> counts;
-    std::vector<double> areas;
-    for (int i = 0; i < segmentation->segments.NEntries(); i++) {
-      counts.push_back(segmentation->segments.Kth(i)->faces.NEntries());
-      areas.push_back(segmentation->segments.Kth(i)->area);
-    }
-    PrintSegmentationReport(timer.Elapsed(), segmentation->area, counts, areas, nfaces);
+    std::string report;
+    AppendSegmentationReport(report, timer.Elapsed(), *labels);
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
   }
-  return segmentation;
+  return labels;
 }
 
 }  // namespace mora

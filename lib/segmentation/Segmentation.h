@@ -1,40 +1,18 @@
-// A segmentation groups the faces of a mesh by their segment id. Every
-// face's data field points at the Segment that holds it.
+// Loading a mesh with one segment id per face, from the mesh file or from a
+// segment file, and grouping the faces by those ids into SegmentLabels.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
-#include <mora/PtrArray.h>
 #include <mora/R3Mesh.h>
+#include <mora/SegmentLabels.h>
 
 namespace mora {
 
 // The process-wide verbose switch that every program sets with "-v".
 extern int print_verbose;
-
-struct Segment {
-  PtrArray<R3MeshFace> faces;
-  double area = 0;
-  char name[256] = {0};
-  int index = -1;
-  int id = 0;
-  int parent = -1;
-};
-
-struct Segmentation {
-  Segmentation() = default;
-  Segmentation(const Segmentation &) = delete;
-  Segmentation &operator=(const Segmentation &) = delete;
-  // Frees the segments; the mesh is not owned.
-  ~Segmentation();
-
-  R3Mesh *mesh = nullptr;
-  PtrArray<Segment> segments;
-  double area = 0;
-};
-
-// Ids at or above this are treated as 1048575.
-constexpr int MAX_SEGMENT_ID = 1048575;
 
 // Reads a mesh file; null when it cannot be read or holds no faces.
 R3Mesh *LoadMesh(const char *meshPath);
@@ -60,11 +38,11 @@ SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vecto
 // info from" it and false, an input error "Input error!" (and why) and
 // false; ids left over or clamped give warnings. It never ends the program.
 bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces);
-// The verbose reports of LoadSegmentedMesh and BuildSegmentation.
+// The verbose report of LoadSegmentedMesh.
 void PrintSegmentedMeshRead(const char *meshPath, const char *segmentPath, double seconds);
-void PrintSegmentationReport(double seconds, double area, const std::vector<int> &faceCounts,
-                             const std::vector<double> &areas, int nfaces);
-// Groups the faces of a (non-null) mesh by their segment field.
-Segmentation *BuildSegmentation(R3Mesh *mesh);
+// Groups the faces of the mesh by their segment field (MakeSegmentLabels);
+// null, after "Unable to allocate segmentation" on standard error, when
+// there is no memory for the labels.
+std::unique_ptr<SegmentLabels> BuildSegmentation(const R3Mesh &mesh);
 
 }  // namespace mora

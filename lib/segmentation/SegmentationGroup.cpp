@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -14,75 +13,6 @@
 #include <mora/Report.h>
 
 namespace mora {
-
-SegmentLabels MakeSegmentLabels(const Segmentation &segmentation)
-{
-  SegmentLabels labels;
-  const PtrArray<R3MeshFace> &faces = segmentation.mesh->faces;
-  const int nfaces = faces.NEntries(), nsegments = segmentation.segments.NEntries();
-  labels.faceSegment.resize(nfaces);
-  for (int f = 0; f < nfaces; f++) labels.faceSegment[f] = static_cast<const Segment *>(faces.Kth(f)->data)->index;
-  labels.segmentId.resize(nsegments);
-  labels.segmentFaceCount.resize(nsegments);
-  labels.segmentArea.resize(nsegments);
-  labels.segmentStart.resize(nsegments + 1);
-  labels.segmentFaces.reserve(nfaces);
-  for (int s = 0; s < nsegments; s++) {
-    const Segment *segment = segmentation.segments.Kth(s);
-    labels.segmentId[s] = segment->id;
-    labels.segmentFaceCount[s] = segment->faces.NEntries();
-    labels.segmentArea[s] = segment->area;
-    labels.segmentStart[s] = static_cast<int>(labels.segmentFaces.size());
-    for (int k = 0; k < segment->faces.NEntries(); k++) labels.segmentFaces.push_back(segment->faces.Kth(k)->id);
-  }
-  labels.segmentStart[nsegments] = static_cast<int>(labels.segmentFaces.size());
-  labels.area = segmentation.area;
-  return labels;
-}
-
-std::vector<double> FaceAreas(const R3Mesh &mesh)
-{
-  std::vector<double> areas(mesh.faces.NEntries());
-  for (int f = 0; f < mesh.faces.NEntries(); f++) areas[f] = FaceArea(mesh.faces.Kth(f));
-  return areas;
-}
-
-SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds)
-{
-  SegmentLabels labels;
-  const int nfaces = static_cast<int>(faceIds.size());
-  // Ids 0 .. 1048575 are looked up in a direct table, each distinct negative
-  // id gets a segment of its own, and larger ids count as 1048575: the
-  // segments of BuildSegmentation, in the same order.
-  std::vector<int> table(MAX_SEGMENT_ID + 1, -1);
-  std::unordered_map<int, int> negative_ids;
-  labels.faceSegment.resize(nfaces);
-  for (int f = 0; f < nfaces; f++) {
-    const int k = std::min(faceIds[f], MAX_SEGMENT_ID);
-    int &slot = k >= 0 ? table[k] : negative_ids.emplace(k, -1).first->second;
-    if (slot < 0) {
-      slot = labels.NSegments();
-      labels.segmentId.push_back(k);
-      labels.segmentFaceCount.push_back(0);
-    }
-    labels.faceSegment[f] = slot;
-    labels.segmentFaceCount[slot]++;
-  }
-  const int nsegments = labels.NSegments();
-  labels.segmentStart.assign(nsegments + 1, 0);
-  for (int s = 0; s < nsegments; s++) labels.segmentStart[s + 1] = labels.segmentStart[s] + labels.segmentFaceCount[s];
-  labels.segmentFaces.resize(nfaces);
-  std::vector<int> next(labels.segmentStart.begin(), labels.segmentStart.end() - 1);
-  // Areas are added in face order, as BuildSegmentation adds them.
-  labels.segmentArea.assign(nsegments, 0);
-  for (int f = 0; f < nfaces; f++) {
-    const int s = labels.faceSegment[f];
-    labels.segmentFaces[next[s]++] = f;
-    labels.segmentArea[s] += faceArea[f];
-    labels.area += faceArea[f];
-  }
-  return labels;
-}
 
 namespace {
 
@@ -178,8 +108,10 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
       }
       const SegmentLabels &labels = loads[k].labels;
       if (print_verbose) {
-        PrintSegmentationReport(loads[k].groupSeconds, labels.area, labels.segmentFaceCount, labels.segmentArea,
-                                nfaces);
+        std::string report;
+        AppendSegmentationReport(report, loads[k].groupSeconds, labels);
+        std::fputs(report.c_str(), stdout);
+        std::fflush(stdout);
       }
       group.segmentations.push_back(std::move(loads[k].labels));
     }

@@ -12,40 +12,6 @@
 
 namespace mora {
 
-// One segmentation of a mesh the record does not hold. Segments are known
-// by their position (index) in order of first appearance, as a
-// Segmentation's segments list has them.
-struct SegmentLabels {
-  // The segment position of every face, in face order.
-  std::vector<int> faceSegment;
-  // Per segment: its id (after the clamp to MAX_SEGMENT_ID), its face count
-  // and its area (the face areas added in face order).
-  std::vector<int> segmentId;
-  std::vector<int> segmentFaceCount;
-  std::vector<double> segmentArea;
-  // The faces of segment s in face order are segmentFaces[segmentStart[s]]
-  // up to, not including, segmentFaces[segmentStart[s + 1]].
-  std::vector<int> segmentFaces;
-  std::vector<int> segmentStart;
-  // The area of all faces.
-  double area = 0;
-
-  int NFaces() const { return static_cast<int>(faceSegment.size()); }
-  int NSegments() const { return static_cast<int>(segmentId.size()); }
-};
-
-// The labels of a segmentation built on mesh faces whose data fields point
-// at their segments (BuildSegmentation).
-SegmentLabels MakeSegmentLabels(const Segmentation &segmentation);
-
-// Half the length of (p1 - p0) x (p2 - p0) of every face, in face order.
-std::vector<double> FaceAreas(const R3Mesh &mesh);
-
-// The labels from one segment id per face (faceIds) and the face areas
-// (FaceAreas), grouped as BuildSegmentation groups them: the same segments
-// in the same order, the same clamp, the areas added in face order.
-SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds);
-
 struct SegmentationGroup {
   std::unique_ptr<R3Mesh> mesh;
   // The segment file paths, one per segmentation read (and the one that

@@ -6,6 +6,7 @@
 // with 17 significant digits, so the points are the mesh's own doubles.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <mora/Segmentation.h>
@@ -18,19 +19,17 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "Usage: regionHullPoints fnMesh fnSeg\n");
     return 1;
   }
-  R3Mesh *mesh = LoadSegmentedMesh(argv[1], argv[2]);
-  Segmentation *segmentation = mesh ? BuildSegmentation(mesh) : nullptr;
+  std::unique_ptr<R3Mesh> mesh(LoadSegmentedMesh(argv[1], argv[2]));
+  std::unique_ptr<SegmentLabels> segmentation = mesh ? BuildSegmentation(*mesh) : nullptr;
   if (!segmentation) {
     std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", argv[1], argv[2]);
-    delete mesh;
     return 1;
   }
   std::vector<int> ids;
-  for (int s = 0; s < segmentation->segments.NEntries(); s++) {
-    const Segment *segment = segmentation->segments.Kth(s);
+  for (int s = 0; s < segmentation->NSegments(); s++) {
     ids.clear();
-    for (int f = 0; f < segment->faces.NEntries(); f++)
-      for (const R3MeshVertex *vertex : segment->faces.Kth(f)->vertex) ids.push_back(vertex->id);
+    for (int k = segmentation->segmentStart[s]; k < segmentation->segmentStart[s + 1]; k++)
+      for (const R3MeshVertex *vertex : mesh->faces.Kth(segmentation->segmentFaces[k])->vertex) ids.push_back(vertex->id);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     std::printf("segment %d %zu\n", s, ids.size());
@@ -40,8 +39,6 @@ int main(int argc, char **argv)
     }
   }
   const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-  delete segmentation;
-  delete mesh;
   if (!written) {
     std::fprintf(stderr, "Cannot write the points\n");
     return 1;

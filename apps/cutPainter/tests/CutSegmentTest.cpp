@@ -30,7 +30,7 @@ std::string SegmentFileText(const std::vector<int> &ids)
 }
 
 struct SegmentSnapshot {
-  std::vector<std::vector<R3MeshFace *>> faces;
+  std::vector<std::vector<int>> faces;
   std::vector<double> areas;
   std::vector<int> parents;
   bool operator==(const SegmentSnapshot &o) const { return faces == o.faces && areas == o.areas && parents == o.parents; }
@@ -39,11 +39,12 @@ struct SegmentSnapshot {
 SegmentSnapshot Snapshot(const CutPainterState &state)
 {
   SegmentSnapshot s;
-  for (int i = 0; i < state.segmentation->segments.NEntries(); i++) {
-    const Segment *segment = state.segmentation->segments.Kth(i);
-    s.faces.emplace_back(segment->faces.Entries(), segment->faces.Entries() + segment->faces.NEntries());
-    s.areas.push_back(segment->area);
-    s.parents.push_back(segment->parent);
+  const SegmentLabels &segmentation = state.segmentation;
+  for (int i = 0; i < segmentation.NSegments(); i++) {
+    s.faces.emplace_back(segmentation.segmentFaces.begin() + segmentation.segmentStart[i],
+                         segmentation.segmentFaces.begin() + segmentation.segmentStart[i + 1]);
+    s.areas.push_back(segmentation.segmentArea[i]);
+    s.parents.push_back(state.parents[i]);
   }
   return s;
 }
@@ -94,12 +95,11 @@ TEST_F(Cutting, LoopAroundATubeCutsOffTheSmallerSide)
   ASSERT_TRUE(split);
   EXPECT_EQ(FaceSegments(state), Ids(64, {{0, 16, 1}}));
   EXPECT_EQ(Saved(), SegmentFileText(Ids(64, {{0, 16, 1}})));
-  ASSERT_EQ(state.segmentation->segments.NEntries(), 2);
-  const Segment *piece = state.segmentation->segments.Kth(1);
-  EXPECT_EQ(piece->index, 1);
-  EXPECT_EQ(piece->parent, 0);
-  EXPECT_EQ(piece->faces.NEntries(), 16);
-  EXPECT_EQ(state.segmentation->segments.Kth(0)->parent, -1);
+  ASSERT_EQ(state.segmentation.NSegments(), 2);
+  EXPECT_EQ(state.segmentation.segmentId[1], 1);
+  EXPECT_EQ(state.parents[1], 0);
+  EXPECT_EQ(state.segmentation.segmentFaceCount[1], 16);
+  EXPECT_EQ(state.parents[0], -1);
   ExpectSegmentationConsistent(state);
   // A successful cut forgets the anchor loops.
   EXPECT_EQ(state.cuts[0].anchors.NEntries(), 0);
@@ -175,8 +175,8 @@ TEST_F(Cutting, EqualAreasGoToThePieceOfTheEarlierFace)
       ids.push_back(left == !reversed ? 0 : 1);
     }
     EXPECT_EQ(FaceSegments(fresh), ids) << (reversed ? "faces reversed" : "faces in order");
-    EXPECT_EQ(fresh.segmentation->segments.Kth(0)->area, 4);
-    EXPECT_EQ(fresh.segmentation->segments.Kth(1)->area, 4);
+    EXPECT_EQ(fresh.segmentation.segmentArea[0], 4);
+    EXPECT_EQ(fresh.segmentation.segmentArea[1], 4);
     ExpectSegmentationConsistent(fresh);
   }
 }
@@ -219,7 +219,7 @@ TEST_F(Cutting, CutAndUndoInAFiveSegmentMesh)
   FixtureMesh mesh = Strip(10, 2);
   for (size_t f = 0; f < mesh.faces.size(); f++) mesh.segments[f] = static_cast<int>(f / 2 % 10) / 2;
   Load(mesh);
-  ASSERT_EQ(state.segmentation->segments.NEntries(), 5);
+  ASSERT_EQ(state.segmentation.NSegments(), 5);
   const std::string before = Saved();
   const SegmentSnapshot loaded = Snapshot(state);
   EXPECT_FALSE(UndoCut(state));
@@ -228,8 +228,8 @@ TEST_F(Cutting, CutAndUndoInAFiveSegmentMesh)
   bool split = false;
   EXPECT_EQ(DebugCut(split), "Cutting segment 2\nBiggest component has 4 out of 8 faces\nFinished cut\n");
   ASSERT_TRUE(split);
-  ASSERT_EQ(state.segmentation->segments.NEntries(), 6);
-  EXPECT_EQ(state.segmentation->segments.Kth(5)->parent, 2);
+  ASSERT_EQ(state.segmentation.NSegments(), 6);
+  EXPECT_EQ(state.parents[5], 2);
   std::vector<int> ids;
   for (int f = 0; f < 40; f++) ids.push_back(f / 2 % 10 == 5 ? 5 : f / 2 % 10 / 2);
   EXPECT_EQ(FaceSegments(state), ids);
@@ -241,8 +241,8 @@ TEST_F(Cutting, CutAndUndoInAFiveSegmentMesh)
   const std::string onceSaved = Saved();
   Loop({5 + 11, 6 + 11});
   ASSERT_TRUE(CutSegment(state));
-  ASSERT_EQ(state.segmentation->segments.NEntries(), 7);
-  EXPECT_EQ(state.segmentation->segments.Kth(6)->parent, 5);
+  ASSERT_EQ(state.segmentation.NSegments(), 7);
+  EXPECT_EQ(state.parents[6], 5);
   ExpectSegmentationConsistent(state);
 
   EXPECT_TRUE(UndoCut(state));
@@ -291,5 +291,5 @@ TEST(CutPainterLoading, UnreadableMeshFails)
   EXPECT_FALSE(LoadCutPainterMesh(state, (dir / "absent.ply").c_str()));
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(state.mesh);
-  EXPECT_FALSE(state.segmentation);
+  EXPECT_EQ(state.segmentation.NSegments(), 0);
 }

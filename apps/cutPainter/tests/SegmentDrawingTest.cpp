@@ -45,30 +45,29 @@ TEST(SegmentFaceBuffer, DrawsThePixelsOfTheFacesOwnCalls)
   glReadBuffer(GL_BACK);
   std::unique_ptr<R3Mesh> mesh(LoadSegmentedMesh(DataPath("spot.off").c_str(), DataPath("spot_2.seg").c_str()));
   ASSERT_TRUE(mesh);
-  std::unique_ptr<Segmentation> segmentation(BuildSegmentation(mesh.get()));
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
   ASSERT_TRUE(segmentation);
   std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*mesh, WIDTH, HEIGHT, nullptr);
 
   SegmentFaceBuffer buffer;
   for (bool colours : {true, false}) {
-    const std::vector<unsigned char> calls = Frame(*viewer, [&] { DrawSegmentFaces(*segmentation, colours); });
-    const std::vector<unsigned char> drawn = Frame(*viewer, [&] { buffer.Draw(*segmentation, colours); });
+    const std::vector<unsigned char> calls = Frame(*viewer, [&] { DrawSegmentFaces(*mesh, *segmentation, colours); });
+    const std::vector<unsigned char> drawn = Frame(*viewer, [&] { buffer.Draw(*mesh, *segmentation, colours); });
     EXPECT_TRUE(calls == drawn) << "segment colours " << colours;
     size_t white = 0;
     for (unsigned char c : drawn) white += c == 255;
     EXPECT_LT(white, drawn.size() * 9 / 10);  // the mesh is in the picture
   }
 
-  // Faces that change segment show after Invalidate.
-  Segment *first = segmentation->segments.Kth(0), *second = segmentation->segments.Kth(1);
-  while (first->faces.NEntries() > 0) {
-    R3MeshFace *face = first->faces.Kth(first->faces.NEntries() - 1);
-    first->faces.RemoveKth(first->faces.NEntries() - 1);
-    second->faces.Insert(face);
-  }
+  // Faces that change segment show after Invalidate: the first segment's
+  // faces go to the second.
+  std::vector<int> ids = FaceIds(*segmentation);
+  for (int &id : ids)
+    if (id == segmentation->segmentId[0]) id = segmentation->segmentId[1];
+  const SegmentLabels moved = MakeSegmentLabels(FaceAreas(*mesh), ids);
   buffer.Invalidate();
-  EXPECT_TRUE(Frame(*viewer, [&] { DrawSegmentFaces(*segmentation, true); }) ==
-              Frame(*viewer, [&] { buffer.Draw(*segmentation, true); }));
+  EXPECT_TRUE(Frame(*viewer, [&] { DrawSegmentFaces(*mesh, moved, true); }) ==
+              Frame(*viewer, [&] { buffer.Draw(*mesh, moved, true); }));
 }
 
 // The pick of every face drawn in selection mode, without leaving any out.

@@ -2,14 +2,15 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <mora/Convexity.h>
 #include <mora/Segmentation.h>
 
-#include "ConvexityStats.h"
 #include "StatsFixtures.h"
 
 using namespace mora;
@@ -105,20 +106,20 @@ std::vector<std::pair<int, double>> ReferenceConvexities(const std::string &mesh
 {
   std::vector<std::pair<int, double>> values;
   R3Mesh *mesh = LoadSegmentedMesh(mesh_path.c_str(), seg_path.c_str());
-  Segmentation *segmentation = BuildSegmentation(mesh);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
   std::istringstream area_volumes(ReadFile(hull_dir + "/AreaVol.txt"));
   const double radius = mesh->MeanCentroidDistance();
-  for (int k = 0; k < segmentation->segments.NEntries(); k++) {
-    const Segment *segment = segmentation->segments[k];
+  for (int k = 0; k < segmentation->NSegments(); k++) {
+    const int nfaces = segmentation->segmentFaceCount[k];
+    const double segment_area = segmentation->segmentArea[k];
     int index;
     double area, volume;
     area_volumes >> index >> area >> volume;
-    if (segment->faces.NEntries() < 3 || segment->area / segmentation->area < 0.0001 || area <= 0 || volume <= 0)
-      continue;
+    if (nfaces < 3 || segment_area / segmentation->area < 0.0001 || area <= 0 || volume <= 0) continue;
     R3Mesh *hull = LoadMesh((hull_dir + "/" + std::to_string(k) + ".off").c_str());
     double sum = 0;
-    for (int f = 0; f < segment->faces.NEntries(); f++) {
-      const R3MeshFace *face = segment->faces[f];
+    for (int f = 0; f < nfaces; f++) {
+      const R3MeshFace *face = mesh->faces[segmentation->segmentFaces[segmentation->segmentStart[k] + f]];
       const R3Point &p0 = face->vertex[0]->position, &p1 = face->vertex[1]->position, &p2 = face->vertex[2]->position;
       R3Vector normal = (p1 - p0).Cross(p2 - p0);
       double face_area = 0.5 * normal.Length();
@@ -134,10 +135,9 @@ std::vector<std::pair<int, double>> ReferenceConvexities(const std::string &mesh
       EXPECT_LT(depth, 1e300) << "segment " << k << " face " << f;
       if (depth < 1e300) sum += face_area * depth;
     }
-    values.emplace_back(k, sum / (radius * segment->area));
+    values.emplace_back(k, sum / (radius * segment_area));
     delete hull;
   }
-  delete segmentation;
   delete mesh;
   return values;
 }

@@ -307,7 +307,7 @@ TEST(CutStats, ACurvatureStreamWithoutEndIsReadUpToTheLimitOfInputOfUnknownSize)
   const std::string mesh = dir / "oct.off", segs = dir / "segs", stats = dir / "stats";
   SegmentationGroup group = LoadSegmentationGroup(mesh.c_str(), segs, "oct", 1);
   ASSERT_EQ(group.failure, SegmentationGroup::NONE);
-  PrepareMesh(*group.mesh);
+  const MeshGraph graph(*group.mesh, MeshGraph::EDGES);
   stats_options.dirStat = stats.c_str();
   stats_options.modelId = "oct";
   SetUnknownSizeInputLimit(1 << 20);
@@ -317,7 +317,7 @@ TEST(CutStats, ACurvatureStreamWithoutEndIsReadUpToTheLimitOfInputOfUnknownSize)
   for (const std::string &path : {pipe, std::string("/dev/zero")}) {
     stats_options.curvaturePath = path.c_str();
     CurvatureRead read = BeginCurvatureRead();
-    PendingCurvatureStats pending = BeginCurvatureStats(*group.mesh, group.segmentations, std::move(read.numbers));
+    PendingCurvatureStats pending = BeginCurvatureStats(graph, group.segmentations, std::move(read.numbers));
     testing::internal::CaptureStderr();
     EXPECT_EQ(EndCurvatureStats(pending), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -52,8 +52,8 @@ TEST(SegmentLabels, IdsGroupLikeBuildSegmentation)
 
   for (const auto &c : cases) {
     for (int f = 0; f < nfaces; f++) mesh->faces.Kth(f)->segment = c.second[f];
-    std::unique_ptr<Segmentation> segmentation(BuildSegmentation(mesh.get()));
-    ExpectSameLabels(MakeSegmentLabels(*segmentation), MakeSegmentLabels(areas, c.second), c.first);
+    std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+    ExpectSameLabels(*segmentation, MakeSegmentLabels(areas, c.second), c.first);
   }
 }
 

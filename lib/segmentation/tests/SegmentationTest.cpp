@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,18 +41,16 @@ TEST_F(SegmentFiles, SegmentsComeInOrderOfFirstAppearance)
   ASSERT_TRUE(mesh);
   print_verbose = 1;
   testing::internal::CaptureStdout();
-  Segmentation *segmentation = BuildSegmentation(mesh);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
   std::string out = testing::internal::GetCapturedStdout();
   print_verbose = 0;
-  ASSERT_EQ(segmentation->segments.NEntries(), 3);
+  ASSERT_EQ(segmentation->NSegments(), 3);
   const int ids[] = {5, 2, 0}, counts[] = {2, 1, 1};
   for (int i = 0; i < 3; i++) {
-    Segment *segment = segmentation->segments[i];
-    EXPECT_EQ(segment->index, i);
-    EXPECT_EQ(segment->id, ids[i]);
-    EXPECT_EQ(segment->faces.NEntries(), counts[i]);
-    EXPECT_EQ(segment->parent, -1);
-    for (int f = 0; f < segment->faces.NEntries(); f++) EXPECT_EQ(segment->faces[f]->data, segment);
+    EXPECT_EQ(segmentation->segmentId[i], ids[i]);
+    EXPECT_EQ(segmentation->segmentFaceCount[i], counts[i]);
+    for (int k = segmentation->segmentStart[i]; k < segmentation->segmentStart[i + 1]; k++)
+      EXPECT_EQ(segmentation->faceSegment[segmentation->segmentFaces[k]], i);
   }
   EXPECT_DOUBLE_EQ(segmentation->area, 2.0);
   EXPECT_EQ(out.substr(out.find("  Area")), "  Area = 2\n  # Segments = 3\n"
@@ -59,7 +58,6 @@ TEST_F(SegmentFiles, SegmentsComeInOrderOfFirstAppearance)
                                              "    1 : 1 (25.00%) 0.5 (25.00%)\n"
                                              "    2 : 1 (25.00%) 0.5 (25.00%)\n");
   EXPECT_EQ(out.substr(0, out.find("  Time")), "Created segmentation ...\n");
-  delete segmentation;
   delete mesh;
 }
 
@@ -147,14 +145,13 @@ TEST_F(SegmentFiles, LargeIdsShareTheLastTableEntryAndNegativeIdsGetTheirOwn)
 {
   R3Mesh *mesh = Load("1048575 1048576 -3 2000000000");
   ASSERT_TRUE(mesh);
-  Segmentation *segmentation = BuildSegmentation(mesh);
-  ASSERT_EQ(segmentation->segments.NEntries(), 2);
-  EXPECT_EQ(segmentation->segments[0]->id, 1048575);
-  EXPECT_EQ(segmentation->segments[0]->faces.NEntries(), 3);
-  EXPECT_EQ(segmentation->segments[1]->id, -3);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+  ASSERT_EQ(segmentation->NSegments(), 2);
+  EXPECT_EQ(segmentation->segmentId[0], 1048575);
+  EXPECT_EQ(segmentation->segmentFaceCount[0], 3);
+  EXPECT_EQ(segmentation->segmentId[1], -3);
   EXPECT_EQ(mesh->faces[1]->segment, 1048576);  // faces keep their own value
   EXPECT_EQ(mesh->faces[3]->segment, 2000000000);
-  delete segmentation;
   delete mesh;
 }
 
@@ -172,14 +169,13 @@ TEST(BuildSegmentation, DefaultIdsGiveOneSegmentAndZeroAreaPrintsZeroPercent)
   testing::internal::CaptureStdout();
   R3Mesh *mesh = LoadMesh((dir / "flat.off").c_str());
   ASSERT_TRUE(mesh);
-  Segmentation *segmentation = BuildSegmentation(mesh);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
   std::string out = testing::internal::GetCapturedStdout();
   print_verbose = 0;
-  EXPECT_EQ(segmentation->segments.NEntries(), 1);
+  EXPECT_EQ(segmentation->NSegments(), 1);
   EXPECT_NE(out.find("Read mesh from " + (dir / "flat.off") + " ...\n"), std::string::npos);
   EXPECT_NE(out.find("  # Faces = 2\n  # Edges = 5\n  # Vertices = 4\n"), std::string::npos);
   EXPECT_NE(out.find("  Area = 0\n  # Segments = 1\n    0 : 2 (100.00%) 0 (0.00%)\n"), std::string::npos);
-  delete segmentation;
   delete mesh;
 }
 

@@ -10,9 +10,9 @@ int main(int argc, char **argv)
   if (argc != 3) return 2;
   std::unique_ptr<mora::R3Mesh> mesh(mora::LoadSegmentedMesh(argv[1], argv[2]));
   if (!mesh) return 1;
-  std::unique_ptr<mora::Segmentation> segmentation(mora::BuildSegmentation(mesh.get()));
+  std::unique_ptr<mora::SegmentLabels> segmentation = mora::BuildSegmentation(*mesh);
   if (!segmentation) return 1;
   std::printf("MORA %s: %d faces, %d segments\n", mora::MoraVersion(), mesh->faces.NEntries(),
-              segmentation->segments.NEntries());
+              segmentation->NSegments());
   return 0;
 }

@@ -1,0 +1,106 @@
+// What the bindings of the module mora share. Every function of the module
+// has a file of its own, bind_<function>.cpp, that registers it with
+// MORA_BINDING: a docstring, the checks of its arguments, one call into the
+// library with the GIL released and the library's reports captured (so that
+// a failure comes back as a Python exception and never ends the
+// interpreter), and the conversion of the results.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <mora/FaceSearchTree.h>
+#include <mora/MeshGraph.h>
+#include <mora/R3Mesh.h>
+#include <mora/ScorePairs.h>
+#include <mora/SegmentLabels.h>
+
+namespace mora::python {
+
+namespace py = pybind11;
+
+// The module's definitions run in the order of their rank (classes first),
+// then of their name, whatever order the files are linked in.
+using BindFunction = void (*)(py::module_ &module);
+struct Binding {
+  Binding(int rank, const char *name, BindFunction bind);
+};
+void DefineBindings(py::module_ &module);
+#define MORA_BINDING(rank, name)                                       \
+  static void Bind_##name(pybind11::module_ &module);                  \
+  static const ::mora::python::Binding binding_##name(rank, #name, Bind_##name); \
+  static void Bind_##name(pybind11::module_ &module)
+
+// A file that cannot be opened: raised as OSError(errno, message, path),
+// which Python turns into FileNotFoundError and its kin.
+struct FileFailure {
+  int error;
+  std::string message, path;
+};
+
+// Bad input: raised as ValueError.
+struct InputFailure {
+  std::string message;
+};
+
+// What the library said while a call ran, handed to Python as warnings once
+// the GIL is held again.
+void Warn(const std::vector<std::string> &texts);
+
+std::string PathText(const py::object &path);
+
+// A mesh as Python holds it: the mesh, which does not change once made, and
+// what the library derives from it (the graph, the face search tree), each
+// made by the first call that needs it while the others wait, and only read
+// afterwards. So calls on one mesh from several threads run side by side.
+class Mesh {
+public:
+  explicit Mesh(std::unique_ptr<R3Mesh> mesh) : mesh(std::move(mesh)) {}
+  const R3Mesh &Records() const { return *mesh; }
+  // Every part of the graph.
+  const MeshGraph &Graph();
+  const FaceSearchTree &Tree();
+
+  // The arrays handed out, made once (with the GIL held).
+  py::object vertices, faces;
+
+private:
+  std::unique_ptr<R3Mesh> mesh;
+  std::once_flag graphMade, treeMade;
+  std::unique_ptr<MeshGraph> graph;
+  std::unique_ptr<FaceSearchTree> tree;
+};
+using MeshHandle = std::shared_ptr<Mesh>;
+
+// An N x 3 array of numbers as float64, C order.
+py::array_t<double> PointRows(const py::object &object, const char *name);
+// An array of integers (ndim 1, or 2 with 3 columns) as int64, C order.
+py::array_t<int64_t> IntegerArray(const py::object &object, const char *name, int ndim);
+// One integer label per face of the mesh.
+py::array_t<int64_t> LabelArray(const py::object &object, const Mesh &mesh, const char *name);
+// The labels grouped as a segment file of the same ids would group them
+// (GroupFaceValues), with the value of every segment when asked for.
+SegmentLabels GroupLabels(const py::array_t<int64_t> &labels, const MeshGraph &graph,
+                          std::vector<int64_t> *values = nullptr);
+
+// score and score_all: every pair i < j of the labelings, in pair order,
+// scored as regionScore scores them.
+std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<py::object> &labelings);
+py::dict ScoreDict(const PairScores &scores);
+
+template <class T>
+py::array_t<T> ToArray(const std::vector<T> &values)
+{
+  py::array_t<T> array(static_cast<py::ssize_t>(values.size()));
+  if (!values.empty()) std::copy(values.begin(), values.end(), array.mutable_data());
+  return array;
+}
+
+}  // namespace mora::python

@@ -1,0 +1,48 @@
+// mora.transfer(source_mesh, labels, target_mesh, split_parts=True): the
+// labels carried to another mesh by closest faces, as regionTidy does.
+#include "Binding.h"
+
+#include <mora/Report.h>
+#include <mora/SegmentationTransfer.h>
+#include <mora/SeparateParts.h>
+
+namespace mora::python {
+
+namespace {
+
+py::array_t<int64_t> Transfer(const MeshHandle &source, const py::object &label_object, const MeshHandle &target,
+                              bool split_parts)
+{
+  py::array_t<int64_t> labels = LabelArray(label_object, *source, "labels");
+  std::vector<int64_t> result;
+  std::vector<std::string> messages;
+  {
+    py::gil_scoped_release release;
+    ReportCapture capture;
+    std::vector<int64_t> values;
+    const SegmentLabels given = GroupLabels(labels, source->Graph(), &values);
+    const std::vector<int> closest = ClosestFaces(source->Tree(), target->Records());
+    const SegmentLabels carried = TransferSegmentation(closest, given, target->Graph().faceArea);
+    // Without the split the labels come back as given; -1 marks a face too
+    // far from every source face.
+    const std::vector<int> ids = FaceIds(split_parts ? SeparateParts(target->Graph(), carried) : carried);
+    result.resize(ids.size());
+    for (size_t f = 0; f < ids.size(); f++) result[f] = (split_parts || ids[f] < 0) ? ids[f] : values[ids[f]];
+    messages = capture.Warnings();
+    if (!capture.Messages().empty()) messages.insert(messages.begin(), capture.Messages());
+  }
+  Warn(messages);
+  return ToArray(result);
+}
+
+}  // namespace
+
+MORA_BINDING(1, transfer)
+{
+  module.def("transfer", &Transfer, py::arg("source_mesh"), py::arg("labels"), py::arg("target_mesh"),
+             py::arg("split_parts") = true,
+             "Carries the labels of source_mesh's faces to target_mesh by closest faces, as regionTidy does; with "
+             "split_parts the target's segments are split into edge-connected pieces and numbered 0 .. k-1.");
+}
+
+}  // namespace mora::python

@@ -1,0 +1,23 @@
+// The Python module mora: meshes, segment files, the measures of
+// regionScore, the statistics of regionStats and the transfer of regionTidy
+// on numpy arrays, computed by the library the programs use. Each function
+// is defined in a bind_<function>.cpp of its own.
+#include "Binding.h"
+
+PYBIND11_MODULE(mora, module)
+{
+  using namespace mora::python;
+  module.doc() = "Per-face segmentations of triangle meshes: the measures, statistics and transfer of MORA.";
+
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+    } catch (const FileFailure &failure) {
+      py::object error = py::module_::import("builtins").attr("OSError")(failure.error, failure.message, failure.path);
+      PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(error.ptr())), error.ptr());
+    } catch (const InputFailure &failure) {
+      PyErr_SetString(PyExc_ValueError, failure.message.c_str());
+    }
+  });
+  DefineBindings(module);
+}
