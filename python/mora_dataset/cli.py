@@ -6,25 +6,24 @@
 
 Exit status: 0 when every task is complete, 1 when some failed (they are
 listed in OUT/failures.csv), 2 for a bad command line, a data set that cannot
-be read or an engine that cannot start.
+be read, a missing Python package or an engine that cannot start.
+
+The command line is a thin layer over the run that the Python functions of
+the package (mora_dataset.score, .stats) start too.
 """
 
 import argparse
 import json
 import os
-import shutil
 import sys
-import time
 
-from mora_dataset import __version__, engines, programs, report
-from mora_dataset import tasks as tasklist
-from mora_dataset.dataset import DataSetError, read_dataset
+from mora_dataset import __version__, engines, programs, runs
+from mora_dataset.dataset import DataSetError
 
 DESCRIPTION = """Runs regionScore and regionStats over every model of a data set, on this machine's
 cores, with GNU parallel or as a Slurm job array, and gathers the results into
 tidy CSV files, summary tables (CSV, LaTeX, Markdown) and plots. A rerun in
 the same --out folder skips the tasks whose results are complete."""
-PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS"}
 
 
 def usable_cores():
@@ -34,9 +33,20 @@ def usable_cores():
         return os.cpu_count() or 1
 
 
-def parse_args(argv):
-    parser = argparse.ArgumentParser(prog="mora-dataset", description=DESCRIPTION,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+class RaisingParser(argparse.ArgumentParser):
+    """A parser whose errors raise ValueError instead of ending the process,
+    for the Python functions; options are never abbreviated there."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **dict(kwargs, allow_abbrev=False))
+
+    def error(self, message):
+        raise ValueError(message)
+
+
+def parse_args(argv, parser_class=argparse.ArgumentParser):
+    parser = parser_class(prog="mora-dataset", description=DESCRIPTION,
+                          formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"mora-dataset {__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats}")
     common = argparse.ArgumentParser(add_help=False)
@@ -62,6 +72,8 @@ def parse_args(argv):
     common.add_argument("--digits", type=int, default=3, help="decimals in the LaTeX and Markdown tables")
     common.add_argument("--no-plots", action="store_true")
     common.add_argument("--no-progress", action="store_true")
+    common.add_argument("--strict", action="store_true",
+                        help="a task whose program printed a warning fails (listed in failures.csv too)")
     score = commands.add_parser("score", parents=[common], help="regionScore: algorithms against the human "
                                                                 "segmentations, and human against human")
     score.add_argument("--measures", default=",".join(programs.SCORE_MEASURE_OPTIONS),
@@ -101,130 +113,6 @@ def split_choice(parser, text, choices, option):
     return [choice for choice in choices if choice in chosen]
 
 
-def find_program(name, folder):
-    """The program's path: in --bin (also as a build tree's apps/<name>/<name>),
-    from its environment variable, beside the launcher, or on PATH."""
-    candidates = []
-    if folder:
-        candidates += [os.path.join(folder, name), os.path.join(folder, "apps", name, name)]
-    elif os.environ.get(PROGRAM_ENVIRONMENT[name]):
-        candidates.append(os.environ[PROGRAM_ENVIRONMENT[name]])
-    else:
-        candidates.append(os.path.join(os.path.dirname(os.path.realpath(sys.argv[0])), name))
-        candidates.append(shutil.which(name) or "")
-    for candidate in candidates:
-        if candidate and os.path.isfile(candidate) and os.access(candidate, os.X_OK):
-            return os.path.abspath(candidate)
-    raise DataSetError(f"cannot find the program {name} (give --bin or set {PROGRAM_ENVIRONMENT[name]})")
-
-
-def missing_rows(dataset, command):
-    """Failures that are no task: a model without the segmentations a run needs."""
-    rows = []
-    for model in dataset.models.values():
-        if command == "score":
-            if not dataset.segs[dataset.human].get(model.name):
-                rows.append([command, model.name, model.category, dataset.human, "", "",
-                             f"no segmentation of the reference source '{dataset.human}'; the model is not scored"])
-                continue
-            sources = dataset.algorithm_sources()
-        else:
-            sources = list(dataset.segs)
-        for source in sources:
-            if not dataset.segs[source].get(model.name):
-                rows.append([command, model.name, model.category, source, "", "",
-                             f"no segmentation of source '{source}' for this model"])
-    return rows
-
-
-def run(args):
-    dataset = read_dataset(args.dataset, args.human, args.categories)
-    for warning in dataset.warnings:
-        print(f"mora-dataset: warning: {warning}", file=sys.stderr)
-    out = os.path.abspath(args.out)
-    work = os.path.join(out, "work")
-    os.makedirs(work, exist_ok=True)
-    if args.command == "score":
-        for model in dataset.models:
-            if len(dataset.segs[dataset.human].get(model, [])) == 1:
-                print(f"mora-dataset: warning: model {model} has one '{dataset.human}' segmentation, "
-                      "so no human-against-human baseline", file=sys.stderr)
-        program = find_program("regionScore", args.bin)
-        task_list = tasklist.score_tasks(dataset, program, args.selected)
-    else:
-        program = find_program("regionStats", args.bin)
-        task_list = tasklist.stats_tasks(dataset, program, args.selected)
-    task_file = os.path.join(work, f"{args.command}-tasks.json")
-    engines.write_task_file(task_file, work, task_list, args.threads)
-    pending = [i for i, task in enumerate(task_list) if not tasklist.is_complete(work, task)]
-    print(f"mora-dataset {args.command}: {len(task_list)} tasks, {len(task_list) - len(pending)} complete, "
-          f"running {len(pending)} on the {args.engine} engine", file=sys.stderr, flush=True)
-    report.write_text(os.path.join(work, f"{args.command}-ran.txt"),
-                      "".join(task_list[i]["id"] + "\n" for i in pending))
-    notes = {}
-    progress = not args.no_progress and sys.stderr.isatty()
-    start = time.perf_counter()
-    if pending:
-        if args.engine == "local":
-            engines.run_local(task_file, pending, min(args.jobs, len(pending)), progress)
-        elif args.engine == "parallel":
-            engines.run_parallel(task_file, pending, args.jobs, progress, args.sshloginfile, work)
-        else:
-            _, notes = engines.run_slurm(task_file, pending, progress, work, args.sbatch_arg,
-                                         args.wait, args.poll, args.array_size)
-    engine_seconds = time.perf_counter() - start
-    status = write_results(args, dataset, out, work, task_list, notes)
-    # How long the engine took against the programs' own run times, for
-    # judging the runner's overhead.
-    program_seconds = 0.0
-    for i in pending:
-        result = tasklist.read_result(work, task_list[i])
-        program_seconds += result["seconds"] if result else 0.0
-    timing = dict(engine=args.engine, tasks=len(pending), jobs=args.jobs, engine_seconds=engine_seconds,
-                  program_seconds=program_seconds, total_seconds=time.perf_counter() - start)
-    report.write_text(os.path.join(work, f"{args.command}-timing.json"), json.dumps(timing, indent=1) + "\n")
-    return status
-
-
-def write_results(args, dataset, out, work, task_list, notes):
-    rows, failures = [], missing_rows(dataset, args.command)
-    for i, task in enumerate(task_list):
-        result = tasklist.read_result(work, task)
-        if result is not None and result["status"] == "ok" and result["key"] == tasklist.task_key(task):
-            rows += (report.score_rows if args.command == "score" else report.stats_rows)(task, result)
-            continue
-        if i in notes or result is None:
-            message, status = notes.get(i, "no result (the task did not run)"), ""
-        else:
-            message, status = result["message"], "" if result["exit"] is None else str(result["exit"])
-        failures.append([args.command, task["model"], task["category"], task["source"],
-                         " ".join(task["files"]), status, message])
-    sources = dataset.algorithm_sources() + [dataset.human]
-    if args.command == "score":
-        report.write_csv(os.path.join(out, "scores.csv"), report.SCORE_COLUMNS, rows)
-        names, key_column, key, prefix, stem = programs.MEASURES, 5, "measure", "", "summary"
-    else:
-        report.write_csv(os.path.join(out, "stats.csv"), report.STATS_COLUMNS, rows)
-        names, key_column, key, prefix, stem = programs.STATISTIC_NAMES, 4, "statistic", "stats_", "stats_summary"
-    summary, model_values = report.summarise(rows, key_column, names, sources, dataset.has_categories) \
-        if rows else ([], {})
-    report.write_summary_csv(os.path.join(out, stem + ".csv"), key, summary)
-    present = [name for name in names if any(row[2] == name for row in summary)]
-    report.write_latex(os.path.join(out, stem + ".tex"), summary, present, args.digits,
-                       dataset.has_categories, key)
-    report.write_markdown(os.path.join(out, stem + ".md"), summary, present, args.digits, dataset.has_categories)
-    if not args.no_plots and summary:
-        report.write_plots(os.path.join(out, "plots"), prefix, summary, model_values, present, sources,
-                           dataset.has_categories)
-    report.write_failures(os.path.join(out, "failures.csv"), args.command, failures)
-    if failures:
-        print(f"mora-dataset {args.command}: {len(failures)} failed (of {len(task_list)} tasks); "
-              f"see {os.path.join(out, 'failures.csv')}", file=sys.stderr)
-        return 1
-    print(f"mora-dataset {args.command}: all {len(task_list)} tasks complete; results in {out}", file=sys.stderr)
-    return 0
-
-
 def run_worker(args):
     indices = list(args.indices)
     if args.element_list:
@@ -239,8 +127,8 @@ def main(argv=None):
     try:
         if args.command == "_task":
             return run_worker(args)
-        return run(args)
-    except (DataSetError, engines.EngineError) as error:
+        return runs.run(args)
+    except (DataSetError, engines.EngineError, runs.MissingPackageError) as error:
         print(f"mora-dataset: error: {error}", file=sys.stderr)
         return 2
     except KeyboardInterrupt:

@@ -2,12 +2,14 @@
 files of every source (the human ground truth and the algorithms).
 
 Two forms are read:
-- a folder laid out as meshes/<model>.<ext>, segs/<source>/<model>*.seg and an
-  optional categories.csv (model, category);
+- a folder laid out as meshes/<model>.<ext>, segs/<source>/<model>*.seg or
+  segs/<source>/<model>/*.seg (a folder per model) and an optional
+  categories.csv (model, category);
 - a manifest CSV with the columns model, mesh, source, segmentation (and an
   optional category), one row per segment file, paths relative to the manifest.
 """
 
+import contextlib
 import csv
 import os
 import re
@@ -81,39 +83,61 @@ def read_layout(root, human):
     if not models:
         raise DataSetError(f"no mesh files in {mesh_dir}")
     dataset = DataSet(models, {}, human)
+    ambiguous = []
     for source in sorted(os.listdir(seg_dir), key=natural_key):
         folder = os.path.join(seg_dir, source)
-        if not os.path.isdir(folder):
-            continue
-        per_model = {}
-        for name in sorted(os.listdir(folder), key=natural_key):
-            if not name.endswith(".seg"):
-                continue
-            model = model_of_file(name, models)
-            if model is None:
-                dataset.warnings.append(f"segs/{source}/{name} belongs to no model of meshes/; left out")
-                continue
-            per_model.setdefault(model, []).append(os.path.abspath(os.path.join(folder, name)))
-        dataset.segs[source] = per_model
+        if os.path.isdir(folder):
+            dataset.segs[source] = read_source(folder, f"segs/{source}", models, dataset.warnings, ambiguous)
+    if ambiguous:
+        raise DataSetError("segment files whose names fit more than one model:\n" +
+                           "".join(f"  {name}: {', '.join(fits)}\n" for name, fits in ambiguous) +
+                           "put each model's files in a folder of its own, segs/<source>/<model>/<k>.seg, "
+                           "or list them in a manifest")
     return dataset
 
 
-def model_of_file(name, models):
-    """The model a segment file belongs to: <model>.seg or <model>_<anything>.seg
-    (also "-" or "." after the model name); the longest model name wins, so
-    chair_1 takes chair_1_0.seg even when a model chair exists."""
+def read_source(folder, shown, models, warnings, ambiguous):
+    """{model: [segment files]} of one source folder: files <model>*.seg in it,
+    and the .seg files of its subfolders named after a model."""
+    flat, nested = {}, {}
+    for name in sorted(os.listdir(folder), key=natural_key):
+        path = os.path.join(folder, name)
+        if os.path.isdir(path):
+            if name not in models:
+                warnings.append(f"{shown}/{name}/ is named after no model of meshes/; left out")
+                continue
+            files = sorted((entry for entry in os.listdir(path) if entry.endswith(".seg")), key=natural_key)
+            if files:
+                nested[name] = [os.path.abspath(os.path.join(path, entry)) for entry in files]
+            continue
+        if not name.endswith(".seg"):
+            continue
+        fits = models_of_file(name, models)
+        if not fits:
+            warnings.append(f"{shown}/{name} belongs to no model of meshes/; left out")
+        elif len(fits) > 1:
+            ambiguous.append((f"{shown}/{name}", fits))
+        else:
+            flat.setdefault(fits[0], []).append(os.path.abspath(path))
+    both = [model for model in nested if model in flat]
+    if both:
+        raise DataSetError(f"model {both[0]} has segment files both in {shown}/{both[0]}/ and beside it in "
+                           f"{shown}/: keep one of the two")
+    return {model: flat.get(model) or nested[model] for model in models if model in flat or model in nested}
+
+
+def models_of_file(name, models):
+    """The models a segment file may belong to: those whose name it is
+    (<model>.seg) or starts with, followed by "_", "-" or "." (<model>_0.seg).
+    More than one (models spot and spot_1, file spot_1.seg) is ambiguous."""
     stem = name[:-len(".seg")]
-    best = None
-    for model in models:
-        if stem == model or (stem.startswith(model) and stem[len(model)] in "_-."):
-            if best is None or len(model) > len(best):
-                best = model
-    return best
+    return [model for model in models
+            if stem == model or (stem.startswith(model) and stem[len(model)] in "_-.")]
 
 
 def read_manifest(path, human):
     base = os.path.dirname(os.path.abspath(path))
-    with open(path, newline="") as stream:
+    with open_text(path) as stream:
         reader = csv.DictReader(stream)
         columns = [name.strip().lower() for name in (reader.fieldnames or [])]
         missing = [name for name in ("model", "mesh", "source", "segmentation") if name not in columns]
@@ -151,6 +175,17 @@ def read_manifest(path, human):
     return dataset
 
 
+@contextlib.contextmanager
+def open_text(path):
+    """A CSV file as UTF-8 text; a byte-order mark that some editors write
+    first is no part of the first column's name."""
+    try:
+        with open(path, newline="", encoding="utf-8-sig") as stream:
+            yield stream
+    except UnicodeDecodeError:
+        raise DataSetError(f"{path} is not UTF-8 text; save it as UTF-8") from None
+
+
 def check_category(path, model, category):
     if category == WHOLE_DATA_SET:
         raise DataSetError(f"{path}: model {model} has the category '{category}', the name the summaries "
@@ -158,7 +193,7 @@ def check_category(path, model, category):
 
 
 def apply_categories(dataset, path):
-    with open(path, newline="") as stream:
+    with open_text(path) as stream:
         rows = [row for row in csv.reader(stream) if row and any(cell.strip() for cell in row)]
     if rows and [cell.strip().lower() for cell in rows[0][:2]] == ["model", "category"]:
         rows = rows[1:]

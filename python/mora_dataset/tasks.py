@@ -17,7 +17,7 @@ import shutil
 import subprocess
 import time
 
-from mora_dataset import programs
+from mora_dataset import messages, programs
 
 RESULT = "result.json"
 
@@ -129,7 +129,8 @@ def run_task(work, task, threads="1"):
     write_text(os.path.join(folder, "stdout.txt"), stdout)
     write_text(os.path.join(folder, "stderr.txt"), stderr)
     result = dict(id=task["id"], key=key, status="failed", exit=status, seconds=seconds,
-                  command=command, message="", records=[])
+                  command=command, message="", records=[],
+                  warnings=messages.program_warnings(stderr, task["files"], lambda i: programs.group_file("group", i)))
     complete = (programs.score_run_complete if task["kind"] == "score" else programs.stats_run_complete)
     if status is not None and complete(status, stdout, stderr):
         try:

@@ -13,10 +13,13 @@ The points come from regionHullPoints, which reads the mesh and the segment
 file through the library: every mesh format and every segment-file rule of
 the other programs holds here too.
 """
+import ctypes
+import errno
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 VERSION = "@PROJECT_VERSION@"
 # The helper's place relative to this script once installed.
@@ -29,7 +32,9 @@ fnMesh, the folder nameDirHull/id_<i>/ that regionStats -convexity nameDirHull
 reads: AreaVol.txt, one line "k area volume" per segment k in segment order,
 and k.off, the convex hull of segment k, its triangles facing inwards. Hulls,
 areas and volumes are made by qconvex (qhull). A segment whose points span no
-volume gets "k -1 -1" and no hull file (named on standard error).
+volume gets "k -1 -1" and no hull file (named on standard error). Each
+folder is made under a temporary name and replaces the earlier one only when
+complete: a failed run leaves the earlier folder as it was.
   -id id            model id: names the segment files and the hull folders
   -nFilesIn N       the number of segment files
   -dirIn dir        the directory of the segment files
@@ -198,34 +203,100 @@ def make_hull(points):
     return area, volume, hull_off(hull.stdout)
 
 
-def write_file(path, text):
+def write_file(path, text, shown):
+    """Writes the file and makes sure it reached the disk; `shown` is the path
+    named in a failure (the file's place in the finished folder)."""
     try:
         with open(path, "w") as out:
             out.write(text)
+            out.flush()
+            os.fsync(out.fileno())
     except OSError as error:
-        raise Failure("Cannot write %s: %s" % (path, error.strerror))
+        raise Failure("Cannot write %s: %s" % (shown, error.strerror))
+
+
+# renameat2's flag that swaps two paths in one step (Linux 3.15, glibc 2.28).
+AT_FDCWD = -100
+RENAME_EXCHANGE = 2
+
+
+def exchange(first, second):
+    """Swaps the two folders in one step; False where the system cannot."""
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        renameat2 = libc.renameat2
+    except (OSError, AttributeError):
+        return False
+    if renameat2(AT_FDCWD, os.fsencode(first), AT_FDCWD, os.fsencode(second), RENAME_EXCHANGE) == 0:
+        return True
+    code = ctypes.get_errno()
+    if code in (errno.ENOSYS, errno.EINVAL, errno.EPERM):
+        return False
+    raise OSError(code, os.strerror(code), second)
+
+
+def put_in_place(made, folder):
+    """Moves the finished folder `made` to `folder`, whose earlier content it
+    replaces whole: the old folder is swapped out in one step where the system
+    can, else renamed aside first; it is removed once the new one is there."""
+    if not os.path.lexists(folder):
+        os.rename(made, folder)
+        return
+    if not exchange(made, folder):
+        aside = made + ".old"
+        os.rename(folder, aside)
+        try:
+            os.rename(made, folder)
+        except OSError:
+            os.rename(aside, folder)
+            raise
+        made = aside
+    shutil.rmtree(made, ignore_errors=True)
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
 
 
 def make_hull_folder(helper, settings, i):
+    """Makes the hull folder of segment file i under a temporary name beside
+    it and renames it into place once complete: a run that fails (a full
+    disk, qconvex failing) leaves the earlier folder as it was."""
     name = "%s_%d" % (settings["model_id"], i)
     segment_file = build_path(settings["dir_in"], name + ".seg")
     folder = build_path(settings["dir_hull"], name)
     segments = segment_points(helper, settings["mesh"], segment_file)
+    # A folder that is a symbolic link keeps its link: the folder it names is
+    # replaced.
+    target = os.path.realpath(folder) if os.path.islink(folder) else folder
     try:
-        os.makedirs(folder, exist_ok=True)
+        os.makedirs(settings["dir_hull"], exist_ok=True)
+        made = tempfile.mkdtemp(prefix=".%s." % os.path.basename(target), suffix=".part",
+                                dir=os.path.dirname(target) or ".")
+        os.chmod(made, 0o777 & ~current_umask())
     except OSError as error:
         raise Failure("Cannot make the folder %s: %s" % (folder, error.strerror))
-    records, flat = [], []
-    for k, points in enumerate(segments):
-        hull = make_hull(points)
-        if hull is None:
-            records.append("%d -1 -1\n" % k)
-            flat.append(str(k))
-            continue
-        area, volume, off = hull
-        records.append("%d %s %s\n" % (k, area, volume))
-        write_file(build_path(folder, "%d.off" % k), off)
-    write_file(build_path(folder, "AreaVol.txt"), "".join(records))
+    try:
+        records, flat = [], []
+        for k, points in enumerate(segments):
+            hull = make_hull(points)
+            if hull is None:
+                records.append("%d -1 -1\n" % k)
+                flat.append(str(k))
+                continue
+            area, volume, off = hull
+            records.append("%d %s %s\n" % (k, area, volume))
+            write_file(os.path.join(made, "%d.off" % k), off, build_path(folder, "%d.off" % k))
+        write_file(os.path.join(made, "AreaVol.txt"), "".join(records), build_path(folder, "AreaVol.txt"))
+        try:
+            put_in_place(made, target)
+        except OSError as error:
+            raise Failure("Cannot replace the folder %s: %s" % (folder, error.strerror))
+    except Failure as failure:
+        shutil.rmtree(made, ignore_errors=True)
+        raise Failure("%s; %s is left as it was" % (failure, folder))
     if flat:
         sys.stderr.write("Segments of %s whose points span no volume, marked -1 -1: %s\n" % (name, " ".join(flat)))
     if settings["verbose"]:

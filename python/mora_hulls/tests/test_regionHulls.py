@@ -139,3 +139,101 @@ def test_help_and_version(tmp_path):
     # A value spelled like help is a value.
     run = run_hulls("m.off", "-id", "-h")
     assert (run.returncode, run.stderr) == (1, "Please give -nFilesIn!\n")
+
+
+def folder_files(folder):
+    return {name: open(os.path.join(folder, name), "rb").read() for name in sorted(os.listdir(folder))}
+
+
+def segment_dir(tmp_path, source):
+    """A folder holding `source` (a shipped segment file of spot) as spot_0.seg."""
+    folder = tmp_path / ("in-" + source)
+    folder.mkdir()
+    os.symlink(os.path.join(DATA, source), folder / "spot_0.seg")
+    return str(folder)
+
+
+def spot_0_hulls(tmp_path):
+    """The files of spot_0.seg's hull folder, made in a folder of their own."""
+    reference = tmp_path / "reference"
+    run = run_hulls(os.path.join(DATA, "spot.off"), "-id", "spot", "-nFilesIn", "1", "-dirIn", DATA,
+                    "-dirHull", str(reference))
+    assert run.returncode == 0, run.stderr
+    return folder_files(reference / "spot_0")
+
+
+def test_a_rerun_replaces_the_hull_folder_whole(tmp_path):
+    hulls = tmp_path / "hulls"
+    mesh = os.path.join(DATA, "spot.off")
+    first = run_hulls(mesh, "-id", "spot", "-nFilesIn", "1", "-dirIn", segment_dir(tmp_path, "spot_1.seg"),
+                      "-dirHull", str(hulls))
+    assert first.returncode == 0, first.stderr
+    assert len(os.listdir(hulls / "spot_0")) == 1 + 29 - 3  # 29 segments, 3 of them flat
+    # Hulls of a segmentation of fewer segments leave none of the earlier ones.
+    again = run_hulls(mesh, "-id", "spot", "-nFilesIn", "1", "-dirIn", segment_dir(tmp_path, "spot_0.seg"),
+                      "-dirHull", str(hulls))
+    assert (again.returncode, again.stderr) == (0, "")
+    assert os.listdir(hulls) == ["spot_0"]
+    assert folder_files(hulls / "spot_0") == spot_0_hulls(tmp_path)
+    assert oct(os.stat(hulls / "spot_0").st_mode & 0o777) == oct(0o777 & ~current_umask())
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+# Runs regionHulls twice on a tmpfs of its own in a private mount namespace:
+# the first run makes spot_0's hulls, then the file system is filled but for
+# a few pages and a second run, of another segmentation, fails; the hull
+# folder is copied out before the namespace ends.
+FULL_DISK_SCRIPT = """
+set -e
+mount -t tmpfs -o size=2m tmpfs "$DISK"
+"$PY" "$HULLS" "$MESH" -id spot -nFilesIn 1 -dirIn "$FIRST" -dirHull "$DISK/hulls"
+dd if=/dev/zero of="$DISK/fill" bs=4k 2>/dev/null || true
+truncate -s -16k "$DISK/fill"
+set +e
+"$PY" "$HULLS" "$MESH" -id spot -nFilesIn 1 -dirIn "$SECOND" -dirHull "$DISK/hulls" 2>"$KEPT/stderr"
+echo $? >"$KEPT/status"
+cp -r "$DISK/hulls" "$KEPT/hulls"
+"""
+
+
+def mount_namespace_command():
+    """The unshare command that gives a shell a mount namespace of its own
+    (as root, or as a user in a user namespace), or None with the reason."""
+    for command in (["unshare", "-m"], ["unshare", "-rm"]):
+        try:
+            probe = subprocess.run(command + ["sh", "-c", "mount -t tmpfs tmpfs /mnt"], capture_output=True,
+                                   text=True)
+        except FileNotFoundError:
+            return None, "unshare is missing (Debian: util-linux)"
+        if probe.returncode == 0:
+            return command, None
+        reason = probe.stderr.strip()
+    return None, "no mount namespace with a tmpfs can be made here: " + reason
+
+
+def test_a_rerun_on_a_full_disk_leaves_the_hull_folder_whole(tmp_path):
+    command, reason = mount_namespace_command()
+    if command is None:
+        pytest.skip(reason)
+    disk, kept = tmp_path / "disk", tmp_path / "kept"
+    disk.mkdir()
+    kept.mkdir()
+    environment = dict(os.environ, DISK=str(disk), KEPT=str(kept), PY=sys.executable, HULLS=REGIONHULLS,
+                       MESH=os.path.join(DATA, "spot.off"), FIRST=segment_dir(tmp_path, "spot_0.seg"),
+                       SECOND=segment_dir(tmp_path, "spot_1.seg"))
+    run = subprocess.run(command + ["sh", "-c", FULL_DISK_SCRIPT], env=environment, capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    assert (kept / "status").read_text() == "1\n"
+    message = (kept / "stderr").read_text()
+    folder = "%s/hulls/spot_0" % disk
+    assert message.startswith("Cannot write %s/" % folder), message
+    assert message.endswith(": No space left on device; %s is left as it was\n" % folder), message
+    assert message.count("\n") == 1
+    # The earlier hulls, whole and alone: no part of the failed run is left.
+    assert os.listdir(kept / "hulls") == ["spot_0"]
+    assert folder_files(kept / "hulls" / "spot_0") == spot_0_hulls(tmp_path)

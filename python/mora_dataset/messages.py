@@ -1,0 +1,59 @@
+"""The warnings that regionScore and regionStats print, told apart from their
+other output.
+
+The library prints every warning as two lines on standard error: the banner
+"MORA WARNING" (with ": <system error>" when one is behind it) and the
+warning's text. The PLY reader prints its own as one line starting with
+"Warning:". Such a warning means that the numbers of the run may not be
+those of the files as the user sees them: ids left over or read as other
+ids, faces or vertices the file announced but did not hold, coordinates
+that are not numbers. KNOWN_WARNINGS lists the texts the library prints.
+"""
+
+import re
+
+BANNER = "MORA WARNING"
+PLY_PREFIX = "Warning:"
+
+# Every warning text of the programs' library, as regular expressions over
+# the text line (lib/ and apps/ print no others); kept here in one place for
+# the README and for the test that checks it against the sources.
+KNOWN_WARNINGS = (
+    r"Segment file .* holds more ids than the \d+ faces of the mesh .*: the rest is ignored",
+    r"Segment file .* holds ids of \d+ and above: they are all read as \d+",
+    r"OFF file .* announces \d+ vertices and \d+ faces, but holds \d+ vertices and \d+ faces",
+    r"\d+ vertices of .* have coordinates that are not finite numbers",
+    r"STL file .* has \d+ loops without \"endloop\": \d+ of their vertices were dropped",
+    r"VRML file .* ends inside a coordIndex list: its last polygon, of \d+ corners, was dropped",
+    r"Face lines with more than three corners in file .*: \d+; only the first triangle of each was read, .*",
+    r"Warning:  Can't find property '.*' in element '.*'",
+    r"Warning:  Property '.*' in element '.*' is .* list",
+    r"(Circle|Sphere) transformed by anisotropic transformation",
+    r"Unable to invert matrix with zero determinant",
+    r"Unable to write segment file .*",
+    # Said only to the Python module, of the arrays it makes a mesh of.
+    r"\d+ faces were refused by the mesh \(a third face on an edge, or a second one running along it the same way\) "
+    r"and re-created on three new vertices each",
+    r"\d+ faces whose corners are not three different vertices were skipped",
+)
+
+
+def is_known(text):
+    return any(re.fullmatch(pattern, text) for pattern in KNOWN_WARNINGS)
+
+
+def program_warnings(stderr, files, group_name):
+    """The warning texts in a program's standard error, in order, with the
+    names of the task's symlinks (`group_name(i)`) replaced by the data
+    set's files they stand for."""
+    lines = stderr.splitlines()
+    found = []
+    for n, line in enumerate(lines):
+        if line == BANNER or line.startswith(BANNER + ": "):
+            if n + 1 < len(lines) and lines[n + 1].strip():
+                found.append(lines[n + 1].strip())
+        elif line.startswith(PLY_PREFIX):
+            found.append(line.strip())
+    for i in reversed(range(len(files))):
+        found = [text.replace(group_name(i), files[i]) for text in found]
+    return found

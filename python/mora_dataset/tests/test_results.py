@@ -1,0 +1,289 @@
+"""What mora-dataset makes of its tasks' results: warnings.csv and --strict,
+the tables, the plots, the output folder after reruns, the package check and
+the Python functions, end to end on copies of the shipped data set."""
+
+import csv
+import filecmp
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import warnings
+
+import pytest
+
+from conftest import DATASET, HERE, LAUNCHER, TEST_DATA, read_csv
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(HERE)))
+import mora_dataset  # noqa: E402
+from mora_dataset import messages, report  # noqa: E402
+
+MODELS = ["blub_open", "hand", "human_woman", "penguin", "spot"]
+MEASURES = ["GCE", "LCE", "GCE_area", "LCE_area", "HD", "HD_missing", "HD_false_alarm", "RI", "CD"]
+SOURCE_ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+
+
+def write_rows(path, rows):
+    with open(path, "w", newline="") as stream:
+        csv.writer(stream, lineterminator="\n").writerows(rows)
+
+
+def test_warnings_are_listed_and_fail_under_strict(tool, dataset_copy, tmp_path):
+    # The hand mesh announces a face more than it holds; sdf5's hand file
+    # holds three ids more than the mesh has faces.
+    mesh = dataset_copy / "meshes" / "hand.off"
+    lines = mesh.read_text().splitlines(keepends=True)
+    mesh.write_text(lines[0] + "810 1603 0\n" + "".join(lines[2:]))
+    seg = dataset_copy / "segs" / "sdf5" / "hand.seg"
+    seg.write_text(seg.read_text() + "1\n2\n3\n")
+    out = tmp_path / "out"
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots")
+    assert (finished.returncode, finished.stderr.splitlines()[-1]) == (
+        0, f"mora-dataset score: all 35 tasks complete, 7 with warnings (see {out}/warnings.csv); results in {out}")
+    announce = f"OFF file {mesh} announces 810 vertices and 1603 faces, but holds 810 vertices and 1602 faces"
+    humans = [dataset_copy / "segs" / "human" / f"hand_{k}.seg" for k in range(3)]
+    sdf8 = dataset_copy / "segs" / "sdf8" / "hand.seg"
+    more = f"Segment file {seg} holds more ids than the 1602 faces of the mesh {mesh}: the rest is ignored"
+    expected = [["command", "model", "category", "source", "files", "warnings"]]
+    expected += [["score", "hand", "body", "sdf5", f"{seg} {human}", f"{announce}; {more}"] for human in humans]
+    expected += [["score", "hand", "body", "sdf8", f"{sdf8} {human}", announce] for human in humans]
+    expected += [["score", "hand", "body", "human", " ".join(map(str, humans)), announce]]
+    assert read_csv(out / "warnings.csv") == expected
+    assert len([row for row in read_csv(out / "scores.csv") if row[0] == "hand"]) == (6 + 3) * 9
+
+    # --strict fails the same results without running a task again.
+    strict = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--strict")
+    assert (strict.returncode, strict.stderr.splitlines()[-1]) == (
+        1, f"mora-dataset score: 7 failed (of 35 tasks); see {out}/failures.csv; 7 had warnings, "
+           f"see {out}/warnings.csv")
+    assert (out / "work" / "score-ran.txt").read_text() == ""
+    assert read_csv(out / "failures.csv") == [report.FAILURE_COLUMNS] + [
+        row[:5] + ["0", "warnings (--strict): " + row[5]] for row in expected[1:]]
+    assert read_csv(out / "warnings.csv") == expected
+    assert not [row for row in read_csv(out / "scores.csv") if row[0] == "hand"]
+
+
+def test_every_warning_of_the_library_is_known():
+    # The warning texts of lib/ and apps/, their printf conventions filled in.
+    found = []
+    for folder in ("lib", "apps"):
+        for root, _, files in os.walk(os.path.join(SOURCE_ROOT, folder)):
+            if os.sep + "tests" in root:
+                continue
+            for name in files:
+                if name.endswith(".cpp"):
+                    text = open(os.path.join(root, name)).read()
+                    # The report sink, when one is named, comes first.
+                    found += re.findall(r'ReportWarning\(\s*(?:[*\w.>-]+,\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+)', text)
+                    found += re.findall(
+                        r'PrintMessage\((?:stderr|[*\w.>-]+,\s*ReportStream::error),\s*("Warning:(?:[^"\\]|\\.)*")', text)
+    assert len(found) >= 10
+    for literal in found:
+        format_text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace('\\"', '"').replace("\\n", "")
+        sample = re.sub(r"%l*d", "7", format_text).replace("%s", "x")
+        assert messages.is_known(sample), sample
+
+
+def same_as_reference(root):
+    """A data set of one reference file per model (source ref) and an
+    algorithm that is the same file (source same), without categories."""
+    root.mkdir()
+    os.symlink(os.path.join(DATASET, "meshes"), root / "meshes")
+    for source in ("ref", "same"):
+        (root / "segs" / source).mkdir(parents=True)
+        for model in MODELS:
+            shutil.copy(os.path.join(DATASET, "segs", "human", f"{model}_0.seg"), root / "segs" / source / f"{model}.seg")
+
+
+def test_tables_show_no_negative_zero(tool, tmp_path):
+    # Equal labellings score 0, or a rounding error either side of it.
+    same_as_reference(tmp_path / "data")
+    out = tmp_path / "out"
+    finished = tool("score", str(tmp_path / "data"), "--out", str(out), "--human", "ref")
+    assert (finished.returncode, finished.stderr) == (0, (
+        "mora-dataset: warning: 5 models have one 'ref' segmentation, so no human-against-human baseline: "
+        f"{', '.join(MODELS)}\n"
+        "mora-dataset score: 5 tasks, 0 complete, running 5 on the local engine\n"
+        f"mora-dataset score: all 5 tasks complete; results in {out}\n"))
+    assert (out / "summary.md").read_text() == (
+        "| Source | " + " | ".join(MEASURES) + " |\n|" + " --- |" + " ---: |" * 9 + "\n"
+        "| same |" + " 0.000 ± 0.000 |" * 9 + "\n")
+    assert (out / "summary.tex").read_text().splitlines()[6] == "same" + r" & $0.000 \pm 0.000$" * 9 + r" \\"
+    for name in ("summary.csv", "scores.csv"):
+        assert not re.search(r"(^|,)-0(\.0*)?(,|$)", (out / name).read_text(), re.MULTILINE), name
+    text = pdf_text(out / "plots" / "HD_boxes.pdf")
+    assert "-0.0" not in text and "\u22120.0" not in text
+
+
+def test_the_confidence_interval_is_students_and_clipped(tool, tmp_path):
+    stats = pytest.importorskip("scipy.stats")
+    out = tmp_path / "out"
+    assert tool("score", DATASET, "--out", str(out), "--no-plots", "--measures", "HD,CD").returncode == 0
+    rows = read_csv(out / "summary.csv")
+    assert rows[0] == ["category", "source", "measure", "models", "values", "mean", "std", "ci95_low", "ci95_high"]
+    for row in rows[1:]:
+        models, mean, std = int(row[3]), float(row[5]), float(row[6])
+        half = stats.t.ppf(0.975, models - 1) * std / models ** 0.5
+        high = 1.0 if row[2].startswith("HD") else float("inf")
+        assert float(row[7]) == pytest.approx(max(0.0, mean - half), rel=1e-5, abs=1e-6), row
+        assert float(row[8]) == pytest.approx(min(high, mean + half), rel=1e-5), row
+    # CD of the humans on the animals: mean 0.09, the interval reaching below 0.
+    assert [row[7] for row in rows if row[:3] == ["animal", "human", "CD"]] == ["0"]
+    for freedom in (1, 2, 3, 4, 9, 29, 200, 5000):
+        assert report.student_t_quantile(0.975, freedom) == pytest.approx(stats.t.ppf(0.975, freedom), rel=1e-9)
+
+
+def pdf_text(path):
+    return subprocess.run(["pdftotext", str(path), "-"], capture_output=True, text=True, check=True).stdout
+
+
+def png_size(path):
+    data = open(path, "rb").read(24)
+    return struct.unpack(">II", data[16:24])
+
+
+def test_plots_are_fit_for_a_paper(tool, dataset_copy, tmp_path):
+    if not shutil.which("pdffonts"):
+        pytest.fail("pdffonts and pdftotext are missing (Debian: poppler-utils)")
+    os.rename(dataset_copy / "segs" / "sdf5", dataset_copy / "segs" / "$\\bad$")
+    out = tmp_path / "out"
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--measures", "RI")
+    assert finished.returncode == 0, finished.stderr
+    assert sorted(os.listdir(out / "plots")) == ["RI_bars.pdf", "RI_bars.png", "RI_boxes.pdf", "RI_boxes.png"]
+    for kind in ("bars", "boxes"):
+        pdf = out / "plots" / f"RI_{kind}.pdf"
+        fonts = subprocess.run(["pdffonts", str(pdf)], capture_output=True, text=True, check=True).stdout
+        assert "Type 3" not in fonts and "TrueType" in fonts, fonts
+        # The source's name as it is, and no title: ticks, axis label, legend.
+        words = sorted(word for word in pdf_text(pdf).split() if not re.fullmatch(r"[0-9.]+", word))
+        assert words == sorted(["$\\bad$", "sdf8", "human", "RI"] + (["animal", "body"] if kind == "boxes" else []))
+
+
+def test_many_categories_wrap_and_split_into_bounded_figures(tool, tmp_path):
+    # 600 models of one category each: the cube, its one segment file as the
+    # reference and as an algorithm.
+    rows = [["model", "mesh", "source", "segmentation", "category"]]
+    for m in range(600):
+        for source in ("human", "algo"):
+            rows.append([f"m{m:03d}", os.path.join(TEST_DATA, "cube.off"), source,
+                         os.path.join(TEST_DATA, "cube_0.seg"), f"category {m:03d}"])
+    write_rows(tmp_path / "manifest.csv", rows)
+    out = tmp_path / "out"
+    finished = tool("score", str(tmp_path / "manifest.csv"), "--out", str(out), "--measures", "RI", "--jobs", "6")
+    assert finished.returncode == 0, finished.stderr
+    assert finished.stderr.splitlines()[0] == (
+        "mora-dataset: warning: 600 models have one 'human' segmentation, so no human-against-human baseline: "
+        "m000, m001, m002, m003, m004 and 595 more")
+    # 14 categories of one box (and a gap) a row, 3 rows a page: 15 pages.
+    pages = ["RI_boxes"] + [f"RI_boxes_p{page}" for page in range(2, 16)]
+    assert sorted(os.listdir(out / "plots")) == sorted(f"{stem}.{ext}" for stem in ["RI_bars"] + pages
+                                                       for ext in ("png", "pdf"))
+    for name in os.listdir(out / "plots"):
+        if name.endswith(".png"):
+            width, height = png_size(out / "plots" / name)
+            assert width <= 1500 and height <= 1250, (name, width, height)
+    # The last page holds one row: categories 588 to 599.
+    assert png_size(out / "plots" / "RI_boxes_p15.png") == (1302, 442)
+
+
+def test_a_failing_plot_is_a_failure_of_the_run(tool, tmp_path):
+    out = tmp_path / "out"
+    (out / "plots" / "RI_boxes.png").mkdir(parents=True)
+    write_rows(out / "failures.csv", [report.FAILURE_COLUMNS, ["score", "spot", "", "sdf5", "", "", "old"]])
+    finished = tool("score", DATASET, "--out", str(out), "--measures", "RI,CD")
+    assert (finished.returncode, finished.stderr.splitlines()[-1]) == (
+        1, f"mora-dataset score: 1 failed (of 35 tasks); see {out}/failures.csv")
+    plots = out / "plots"
+    assert read_csv(out / "failures.csv") == [report.FAILURE_COLUMNS, [
+        "score", "", "", "", "plots/RI_boxes.png", "",
+        f"cannot draw the plot: IsADirectoryError: [Errno 21] Is a directory: '{plots}/RI_boxes.png.part' -> "
+        f"'{plots}/RI_boxes.png'"]]
+    assert sorted(os.listdir(plots)) == ["CD_bars.pdf", "CD_bars.png", "CD_boxes.pdf", "CD_boxes.png",
+                                         "RI_bars.pdf", "RI_bars.png", "RI_boxes.png"]
+    assert len(read_csv(out / "scores.csv")) == 1 + (5 * 2 * 3 + 5 * 3) * 2
+
+
+def plot_files(out):
+    return sorted(os.listdir(out / "plots")) if (out / "plots").is_dir() else []
+
+
+def test_the_output_folder_holds_what_the_last_run_made(tool, dataset_copy, tmp_path):
+    out = tmp_path / "out"
+    kept = dataset_copy / "sdf8-spot.seg"
+    os.rename(dataset_copy / "segs" / "sdf8" / "spot.seg", kept)
+    assert tool("score", str(dataset_copy), "--out", str(out)).returncode == 1
+    assert tool("stats", str(dataset_copy), "--out", str(out), "--statistics", "numSegments").returncode == 1
+    stats_plots = [f"stats_{name}_{kind}.{ext}" for name in ("segments", "segments_nontrivial")
+                   for kind in ("bars", "boxes") for ext in ("pdf", "png")]
+    assert plot_files(out) == sorted(f"{name}_{kind}.{ext}" for name in MEASURES for kind in ("bars", "boxes")
+                                     for ext in ("pdf", "png")) + stats_plots
+    (out / "plots" / "notes.txt").write_text("mine\n")
+    os.rename(kept, dataset_copy / "segs" / "sdf8" / "spot.seg")
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--measures", "RI")
+    assert finished.returncode == 0, finished.stderr
+    assert plot_files(out) == ["RI_bars.pdf", "RI_bars.png", "RI_boxes.pdf", "RI_boxes.png", "notes.txt"] + stats_plots
+    missing = ["stats", "spot", "animal", "sdf8", "", "", "no segmentation of source 'sdf8' for this model"]
+    # The stats run's failure stands until stats runs again.
+    assert read_csv(out / "failures.csv") == [report.FAILURE_COLUMNS, missing]
+    assert read_csv(out / "warnings.csv") == [report.WARNING_COLUMNS]
+    assert tool("score", str(dataset_copy), "--out", str(out), "--measures", "RI", "--no-plots").returncode == 0
+    assert plot_files(out) == ["notes.txt"] + stats_plots
+
+
+@pytest.mark.parametrize("options, missing", [
+    ([], "missing Python packages: pandas (Debian: python3-pandas), matplotlib (Debian: python3-matplotlib)"),
+    (["--no-plots"], "missing Python package: pandas (Debian: python3-pandas)"),
+])
+def test_missing_python_packages_are_named_before_anything_runs(region_score, tmp_path, options, missing):
+    # -S: without the site folders, where Debian's packages are.
+    out = tmp_path / "out"
+    finished = subprocess.run([sys.executable, "-S", LAUNCHER, "score", DATASET, "--out", str(out), *options],
+                              capture_output=True, text=True, env=dict(os.environ, MORA_REGIONSCORE=region_score))
+    assert (finished.returncode, finished.stdout, finished.stderr) == (2, "", f"mora-dataset: error: {missing}\n")
+    assert not out.exists()
+
+
+def test_the_python_functions_write_what_the_command_writes(tool, tmp_path):
+    import pandas
+
+    command_out, python_out = tmp_path / "command", tmp_path / "python"
+    for command, choice in (("score", ["--measures", "RI,CD"]), ("stats", ["--statistics", "numSegments"])):
+        assert tool(command, DATASET, "--out", str(command_out), "--no-plots", *choice).returncode == 0
+    scores = mora_dataset.score(DATASET, python_out, measures=["RI", "CD"], jobs=4, plots=False)
+    stats = mora_dataset.stats(DATASET, python_out, statistics="numSegments", jobs=4, plots=False)
+    for name in ("scores.csv", "summary.csv", "summary.md", "summary.tex", "stats.csv", "stats_summary.csv",
+                 "failures.csv", "warnings.csv"):
+        assert filecmp.cmp(command_out / name, python_out / name, shallow=False), name
+    loaded = mora_dataset.load(command_out)
+    pandas.testing.assert_frame_equal(scores, loaded.scores)
+    pandas.testing.assert_frame_equal(stats, loaded.stats)
+    assert list(scores.columns) == report.SCORE_COLUMNS and scores["value"].dtype == float
+    assert scores.loc[0].tolist() == ["blub_open", "animal", "sdf5", "blub_open_0.seg",
+                                      "blub_open.seg vs blub_open_0.seg", "RI",
+                                      float(read_csv(command_out / "scores.csv")[1][6])]
+    assert loaded.summary["models"].tolist()[:3] == [5, 5, 5]
+    assert scores.attrs["failures"].empty and scores.attrs["warnings"].empty
+
+
+def test_the_python_functions_raise_what_the_command_ends_with_status_2(dataset_copy, tmp_path):
+    out = tmp_path / "out"
+    for call, error, text in (
+            (lambda: mora_dataset.score(tmp_path / "nowhere", out), mora_dataset.DataSetError,
+             f"no data set folder or manifest at {tmp_path}/nowhere"),
+            (lambda: mora_dataset.score(DATASET, out, measures=["RI", "XX"]), ValueError,
+             "--measures: choose from CE,HD,RI,CD"),
+            (lambda: mora_dataset.score(DATASET, out, job=2), ValueError, "unrecognized arguments: --job=2"),
+            (lambda: mora_dataset.load(out), FileNotFoundError, f"no results of mora-dataset in {out}")):
+        with pytest.raises(error) as raised:
+            call()
+        assert str(raised.value) == text
+    # A run with failures returns what completed and warns.
+    (dataset_copy / "segs" / "sdf8" / "spot.seg").unlink()
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        scores = mora_dataset.score(dataset_copy, out, measures="RI", plots=False, jobs=4)
+    assert [str(warning.message) for warning in caught] == [f"mora-dataset score: 1 failed; see {out}/failures.csv"]
+    assert scores.attrs["failures"]["message"].tolist() == ["no segmentation of source 'sdf8' for this model"]
+    assert len(scores) == 5 * 3 + 4 * 3 + 5 * 3
