@@ -1,6 +1,8 @@
 // The output writer: whole files, and nothing left of a file that could not
 // be written in full, whatever the name given leads to.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,17 +27,27 @@ namespace {
 
 const size_t mib = size_t(1) << 20;
 
-// What a writer in a child process saw: whether the file opened, and what
-// Close said.
+bool Exists(const std::string &path)
+{
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// What a writer in a child process saw: whether the file opened, what Close
+// said, and whether the name was there afterwards (for a disk only the
+// child sees).
 struct Written {
   bool opened;
   bool closed;
+  bool named;
 };
 
 // Where a case's writer runs: as it is, as a user who may not write into
-// folders it does not own, or with a file size limit (the full disk of a
-// regular file: a write past it fails as one past the disk's end does).
-enum class Limit { NONE, OTHER_USER, FILE_SIZE };
+// folders it does not own, with a file size limit (a write past it fails as
+// one past a disk's end does), or with a disk of 64 KiB of its own mounted
+// on the file's folder (in a mount namespace of its own), which holds a
+// file of old contents under the name.
+enum class Limit { NONE, OTHER_USER, FILE_SIZE, SMALL_DISK };
 
 // Writes bytes of text to path in a child process, under the limit, while
 // this process does what meanwhile does; a pipe's end closing or a file
@@ -51,24 +63,25 @@ Written WriteInChild(const std::string &path, size_t bytes, Limit limit, const s
       if (setrlimit(RLIMIT_FSIZE, &size) != 0) std::_Exit(9);
     }
     if (limit == Limit::OTHER_USER && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(9);
+    if (limit == Limit::SMALL_DISK) {
+      const std::string folder = path.substr(0, path.rfind('/'));
+      if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("none", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        std::_Exit(9);
+      WriteFile(path, "old contents\n");
+    }
     OutputFile out(path);
     const bool opened = out.IsOpen();
     const std::string line = "0123456789abcdef0123456789abcdef0123456789abcdef012345678\n";
     for (size_t written = 0; written < bytes; written += line.size()) out.Text(line);
     const bool closed = out.Close();
-    std::_Exit((opened ? 2 : 0) + (closed ? 1 : 0));
+    std::_Exit((Exists(path) ? 4 : 0) + (opened ? 2 : 0) + (closed ? 1 : 0));
   }
   meanwhile();
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 4) << "the writer did not finish: " << status;
-  return {(WEXITSTATUS(status) & 2) != 0, (WEXITSTATUS(status) & 1) != 0};
-}
-
-bool Exists(const std::string &path)
-{
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 8) << "the writer did not finish: " << status;
+  return {(WEXITSTATUS(status) & 2) != 0, (WEXITSTATUS(status) & 1) != 0, (WEXITSTATUS(status) & 4) != 0};
 }
 
 long long Size(const std::string &path)
@@ -89,15 +102,17 @@ TEST(OutputFile, AFileThatCannotBeWrittenInFullLeavesNothingUnderAnyName)
     Limit limit;
     bool opens;
     // What must hold of the folder afterwards.
-    std::function<void(const ScratchDir &)> check;
+    std::function<void(const ScratchDir &, const Written &)> check;
   };
   const Case cases[] = {
-      {"a full disk (a regular file that may grow no further)",
+      {"a full disk (a disk of 64 KiB)", [](const ScratchDir &dir) { ASSERT_EQ(mkdir((dir / "disk").c_str(), 0755), 0); },
+       Limit::SMALL_DISK, true, [](const ScratchDir &, const Written &written) { EXPECT_FALSE(written.named); }},
+      {"a file that may grow no further (a file size limit)",
        [](const ScratchDir &dir) { WriteFile(dir / "out", "old contents\n"); }, Limit::FILE_SIZE, true,
-       [](const ScratchDir &dir) { EXPECT_FALSE(Exists(dir / "out")); }},
-      {"a full disk (a device that takes no byte)",
+       [](const ScratchDir &dir, const Written &) { EXPECT_FALSE(Exists(dir / "out")); }},
+      {"a device that takes no byte (/dev/full)",
        [](const ScratchDir &dir) { ASSERT_EQ(symlink("/dev/full", (dir / "out").c_str()), 0); }, Limit::NONE, true,
-       [](const ScratchDir &dir) {
+       [](const ScratchDir &dir, const Written &) {
          EXPECT_FALSE(Exists(dir / "out"));
          struct stat device;
          EXPECT_TRUE(stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode)) << "the device itself stays";
@@ -108,14 +123,14 @@ TEST(OutputFile, AFileThatCannotBeWrittenInFullLeavesNothingUnderAnyName)
          ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
          ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
        },
-       Limit::OTHER_USER, false, [](const ScratchDir &dir) { EXPECT_FALSE(Exists(dir / "ro/out")); }},
+       Limit::OTHER_USER, false, [](const ScratchDir &dir, const Written &) { EXPECT_FALSE(Exists(dir / "ro/out")); }},
       {"a symbolic link to a file elsewhere",
        [](const ScratchDir &dir) {
          WriteFile(dir / "target", "old contents\n");
          ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "out").c_str()), 0);
        },
        Limit::FILE_SIZE, true,
-       [](const ScratchDir &dir) {
+       [](const ScratchDir &dir, const Written &) {
          EXPECT_FALSE(Exists(dir / "out")) << "the link goes";
          EXPECT_EQ(Size(dir / "target"), 0) << "the file it names stays, empty";
        }},
@@ -125,18 +140,30 @@ TEST(OutputFile, AFileThatCannotBeWrittenInFullLeavesNothingUnderAnyName)
          ASSERT_EQ(link((dir / "out").c_str(), (dir / "other").c_str()), 0);
        },
        Limit::FILE_SIZE, true,
-       [](const ScratchDir &dir) {
+       [](const ScratchDir &dir, const Written &) {
          EXPECT_FALSE(Exists(dir / "out"));
          EXPECT_EQ(Size(dir / "other"), 0) << "the other name keeps no part of the file";
        }},
       {"a pipe whose reader goes away", [](const ScratchDir &dir) { ASSERT_EQ(mkfifo((dir / "out").c_str(), 0600), 0); },
-       Limit::NONE, true, [](const ScratchDir &dir) { EXPECT_FALSE(Exists(dir / "out")); }},
+       Limit::NONE, true, [](const ScratchDir &dir, const Written &) { EXPECT_FALSE(Exists(dir / "out")); }},
   };
+  // The cases this machine cannot set up are left out, and the test is
+  // marked skipped with the reason once the others have run.
+  std::vector<std::string> not_run;
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
+    const std::string why = k.limit == Limit::SMALL_DISK   ? NoMountNamespace()
+                            : k.limit == Limit::OTHER_USER ? NoUserToSwitchTo()
+                                                           : "";
+    if (!why.empty()) {
+      not_run.push_back(std::string(k.what) + " (" + why + ")");
+      continue;
+    }
     ScratchDir dir;
     k.setup(dir);
-    const std::string path = k.limit == Limit::OTHER_USER ? dir / "ro/out" : dir / "out";
+    const std::string path = k.limit == Limit::OTHER_USER ? dir / "ro/out"
+                             : k.limit == Limit::SMALL_DISK ? dir / "disk/out"
+                                                            : dir / "out";
     struct stat named;
     const bool fifo = lstat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
     // The pipe's reader takes one line and goes.
@@ -151,8 +178,13 @@ TEST(OutputFile, AFileThatCannotBeWrittenInFullLeavesNothingUnderAnyName)
     const Written written = WriteInChild(path, 4 * mib, k.limit, read_a_line);
     EXPECT_EQ(written.opened, k.opens);
     EXPECT_EQ(written.closed, !k.opens) << "Close tells a failure, and is content with a file never opened";
-    k.check(dir);
+    k.check(dir, written);
     chmod((dir / "ro").c_str(), 0755);
+  }
+  if (!not_run.empty()) {
+    std::string skipped;
+    for (const std::string &name : not_run) skipped += (skipped.empty() ? "" : "; ") + name;
+    GTEST_SKIP() << "not set up on this machine: " << skipped;
   }
 }
 
