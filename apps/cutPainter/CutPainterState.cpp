@@ -3,18 +3,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <mora/OutputFile.h>
 #include <mora/Report.h>
 #include <mora/Segmentation.h>
 
+#include "SegmentColouring.h"
+
 namespace mora {
 
-void CutRecord::Empty()
-{
-  paths.clear();
-  anchors.Empty();
-}
+std::string AutosavePath(const std::string &segmentPath) { return segmentPath + ".autosave"; }
+std::string LogPath(const std::string &segmentPath) { return segmentPath + ".log"; }
+std::string BackupPath(const std::string &path) { return path + "~"; }
 
 const MeshGraph &CutPainterState::Graph()
 {
@@ -35,34 +37,163 @@ void PrintDebug(const CutPainterState &state, const char *message)
   if (state.debug) std::printf("%s", message);
 }
 
-bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath)
+namespace {
+
+// The whitespace-separated words of the file.
+long long CountWords(const char *path)
+{
+  FILE *file = std::fopen(path, "r");
+  if (!file) return -1;
+  long long words = 0;
+  bool inWord = false;
+  char buffer[1 << 16];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    for (size_t i = 0; i < n; i++) {
+      const bool space = buffer[i] == ' ' || (buffer[i] >= '\t' && buffer[i] <= '\r');
+      if (!space && !inWord) words++;
+      inWord = !space;
+    }
+  }
+  std::fclose(file);
+  return words;
+}
+
+// Reads the ids of the segment file into the mesh's faces; the exit status
+// when it cannot.
+int ReadStartingSegments(CutPainterState &state, const char *meshPath, const char *segPath)
+{
+  R3Mesh &mesh = *state.mesh;
+  const int nfaces = mesh.faces.NEntries();
+  std::vector<int> ids;
+  const SegmentIdsRead read = ReadSegmentIdList(segPath, nfaces, ids);
+  if (!ReportSegmentIdsRead(read, meshPath, segPath, nfaces, state.reports))
+    return read.status == SegmentIdsRead::CANNOT_OPEN ? 1 : 255;
+  // Saving would write a file of another length than the one read: the
+  // segment file of another mesh.
+  if (read.moreIds) {
+    PrintMessage(state.reports, ReportStream::error, "Input error!\n");
+    PrintMessage(state.reports, ReportStream::error, "Segment file %s holds %lld ids, but the mesh %s has %d faces\n",
+                 segPath, CountWords(segPath), meshPath, nfaces);
+    return 255;
+  }
+  for (int f = 0; f < nfaces; f++) mesh.faces.Kth(f)->segment = ids[f];
+  if (state.reports.Verbose()) ReportSegmentedMeshRead(meshPath, segPath, 0, state.reports);
+  return 0;
+}
+
+bool IsRegularFile(const std::string &path)
+{
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+bool KeepOldFile(const std::string &path, bool &kept, std::string &failure)
+{
+  if (kept) return true;
+  if (IsRegularFile(path) && std::rename(path.c_str(), BackupPath(path).c_str()) != 0) {
+    failure = "Unable to keep " + path + " as " + BackupPath(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  kept = true;
+  return true;
+}
+
+namespace {
+
+bool WriteIds(const CutPainterState &state, const std::string &path)
+{
+  OutputFile out(path);
+  const bool opened = out.IsOpen();
+  out.Text(SegmentFileText(state));
+  return out.Close() && opened;
+}
+
+}  // namespace
+
+std::string SegmentFileText(const CutPainterState &state)
+{
+  OutputText text;
+  const SegmentLabels &labels = state.segmentation;
+  for (int f = 0; f < labels.NFaces(); f++) {
+    text.Integer(labels.FaceId(f));
+    text.Char('\n');
+  }
+  return text.Text();
+}
+
+int LoadCutPainterMesh(CutPainterState &state, const char *meshPath, const char *segPath, bool *meshRead)
 {
   state.mesh = LoadMesh(meshPath, state.reports);
-  if (!state.mesh) return false;
+  if (meshRead) *meshRead = state.mesh != nullptr;
+  if (!state.mesh) return 255;
+  if (segPath) {
+    const int status = ReadStartingSegments(state, meshPath, segPath);
+    if (status != 0) {
+      state.mesh.reset();
+      return status;
+    }
+    state.startPath = segPath;
+  }
   std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*state.mesh, state.reports);
-  if (!segmentation) return false;
+  if (!segmentation) {
+    state.mesh.reset();
+    return 255;
+  }
   state.segmentation = std::move(*segmentation);
-  // From here on a segment's number is its position, whatever its id was.
-  for (int s = 0; s < state.segmentation.NSegments(); s++) state.segmentation.segmentId[s] = s;
   state.parents.assign(state.segmentation.NSegments(), -1);
-  state.faceMark.assign(state.mesh->faces.NEntries(), 0);
-  state.edgeMark.assign(state.mesh->edges.NEntries(), 0);
-  return true;
+  state.colours = ColourSegments(*state.mesh, state.segmentation);
+  return 0;
 }
 
 void PrepareSearchAndCut(CutPainterState &state) { state.Search().Prepare(); }
 
-bool SaveSegmentation(CutPainterState &state)
+bool SaveSegmentation(CutPainterState &state, std::string *failure)
 {
-  OutputFile out(state.segmentPath);
-  const bool opened = out.IsOpen();
-  for (int segment : state.segmentation.faceSegment) {
-    out.Integer(segment);
-    out.Char('\n');
+  std::string why;
+  bool saved = KeepOldFile(state.segmentPath, state.segmentFileKept, why);
+  if (saved) {
+    errno = 0;
+    saved = WriteIds(state, state.segmentPath);
+    const int error = errno;
+    if (saved) {
+      state.savedChanges = state.changes;
+    } else {
+      why = "Unable to write segment file " + state.segmentPath;
+      if (error) why += std::string(": ") + std::strerror(error);
+      errno = error;
+      ReportWarning(state.reports, "Unable to write segment file %s", state.segmentPath.c_str());
+    }
+  } else {
+    errno = 0;
+    ReportWarning(state.reports, "%s; the segmentation was not saved", why.c_str());
+    why += "; not saved";
   }
-  if (opened && out.Close()) return true;
-  ReportWarning(state.reports, "Unable to write segment file %s", state.segmentPath.c_str());
-  return false;
+  if (failure) *failure = why;
+  return saved;
+}
+
+bool Autosave(CutPainterState &state)
+{
+  const std::string path = AutosavePath(state.segmentPath);
+  std::string why;
+  bool written = KeepOldFile(path, state.autosaveKept, why) && WriteIds(state, path);
+  if (written) {
+    state.autosaveWritten = true;
+    state.autosavedChanges = state.changes;
+  } else if (!state.autosaveFailed) {
+    if (why.empty()) ReportWarning(state.reports, "Unable to write the autosave %s", path.c_str());
+    else ReportWarning(state.reports, "%s; no autosave was written", why.c_str());
+  }
+  state.autosaveFailed = !written;
+  return written;
+}
+
+void RemoveAutosave(CutPainterState &state)
+{
+  const std::string path = AutosavePath(state.segmentPath);
+  if (state.autosaveWritten || (!state.startPath.empty() && state.startPath == path)) unlink(path.c_str());
 }
 
 }  // namespace mora

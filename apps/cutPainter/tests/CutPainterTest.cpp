@@ -142,9 +142,9 @@ TEST(CutPainter, LoopAroundTheTubeCutsTheSmallerSideOff)
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
   EXPECT_EQ(result.err, "");
-  // Rows 2 to 4 (the larger side) keep segment 0; rows 0 and 1 become the
-  // new segment 2; row 5 keeps 1 (renumbered from 3 on loading).
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  // Rows 2 to 4 (the larger side) keep id 7; rows 0 and 1 become the new
+  // segment with the next id, 8; row 5 keeps 3.
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, UndoRestoresTheSegmentAndEnterCuts)
@@ -154,12 +154,12 @@ TEST(CutPainter, UndoRestoresTheSegmentAndEnterCuts)
   LoopAroundRing2(s);
   s.Keys({"Return", "s"});
   ASSERT_TRUE(s.program->WaitForFile(s.segmentFile));
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
   s.Keys({"u"});
   const ProgramResult result = s.Quit();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({7, 7, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, RemovedAnchorIsBridgedAndTheLoopStillCuts)
@@ -180,7 +180,7 @@ TEST(CutPainter, RemovedAnchorIsBridgedAndTheLoopStillCuts)
   EXPECT_EQ(result.out,
             "Vertex is already an anchor\nVertex is not an anchor\nVertex is not an anchor\n"
             "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, DragsTurnZoomAndMoveTheViewAsTheViewerDoes)
@@ -223,7 +223,7 @@ TEST(CutPainter, DragsTurnZoomAndMoveTheViewAsTheViewerDoes)
   const ProgramResult result = s.Quit();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
 }
 
 struct Counts {
@@ -284,8 +284,9 @@ TEST(CutPainter, ImagesFollowTheDisplaySwitches)
   EXPECT_LT(shown.white, shown.total);
   EXPECT_EQ(shown.yellow, 0);
   EXPECT_GT(anchors.yellow, 10);
-  EXPECT_EQ(shown.red, 0);
-  EXPECT_GT(edges.red, 100);
+  // The edges, over the tube's two greys (colour entries 0 and 1, by the
+  // colouring rule), are drawn in white over the grey and the dark red.
+  EXPECT_GT(edges.white, shown.white + 500);
   EXPECT_EQ(blank.white, blank.total);
   EXPECT_EQ(cut.yellow, 0);
 }
@@ -324,7 +325,7 @@ TEST(CutPainter, PicksOnTheBackgroundAndOutsideTheWindowChangeNothing)
   const ProgramResult result = s.Quit();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Pick point outside viewport\nNo segment selected\n");
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({7, 7, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, AHundredAndTwentyEightCutsAtMost)
@@ -362,7 +363,7 @@ TEST(CutPainter, VerboseLoadAndImageReports)
             "    1 : 24 (16.67%) 0.93175 (16.67%)\n"
             "Creating image shot.bmp\n");
   EXPECT_EQ(ReadFile(dir / "shot.bmp").size(), 54u + 2400u * 600u);
-  EXPECT_EQ(ReadFile(dir / "out.seg"), TubeSegments({0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(dir / "out.seg"), TubeSegments({7, 7, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
@@ -376,10 +377,15 @@ TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
   const Case cases[] = {
     {{}, "Usage: cutPainter fnMesh fnSeg\n", 1},
     {{TUBE}, "Usage: cutPainter fnMesh fnSeg\n", 1},
-    {{TUBE, "out.seg", "third"}, "Invalid program argument: third", 1},
-    {{TUBE, "out.seg", "-x"}, "Invalid program argument: -x", 1},
-    {{"-verbose", TUBE, "out.seg"}, "Invalid program argument: -verbose", 1},
-    {{TUBE, "out.seg", "-image"}, "Invalid program argument: -image", 1},
+    // The message ends its line, so that what follows starts a line.
+    {{TUBE, "out.seg", "third"}, "Invalid program argument: third\n", 1},
+    {{TUBE, "out.seg", "-x"}, "Invalid program argument: -x\n", 1},
+    {{"-verbose", TUBE, "out.seg"}, "Invalid program argument: -verbose\n", 1},
+    {{TUBE, "out.seg", "-image"}, "Invalid program argument: -image\n", 1},
+    {{TUBE, "out.seg", "-seg"}, "Invalid program argument: -seg\n", 1},
+    {{TUBE, "out.seg", "-replay"}, "Invalid program argument: -replay\n", 1},
+    {{TUBE, "out.seg", "-replay", "log", "-image", "x.bmp"},
+     "cutPainter: -image needs the window, which -replay does not open\n", 1},
   };
   for (const Case &c : cases) {
     const ProgramResult result = RunProgram(CUTPAINTER, c.args, dir.path());
@@ -391,8 +397,9 @@ TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
   for (const std::vector<std::string> &args : {std::vector<std::string>{"-h"}, {TUBE, "out.seg", "--help"}}) {
     const ProgramResult help = RunProgram(CUTPAINTER, args, dir.path());
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Usage: cutPainter fnMesh fnSeg [-v] [-debug] [-image imageFile]");
-    EXPECT_NE(help.out.find("\nExit status: 0 after Esc;"), std::string::npos);
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
+              "Usage: cutPainter fnMesh fnSeg [-seg segFile] [-v] [-debug] [-image imageFile] [-replay logFile]");
+    EXPECT_NE(help.out.find("\nExit status: 0 after Esc"), std::string::npos);
   }
   const ProgramResult version = RunProgram(CUTPAINTER, {"--version"}, dir.path());
   EXPECT_EQ(version.status, 0);

@@ -255,14 +255,23 @@ TEST_F(Cutting, CutAndUndoInAFiveSegmentMesh)
   ExpectSegmentationConsistent(state);
 }
 
-TEST_F(Cutting, SegmentIdsBecomePositionsOnLoading)
+// The ids read are the ids saved, and a cut's new segment takes the
+// smallest id above every id in use.
+TEST_F(Cutting, SavedIdsAreTheIdsReadAndANewSegmentTakesTheNextId)
 {
   FixtureMesh mesh = Strip(3, 1);
-  mesh.segments = {7, -3, 7, 2000000, 1048575, -3};
+  mesh.segments = {7, -3, 40, 40, 40, 40};
   Load(mesh);
-  EXPECT_EQ(FaceSegments(state), (std::vector<int>{0, 1, 0, 2, 2, 1}));
-  EXPECT_EQ(Saved(), "0\n1\n0\n2\n2\n1\n");
+  EXPECT_EQ(Saved(), "7\n-3\n40\n40\n40\n40\n");
   ExpectSegmentationConsistent(state);
+  // The path up x = 2 cuts the two columns of id 40 apart; of the equal
+  // halves the one of the earlier face keeps the id.
+  Loop({2, 6});
+  ASSERT_TRUE(CutSegment(state));
+  EXPECT_EQ(FaceSegments(state), (std::vector<int>{7, -3, 40, 40, 41, 41}));
+  ExpectSegmentationConsistent(state);
+  EXPECT_TRUE(UndoCut(state));
+  EXPECT_EQ(Saved(), "7\n-3\n40\n40\n40\n40\n");
 }
 
 TEST_F(Cutting, UnwritableSegmentFileWarnsAndGoesOn)
@@ -288,7 +297,7 @@ TEST(CutPainterLoading, UnreadableMeshFails)
   ScratchDir dir;
   CutPainterState state;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(LoadCutPainterMesh(state, (dir / "absent.ply").c_str()));
+  EXPECT_EQ(LoadCutPainterMesh(state, (dir / "absent.ply").c_str()), 255);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(state.mesh);
   EXPECT_EQ(state.segmentation.NSegments(), 0);

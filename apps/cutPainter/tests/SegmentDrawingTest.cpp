@@ -53,7 +53,9 @@ TEST(SegmentFaceBuffer, DrawsThePixelsOfTheFacesOwnCalls)
   std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*mesh, WIDTH, HEIGHT, nullptr);
 
   SegmentFaceBuffer buffer;
-  for (bool colours : {true, false}) {
+  std::vector<int> table;
+  for (int s = 0; s < segmentation->NSegments(); s++) table.push_back(s % 30);
+  for (const std::vector<int> *colours : {static_cast<const std::vector<int> *>(&table), static_cast<const std::vector<int> *>(nullptr)}) {
     const std::vector<unsigned char> calls = Frame(*viewer, [&] { DrawSegmentFaces(*mesh, *segmentation, colours); });
     const std::vector<unsigned char> drawn = Frame(*viewer, [&] { buffer.Draw(*mesh, *segmentation, colours); });
     EXPECT_TRUE(calls == drawn) << "segment colours " << colours;
@@ -69,8 +71,9 @@ TEST(SegmentFaceBuffer, DrawsThePixelsOfTheFacesOwnCalls)
     if (id == segmentation->segmentId[0]) id = segmentation->segmentId[1];
   const SegmentLabels moved = MakeSegmentLabels(FaceAreas(*mesh), ids);
   buffer.Invalidate();
-  EXPECT_TRUE(Frame(*viewer, [&] { DrawSegmentFaces(*mesh, moved, true); }) ==
-              Frame(*viewer, [&] { buffer.Draw(*mesh, moved, true); }));
+  table.pop_back();
+  EXPECT_TRUE(Frame(*viewer, [&] { DrawSegmentFaces(*mesh, moved, &table); }) ==
+              Frame(*viewer, [&] { buffer.Draw(*mesh, moved, &table); }));
 }
 
 // The pick of every face drawn in selection mode, without leaving any out.

@@ -1,0 +1,89 @@
+#include "Overlay.h"
+
+#include <algorithm>
+
+#include <GL/freeglut.h>
+
+namespace mora {
+
+namespace {
+
+constexpr int STATUS_LINE_HEIGHT = 15, HELP_LINE_HEIGHT = 15, HELP_CHAR_WIDTH = 8;
+
+// Pixel coordinates with the origin at the lower left, nothing lit, tested
+// or culled; undone by End2D.
+void Start2D(int width, int height)
+{
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_VIEWPORT_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, width, 0, height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+void End2D()
+{
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+}
+
+void Rectangle(int x0, int y0, int x1, int y1)
+{
+  glBegin(GL_QUADS);
+  glVertex2i(x0, y0);
+  glVertex2i(x1, y0);
+  glVertex2i(x1, y1);
+  glVertex2i(x0, y1);
+  glEnd();
+}
+
+void Text(void *font, int x, int y, const std::string &text)
+{
+  glRasterPos2i(x, y);
+  for (char c : text) glutBitmapCharacter(font, static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+void DrawStatusLines(const std::vector<std::string> &lines, int width, int height)
+{
+  Start2D(width, height);
+  const int band = static_cast<int>(lines.size()) * STATUS_LINE_HEIGHT + 6;
+  glColor3f(0.93f, 0.93f, 0.9f);
+  Rectangle(0, 0, width, band);
+  glColor3f(0.4f, 0.4f, 0.4f);
+  Rectangle(0, band, width, band + 1);
+  glColor3f(0, 0, 0);
+  for (size_t i = 0; i < lines.size(); i++)
+    Text(GLUT_BITMAP_HELVETICA_12, 6, band - static_cast<int>(i + 1) * STATUS_LINE_HEIGHT + 2, lines[i]);
+  End2D();
+}
+
+void DrawHelpPanel(const std::vector<std::string> &lines, int width, int height)
+{
+  Start2D(width, height);
+  size_t longest = 0;
+  for (const std::string &line : lines) longest = std::max(longest, line.size());
+  const int w = static_cast<int>(longest) * HELP_CHAR_WIDTH + 24, h = static_cast<int>(lines.size()) * HELP_LINE_HEIGHT + 20;
+  const int x0 = std::max(0, (width - w) / 2), y0 = std::max(0, (height - h) / 2);
+  glColor3f(0.2f, 0.2f, 0.2f);
+  Rectangle(x0 - 2, y0 - 2, x0 + w + 2, y0 + h + 2);
+  glColor3f(1, 1, 1);
+  Rectangle(x0, y0, x0 + w, y0 + h);
+  glColor3f(0, 0, 0);
+  for (size_t i = 0; i < lines.size(); i++)
+    Text(GLUT_BITMAP_8_BY_13, x0 + 12, y0 + h - 10 - static_cast<int>(i + 1) * HELP_LINE_HEIGHT + 3, lines[i]);
+  End2D();
+}
+
+}  // namespace mora

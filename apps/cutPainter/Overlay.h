@@ -1,0 +1,17 @@
+// What the window draws over the scene: the status line along its bottom
+// and the help panel, in GLUT's bitmap fonts, unlit and over everything.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mora {
+
+// The lines on a light band along the bottom of the width x height window,
+// the first line at the top of the band.
+void DrawStatusLines(const std::vector<std::string> &lines, int width, int height);
+// The lines on a white panel in the middle of the window, in a font of
+// fixed width.
+void DrawHelpPanel(const std::vector<std::string> &lines, int width, int height);
+
+}  // namespace mora

@@ -1,0 +1,61 @@
+// The session log: every action of a session that changes the anchor loops
+// or the segmentation, one line each, so that a session can be run again
+// without a window (-replay) and give the same segment file.
+//
+// A line is the key of the action, followed for the anchor edits by the id
+// of the vertex the pick chose:
+//   a V     add vertex V as an anchor (a, Insert, Shift + left click)
+//   d V     remove the anchor at vertex V (d, Backspace, Delete)
+//   c       cut (c, Enter)
+//   u       undo
+//   U       redo
+//   r       forget the anchor loops
+//   Up      next loop
+//   Down    previous loop
+//   s       save the segment file
+// Blank lines and lines starting with # are passed over; the tool starts its
+// log with a # line naming the mesh.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CutPainterState.h"
+
+namespace mora {
+
+struct SessionAction {
+  enum Kind { ADD_ANCHOR, REMOVE_ANCHOR, CUT, UNDO, REDO, CLEAR, NEXT, PREVIOUS, SAVE };
+  Kind kind = CUT;
+  int vertex = -1;  // ADD_ANCHOR, REMOVE_ANCHOR
+};
+
+// The action's line, without its line break.
+std::string ActionLine(const SessionAction &action);
+
+// Runs the action on the state as the key does in the window; true when it
+// changed the segmentation (what an autosave is for).
+bool RunAction(CutPainterState &state, const SessionAction &action);
+
+// The actions of a log file; false, with the message (naming the file and
+// the line) in failure, when it cannot be read or a line is no action or
+// names a vertex the mesh of nvertices vertices does not have.
+bool ReadSessionLog(const std::string &path, int nvertices, std::vector<SessionAction> &actions,
+                    std::string &failure);
+
+// The log of an interactive session, written whole (OutputFile) after every
+// action, so that what was done is on disk whatever ends the session. A log
+// found in its place is kept as fnSeg.log~ before the first write.
+class SessionLog {
+public:
+  SessionLog(CutPainterState &state, const std::string &meshPath);
+  void Record(const SessionAction &action);
+
+private:
+  void Write();
+  CutPainterState &state;
+  std::string path, text;
+  bool failed = false;
+};
+
+}  // namespace mora
