@@ -3,6 +3,8 @@
   mora-dataset score DATASET --out OUT [options]   the measures of every algorithm
                                                    segmentation against every human one
   mora-dataset stats DATASET --out OUT [options]   regionStats per model and source
+  mora-dataset collect OUT                         gathers a detached Slurm run
+  mora-dataset status OUT                          where each task of OUT is
 
 Exit status: 0 when every task is complete, 1 when some failed (they are
 listed in OUT/failures.csv), 2 for a bad command line, a data set that cannot
@@ -14,9 +16,8 @@ import json
 import os
 import shutil
 import sys
-import time
 
-from mora_dataset import __version__, engines, programs, report
+from mora_dataset import __version__, engines, programs, report, runs
 from mora_dataset import tasks as tasklist
 from mora_dataset.dataset import DataSetError, read_dataset
 
@@ -38,7 +39,7 @@ def parse_args(argv):
     parser = argparse.ArgumentParser(prog="mora-dataset", description=DESCRIPTION,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"mora-dataset {__version__}")
-    commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats}")
+    commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats,collect,status}")
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument("dataset", help="data set folder (meshes/, segs/<source>/, categories.csv) "
                                         "or manifest CSV (model, mesh, source, segmentation[, category])")
@@ -56,9 +57,16 @@ def parse_args(argv):
     common.add_argument("--sbatch-arg", action="append", default=[], metavar="ARG",
                         help="slurm engine: an argument for sbatch (repeatable, e.g. --sbatch-arg=--partition=cpu)")
     common.add_argument("--wait", action="store_true", help="slurm engine: wait with sbatch --wait instead of polling")
-    common.add_argument("--array-size", type=int, help="slurm engine: at most this many array elements "
-                        "(each runs an equal share of the tasks; default one element per task)")
+    common.add_argument("--detach", action="store_true", help="slurm engine: submit the job and return; "
+                        "mora-dataset collect OUT gathers the results")
+    common.add_argument("--array-size", type=int, help="slurm engine: at most this many array elements, each with "
+                        "an equal share of the expected time (default: as many as the partition has CPUs, each "
+                        "with at least 5 s and at most 10 min of expected work; never more than the tasks or the "
+                        "cluster's MaxArraySize)")
     common.add_argument("--poll", type=float, default=2.0, help="slurm engine: seconds between polls")
+    common.add_argument("--task-timeout", type=float, metavar="SECONDS",
+                        help="time limit of every task (default: 300 s plus 10 us per byte of the mesh file for "
+                             "each segment file and each pair of the task)")
     common.add_argument("--digits", type=int, default=3, help="decimals in the LaTeX and Markdown tables")
     common.add_argument("--no-plots", action="store_true")
     common.add_argument("--no-progress", action="store_true")
@@ -70,6 +78,11 @@ def parse_args(argv):
     stats.add_argument("--statistics", default=",".join(programs.DEFAULT_STATISTICS),
                        help=f"regionStats statistics (of {','.join(programs.STATISTICS)}; "
                             f"default {','.join(programs.DEFAULT_STATISTICS)})")
+    collect = commands.add_parser("collect", help="waits for a detached Slurm run and gathers its results")
+    collect.add_argument("out", help="the output folder of the detached run")
+    collect.add_argument("--no-progress", action="store_true")
+    status = commands.add_parser("status", help="where each task of the run in progress, or of the last runs, is")
+    status.add_argument("out", help="an output folder")
     if argv[:1] == ["_task"]:
         # The worker that the parallel and slurm engines start.
         worker = argparse.ArgumentParser(prog="mora-dataset _task")
@@ -80,6 +93,8 @@ def parse_args(argv):
         args.command = "_task"
         return args
     args = parser.parse_args(argv)
+    if args.command in ("collect", "status"):
+        return args
     if args.command == "score":
         args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures")
     elif args.command == "stats":
@@ -90,6 +105,12 @@ def parse_args(argv):
         parser.error("--digits must be at least 0")
     if not args.poll > 0:
         parser.error("--poll must be more than 0 seconds")
+    if args.array_size is not None and args.array_size < 1:
+        parser.error("--array-size must be at least 1")
+    if args.task_timeout is not None and not args.task_timeout > 0:
+        parser.error("--task-timeout must be more than 0 seconds")
+    if args.detach and (args.engine != "slurm" or args.wait):
+        parser.error("--detach needs --engine slurm and no --wait")
     return args
 
 
@@ -143,7 +164,6 @@ def run(args):
         print(f"mora-dataset: warning: {warning}", file=sys.stderr)
     out = os.path.abspath(args.out)
     work = os.path.join(out, "work")
-    os.makedirs(work, exist_ok=True)
     if args.command == "score":
         for model in dataset.models:
             if len(dataset.segs[dataset.human].get(model, [])) == 1:
@@ -154,36 +174,20 @@ def run(args):
     else:
         program = find_program("regionStats", args.bin)
         task_list = tasklist.stats_tasks(dataset, program, args.selected)
-    task_file = os.path.join(work, f"{args.command}-tasks.json")
-    engines.write_task_file(task_file, work, task_list, args.threads)
-    pending = [i for i, task in enumerate(task_list) if not tasklist.is_complete(work, task)]
-    print(f"mora-dataset {args.command}: {len(task_list)} tasks, {len(task_list) - len(pending)} complete, "
-          f"running {len(pending)} on the {args.engine} engine", file=sys.stderr, flush=True)
-    report.write_text(os.path.join(work, f"{args.command}-ran.txt"),
-                      "".join(task_list[i]["id"] + "\n" for i in pending))
-    notes = {}
-    progress = not args.no_progress and sys.stderr.isatty()
-    start = time.perf_counter()
-    if pending:
-        if args.engine == "local":
-            engines.run_local(task_file, pending, min(args.jobs, len(pending)), progress)
-        elif args.engine == "parallel":
-            engines.run_parallel(task_file, pending, args.jobs, progress, args.sshloginfile, work)
-        else:
-            _, notes = engines.run_slurm(task_file, pending, progress, work, args.sbatch_arg,
-                                         args.wait, args.poll, args.array_size)
-    engine_seconds = time.perf_counter() - start
-    status = write_results(args, dataset, out, work, task_list, notes)
-    # How long the engine took against the programs' own run times, for
-    # judging the runner's overhead.
-    program_seconds = 0.0
-    for i in pending:
-        result = tasklist.read_result(work, task_list[i])
-        program_seconds += result["seconds"] if result else 0.0
-    timing = dict(engine=args.engine, tasks=len(pending), jobs=args.jobs, engine_seconds=engine_seconds,
-                  program_seconds=program_seconds, total_seconds=time.perf_counter() - start)
-    report.write_text(os.path.join(work, f"{args.command}-timing.json"), json.dumps(timing, indent=1) + "\n")
-    return status
+    # One run at a time in OUT; the engine, the waiting and the interrupts.
+    with runs.OutputLock(out, args.command) as lock:
+        return runs.execute(lock, args, dataset, task_list,
+                            lambda settings, data, tasks, notes: write_results(settings, data, out, work, tasks, notes))
+
+
+def collect(args):
+    out = os.path.abspath(args.out)
+    work = os.path.join(out, "work")
+    if not os.path.isdir(work):
+        raise engines.EngineError(f"no detached run to collect in {out}")
+    with runs.OutputLock(out, "collect", collecting=True) as lock:
+        return runs.collect(lock, not args.no_progress,
+                            lambda settings, data, tasks, notes: write_results(settings, data, out, work, tasks, notes))
 
 
 def write_results(args, dataset, out, work, task_list, notes):
@@ -239,10 +243,15 @@ def main(argv=None):
     try:
         if args.command == "_task":
             return run_worker(args)
+        runs.catch_interrupts()
+        if args.command == "collect":
+            return collect(args)
+        if args.command == "status":
+            return runs.show_status(os.path.abspath(args.out))
         return run(args)
     except (DataSetError, engines.EngineError) as error:
         print(f"mora-dataset: error: {error}", file=sys.stderr)
         return 2
-    except KeyboardInterrupt:
-        print("mora-dataset: interrupted; a rerun resumes with the tasks not complete", file=sys.stderr)
-        return 130
+    except KeyboardInterrupt as interrupt:
+        print(runs.interrupt_message(interrupt), file=sys.stderr)
+        return runs.interrupt_status()
