@@ -89,6 +89,7 @@ def parse_args(argv):
         worker.add_argument("task_file")
         worker.add_argument("indices", nargs="*", type=int)
         worker.add_argument("--element-list")
+        worker.add_argument("--stream", action="store_true", help="the indices come on standard input")
         args = worker.parse_args(argv[1:])
         args.command = "_task"
         return args
@@ -230,6 +231,9 @@ def write_results(args, dataset, out, work, task_list, notes):
 
 
 def run_worker(args):
+    if args.stream:
+        engines.run_stream(args.task_file)
+        return 0
     indices = list(args.indices)
     if args.element_list:
         with open(args.element_list) as stream:

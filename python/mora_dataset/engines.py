@@ -12,11 +12,12 @@ command is fixed words that take the paths from the environment, and Slurm's
 log pattern is escaped.
 """
 
+import collections
 import json
 import math
-import multiprocessing
 import os
 import re
+import selectors
 import shlex
 import signal
 import subprocess
@@ -78,45 +79,89 @@ def unended_notes(work, run_id, task_list, pending):
             if tasklist.run_state(work, task_list[i], run_id) not in ("done", "failed")}
 
 
-_pool_data = None
-
-
-def _pool_start(task_file):
-    global _pool_data
+def run_stream(task_file):
+    """The worker of the local engine: runs the task of each index read from
+    standard input and writes the index back once the task has ended."""
     tasklist.end_with_worker()
-    _pool_data = load_task_file(task_file)
-
-
-def _pool_run(index):
-    tasklist.run_task_guarded(_pool_data["work"], _pool_data["tasks"][index], _pool_data["threads"],
-                              _pool_data["run"])
-    return index
+    data = load_task_file(task_file)
+    for line in sys.stdin:
+        index = int(line)
+        tasklist.run_task_guarded(data["work"], data["tasks"][index], data["threads"], data["run"])
+        sys.stdout.write(f"{index}\n")
+        sys.stdout.flush()
 
 
 class Local:
-    """A pool of `jobs` worker processes on this machine."""
+    """`jobs` worker processes on this machine, each given the next pending
+    task as it ends one. They share nothing but pipes with this process
+    (multiprocessing's pool could hang for ever in terminate() when a worker
+    ended while it held the pool's queue, as one does at Ctrl-C), and a worker
+    that ends early is seen: its task has no result, and another worker
+    takes its place."""
 
-    def __init__(self, task_file, pending, jobs):
-        self.task_file, self.pending, self.jobs = task_file, pending, jobs
+    def __init__(self, task_file, pending, jobs, keep_fds=()):
+        self.task_file, self.pending, self.jobs, self.keep_fds = task_file, pending, jobs, keep_fds
+        self.workers = {}
 
     def start(self):
-        self.pool = multiprocessing.get_context("fork").Pool(self.jobs, _pool_start, (self.task_file,))
-        self.result = self.pool.map_async(_pool_run, self.pending, chunksize=1)
+        self.queue = collections.deque(self.pending)
+        self.selector = selectors.DefaultSelector()
+        for _ in range(self.jobs):
+            self.spawn()
+
+    def spawn(self):
+        # The workers hold the lock of the output folder as long as they run.
+        worker = subprocess.Popen(worker_command(self.task_file) + ["--stream"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, pass_fds=self.keep_fds)
+        self.workers[worker] = None
+        self.selector.register(worker.stdout, selectors.EVENT_READ, worker)
+        self.feed(worker)
+
+    def feed(self, worker):
+        if self.queue:
+            self.workers[worker] = self.queue.popleft()
+            try:
+                worker.stdin.write(b"%d\n" % self.workers[worker])
+                worker.stdin.flush()
+                return
+            except BrokenPipeError:
+                pass  # it has ended: its end is read next
+        else:
+            self.workers[worker] = None
+        try:
+            worker.stdin.close()
+        except BrokenPipeError:
+            pass
 
     def finished(self, timeout):
-        self.result.wait(timeout)
-        if not self.result.ready():
-            return False
-        self.pool.close()
-        self.pool.join()
+        end = time.monotonic() + timeout
+        while self.workers:
+            for key, _ in self.selector.select(max(0.0, end - time.monotonic())):
+                worker = key.data
+                if worker.stdout.readline():
+                    self.feed(worker)
+                    continue
+                self.selector.unregister(worker.stdout)
+                worker.stdout.close()
+                worker.wait()
+                lost = self.workers.pop(worker)
+                if lost is not None and self.queue:
+                    self.spawn()
+            if time.monotonic() >= end:
+                return not self.workers
         return True
 
     def stop(self):
-        if not hasattr(self, "pool"):
-            return ""
         # SIGTERM to each worker, which kills its program first.
-        self.pool.terminate()
-        self.pool.join()
+        for worker in self.workers:
+            if worker.poll() is None:
+                worker.send_signal(signal.SIGTERM)
+        for worker in self.workers:
+            try:
+                worker.wait(STOP_SECONDS)
+            except subprocess.TimeoutExpired:
+                worker.kill()
+                worker.wait()
         return ""
 
     def notes(self, work, run_id, task_list):
@@ -146,6 +191,7 @@ class Parallel:
         command += ['"$MORA_DATASET_PYTHON" "$MORA_DATASET_LAUNCHER" _task "$MORA_DATASET_TASKS" {}']
         environment = dict(os.environ, MORA_DATASET_PYTHON=sys.executable, MORA_DATASET_LAUNCHER=LAUNCHER,
                            MORA_DATASET_TASKS=self.task_file)
+        adopt_orphans()
         try:
             # The workers hold the lock of the output folder as long as they run.
             self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True,
@@ -169,7 +215,9 @@ class Parallel:
 
     def stop(self):
         # parallel ends its workers with its termination sequence (TERM, then
-        # KILL); each worker kills its program first.
+        # KILL), and each worker kills its program first; but parallel may end
+        # before a worker it has just started (each in a process group of its
+        # own), which is then a child of this process (see start) and killed.
         if not hasattr(self, "process"):
             return ""
         if self.process.poll() is None:
@@ -179,10 +227,50 @@ class Parallel:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        end_orphans()
         return ""
 
     def notes(self, work, run_id, task_list):
         return unended_notes(work, run_id, task_list, self.pending)
+
+
+def adopt_orphans():
+    """Makes this process the parent of its descendants whose parent ends
+    first (Linux's child subreaper); elsewhere a no-op."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+    except (OSError, AttributeError):
+        pass
+
+
+def end_orphans():
+    """Kills and reaps the children of this process that it did not start
+    itself (the orphans adopt_orphans gave it), until none is left."""
+    for _ in range(100):
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid:
+            continue
+        children = []
+        for name in os.listdir("/proc") if os.path.isdir("/proc") else []:
+            try:
+                with open(f"/proc/{name}/stat") as stream:
+                    fields = stream.read().rsplit(")", 1)[1].split()
+            except (OSError, IndexError):
+                continue
+            if name.isdigit() and int(fields[1]) == os.getpid():
+                children.append(int(name))
+        if not children:
+            return
+        for pid in children:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        time.sleep(0.05)
 
 
 def slurm_max_array_size():

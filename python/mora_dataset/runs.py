@@ -260,7 +260,7 @@ def wait(engine, progress, interval, work, run_id, task_list, pending):
 
 def make_engine(args, task_file, pending, work, folder, lock):
     if args.engine == "local":
-        return engines.Local(task_file, pending, min(args.jobs, len(pending)))
+        return engines.Local(task_file, pending, min(args.jobs, len(pending)), keep_fds=(lock.fd,))
     if args.engine == "parallel":
         return engines.Parallel(task_file, pending, args.jobs, work, args.sshloginfile, keep_fds=(lock.fd,))
     return engines.Slurm(task_file, pending, work, folder, args.sbatch_arg, args.wait, args.poll, args.array_size)
@@ -465,5 +465,10 @@ def show_status(out):
             lines += [f"{state}\t{task['id']}" for state, task in zip(states, task_list)]
         if not lines:
             lines.append(f"mora-dataset: no run in {out} yet")
-    print("\n".join(lines))
+    try:
+        sys.stdout.write("\n".join(lines) + "\n")
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # A reader that stops early (status OUT | head) ends the listing.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
     return 0

@@ -108,7 +108,8 @@ def task_key(task):
 FIXED_SECONDS = 0.02
 SECONDS_PER_MESH_BYTE = 1e-8
 # The default time limit: five minutes, and a thousand times the expected time
-# on top (10 us a byte and unit: 25 minutes for a pair on a 50 MB mesh).
+# on top (10 us a byte and unit: 30 minutes for a pair, three units, on a
+# 50 MB mesh, which regionScore scores in about a second).
 TIME_LIMIT_FLOOR = 300.0
 TIME_LIMIT_FACTOR = 1000
 

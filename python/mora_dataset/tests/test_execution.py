@@ -168,8 +168,11 @@ def our_processes(out):
 
 
 def start(region_score, region_stats, *words, env=None, stderr=subprocess.PIPE):
+    """Starts mora-dataset in a session of its own, as a shell starts a
+    command: a signal to its process group is Ctrl-C on its terminal."""
     environment = dict(env or os.environ, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats)
-    return subprocess.Popen([sys.executable, LAUNCHER, *words], env=environment, stderr=stderr, text=True)
+    return subprocess.Popen([sys.executable, LAUNCHER, *words], env=environment, stderr=stderr, text=True,
+                            start_new_session=True)
 
 
 def our_jobs(cluster, out):
@@ -244,7 +247,9 @@ def tiny(tool, tmp_path_factory):
 
 
 @pytest.mark.parametrize("engine", ["local", "parallel", "slurm"])
-def test_an_interrupt_stops_the_running_tasks(tiny, tool, slurm, region_score, region_stats, tmp_path, engine):
+@pytest.mark.parametrize("ctrl_c", [False, True], ids=["SIGTERM", "Ctrl-C"])
+def test_an_interrupt_stops_the_running_tasks(tiny, tool, slurm, region_score, region_stats, tmp_path, engine,
+                                              ctrl_c):
     data, local = tiny
     out = tmp_path / "out"
     extra = ["--array-size", "2"] if engine == "slurm" else ["--jobs", "2"]
@@ -254,9 +259,14 @@ def test_an_interrupt_stops_the_running_tasks(tiny, tool, slurm, region_score, r
     tasks = out / "work" / "tasks" / "score"
     wait_for(lambda: len([1 for folder, _, names in os.walk(tasks) if "result.json" in names]) >= 20,
              what="results")
-    running.send_signal(signal.SIGTERM)
+    # SIGTERM to the run alone, or SIGINT to it and to the workers and
+    # programs in its process group.
+    if ctrl_c:
+        os.killpg(running.pid, signal.SIGINT)
+    else:
+        running.send_signal(signal.SIGTERM)
     _, errors = running.communicate(timeout=120)
-    assert running.returncode == 128 + signal.SIGTERM, errors
+    assert running.returncode == 128 + (signal.SIGINT if ctrl_c else signal.SIGTERM), errors
     assert errors.endswith("a rerun resumes with the tasks not complete\n"), errors
     assert not our_processes(out)
     if engine == "slurm":
