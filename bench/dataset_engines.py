@@ -67,6 +67,19 @@ try:
     warm = cluster.command("sbatch", "--parsable", "--wait", "-o", "/dev/null", "--wrap", "true")
     if warm.returncode != 0:
         sys.exit(f"the warm-up job failed: {warm.stderr}")
+    # Slurm's own part: how long this node takes to start an array of
+    # `date` after sbatch, on an idle queue (it varies from run to run).
+    latencies = []
+    for n in range(3):
+        idle(cluster)
+        start = time.time()
+        job = cluster.command("sbatch", "--parsable", f"--array=0-{cores - 1}", "-o", f"{base}/date_%a.out",
+                              "--wrap", "date +%s.%N").stdout.strip()
+        while cluster.command("squeue", "-h", "-j", job).stdout.strip():
+            time.sleep(0.05)
+        latencies.append(max(float(open(f"{base}/date_{e}.out").read()) for e in range(cores)) - start)
+    print("Slurm's own start of an array of `date` on this node: "
+          + ", ".join(f"{latency:.2f} s" for latency in latencies), flush=True)
     work = os.path.join(base, "out")
     best = None
     for n in (1, 2, 3):
