@@ -39,13 +39,15 @@ def region_stats():
 @pytest.fixture(scope="session")
 def tool(region_score, region_stats):
     """Runs mora-dataset with the given words; returns the finished process."""
-    def run(*words, env=None):
+    def run(*words, env=None, cwd=None, timeout=600):
         environment = dict(env or os.environ, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats,
                            PYTHONDONTWRITEBYTECODE="1")
         # At most 4 tasks at once unless a test asks otherwise: the machine is shared.
-        jobs = [] if "--jobs" in words else ["--jobs", "4"]
-        return subprocess.run([sys.executable, LAUNCHER, *words, "--no-progress", *jobs], capture_output=True,
-                              text=True, env=environment, timeout=600)
+        extra = []
+        if words[:1] in (("score",), ("stats",)):
+            extra = ["--no-progress"] + ([] if "--jobs" in words else ["--jobs", "4"])
+        return subprocess.run([sys.executable, LAUNCHER, *words, *extra], capture_output=True,
+                              text=True, env=environment, timeout=timeout, cwd=cwd)
     return run
 
 
@@ -61,7 +63,8 @@ def dataset_copy(tmp_path):
 @pytest.fixture(scope="session")
 def slurm():
     base = tempfile.mkdtemp(prefix="mora-slurm-")
-    cluster = OneNodeSlurm(base)
+    # A small MaxArraySize, so that the tests see the runner keep within it.
+    cluster = OneNodeSlurm(base, max_array_size=5)
     missing = cluster.missing()
     if missing:
         pytest.fail(f"Slurm commands missing: {', '.join(missing)} (Debian: slurm-wlm munge)")
