@@ -51,6 +51,16 @@ def tool(region_score, region_stats):
     return run
 
 
+@pytest.fixture(scope="session")
+def shipped_scores(tool, tmp_path_factory):
+    """A local score run on the shipped data set, without plots: the output
+    folder other runs are compared with (only read)."""
+    out = tmp_path_factory.mktemp("shipped-scores")
+    finished = tool("score", DATASET, "--out", str(out), "--no-plots")
+    assert finished.returncode == 0, finished.stderr
+    return out
+
+
 @pytest.fixture
 def dataset_copy(tmp_path):
     """A copy of the data set with real files in place of its symlinks, for

@@ -44,16 +44,7 @@ def renamed_rows(rows, old, new):
             for row in rows]
 
 
-@pytest.fixture(scope="module")
-def reference(tool, tmp_path_factory):
-    """A local score run on the shipped data set."""
-    out = tmp_path_factory.mktemp("reference")
-    finished = tool("score", DATASET, "--out", str(out), "--no-plots")
-    assert finished.returncode == 0, finished.stderr
-    return out
-
-
-def test_no_name_reaches_a_command_template(reference, tool, slurm, tmp_path):
+def test_no_name_reaches_a_command_template(shipped_scores, tool, slurm, tmp_path):
     # The data set's folder, a model and --out are named with what parallel's
     # template and Slurm's log patterns would expand.
     data = tmp_path / f"data {HOSTILE}"
@@ -73,7 +64,7 @@ def test_no_name_reaches_a_command_template(reference, tool, slurm, tmp_path):
         for name in RESULT_FILES:
             assert filecmp.cmp(runs["local"] / name, runs[engine] / name, shallow=False), (engine, name)
     rows = read_csv(runs["local"] / "scores.csv")
-    expected = read_csv(reference / "scores.csv")
+    expected = read_csv(shipped_scores / "scores.csv")
     assert [row for row in rows[1:] if row[0] == model] == \
         renamed_rows([row for row in expected[1:] if row[0] == "spot"], "spot", model)
 
@@ -132,7 +123,7 @@ def test_a_task_past_its_time_limit_is_killed_and_failed(tool, tmp_path):
     assert not our_processes(out)
 
 
-def test_task_folders_are_unique_by_construction(reference, tool, tmp_path):
+def test_task_folders_are_unique_by_construction(shipped_scores, tool, tmp_path):
     # "a b" becomes a_b in a folder name; folders named with a shortened
     # digest of it, or the full one, must still be others.
     digest = hashlib.sha1(b"a b").hexdigest()
@@ -145,7 +136,7 @@ def test_task_folders_are_unique_by_construction(reference, tool, tmp_path):
     assert finished.returncode == 0, finished.stderr
     assert "all 21 tasks complete" in finished.stderr
     rows = read_csv(out / "scores.csv")[1:]
-    spot = [row for row in read_csv(reference / "scores.csv")[1:] if row[0] == "spot"]
+    spot = [row for row in read_csv(shipped_scores / "scores.csv")[1:] if row[0] == "spot"]
     for model in models:
         assert [row for row in rows if row[0] == model] == renamed_rows(spot, "spot", model)
 
@@ -193,7 +184,7 @@ def wait_for(condition, seconds=60, what="the condition"):
 
 
 @pytest.mark.parametrize("signal_number, words", [(signal.SIGINT, []), (signal.SIGTERM, ["--wait"])])
-def test_an_interrupt_cancels_the_jobs_of_the_run(reference, tool, slurm, region_score, region_stats, tmp_path,
+def test_an_interrupt_cancels_the_jobs_of_the_run(shipped_scores, tool, slurm, region_score, region_stats, tmp_path,
                                                   signal_number, words):
     out = tmp_path / "out"
     # Held for an hour, the job is still waiting when the run is interrupted.
@@ -218,7 +209,7 @@ def test_an_interrupt_cancels_the_jobs_of_the_run(reference, tool, slurm, region
     finished = tool("score", DATASET, "--out", str(out), "--no-plots")
     assert finished.returncode == 0, finished.stderr
     for name in RESULT_FILES:
-        assert filecmp.cmp(reference / name, out / name, shallow=False), name
+        assert filecmp.cmp(shipped_scores / name, out / name, shallow=False), name
 
 
 def tiny_dataset(root, models=200):
