@@ -66,16 +66,16 @@ int ReadStartingSegments(CutPainterState &state, const char *meshPath, const cha
   const int nfaces = mesh.faces.NEntries();
   std::vector<int> ids;
   const SegmentIdsRead read = ReadSegmentIdList(segPath, nfaces, ids);
-  if (!ReportSegmentIdsRead(read, meshPath, segPath, nfaces, state.reports))
-    return read.status == SegmentIdsRead::CANNOT_OPEN ? 1 : 255;
   // Saving would write a file of another length than the one read: the
   // segment file of another mesh.
-  if (read.moreIds) {
+  if (read.status == SegmentIdsRead::OK && read.moreIds) {
     PrintMessage(state.reports, ReportStream::error, "Input error!\n");
     PrintMessage(state.reports, ReportStream::error, "Segment file %s holds %lld ids, but the mesh %s has %d faces\n",
                  segPath, CountWords(segPath), meshPath, nfaces);
     return 255;
   }
+  if (!ReportSegmentIdsRead(read, meshPath, segPath, nfaces, state.reports))
+    return read.status == SegmentIdsRead::CANNOT_OPEN ? 1 : 255;
   for (int f = 0; f < nfaces; f++) mesh.faces.Kth(f)->segment = ids[f];
   if (state.reports.Verbose()) ReportSegmentedMeshRead(meshPath, segPath, 0, state.reports);
   return 0;

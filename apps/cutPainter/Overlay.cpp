@@ -1,6 +1,7 @@
 #include "Overlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <GL/freeglut.h>
 
@@ -14,7 +15,7 @@ constexpr int STATUS_LINE_HEIGHT = 15, HELP_LINE_HEIGHT = 15, HELP_CHAR_WIDTH = 
 // or culled; undone by End2D.
 void Start2D(int width, int height)
 {
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_VIEWPORT_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_VIEWPORT_BIT | GL_LINE_BIT);
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -66,6 +67,27 @@ void DrawStatusLines(const std::vector<std::string> &lines, int width, int heigh
   glColor3f(0, 0, 0);
   for (size_t i = 0; i < lines.size(); i++)
     Text(GLUT_BITMAP_HELVETICA_12, 6, band - static_cast<int>(i + 1) * STATUS_LINE_HEIGHT + 2, lines[i]);
+  End2D();
+}
+
+void DrawPointerMark(double x, double y, int width, int height)
+{
+  Start2D(width, height);
+  const auto ring = [x, y](double radius) {
+    glBegin(GL_LINE_LOOP);
+    for (int k = 0; k < 24; k++) {
+      const double a = k * 6.283185307179586 / 24;
+      glVertex2d(x + radius * std::cos(a), y + radius * std::sin(a));
+    }
+    glEnd();
+  };
+  glLineWidth(2);
+  glColor3f(0.15f, 0.1f, 0);
+  ring(7.5);
+  ring(3.5);
+  glColor3f(1, 0.5f, 0);
+  ring(5.5);
+  glLineWidth(1);
   End2D();
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 
 #include <mora/GLDrawing.h>
 #include <mora/MeshRendering.h>
@@ -193,6 +194,7 @@ void ReportFilesFound(CutPainter &t)
     state.Say("Saving replaces " + seg + " (kept as " + seg + "~); -seg " + seg + " starts from it");
   }
   const std::string autosave = AutosavePath(seg);
+  errno = 0;
   if (Exists(autosave) && !(!state.startPath.empty() && SameFile(autosave, state.startPath))) {
     ReportWarning(state.reports,
                   "%s is there: a session that did not end saved left its work in it. To go on from it, run: "
@@ -386,10 +388,14 @@ void Display()
   // vertex are drawn after them.
   if (!t.options.imageName.empty()) WriteImage(t);
   if (t.pointer.vertex >= 0) {
-    glEnable(GL_LIGHTING);
-    SetFrontMaterial(1, 0.5f, 0);
-    R3Sphere(t.state.mesh->vertices.Kth(t.pointer.vertex)->position, 0.003 * BoxDiagonal(*t.state.mesh))
-      .Render(SHAPE_DRAW_FLAGS);
+    // Where the camera shows the vertex.
+    double model[16], projection[16], x, y, z;
+    const GLint viewport[4] = {0, 0, t.width, t.height};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    const R3Point &p = t.state.mesh->vertices.Kth(t.pointer.vertex)->position;
+    if (gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z) == GL_TRUE)
+      DrawPointerMark(x, y, t.width, t.height);
   }
   DrawStatusLines(StatusLines(t.state, t.switches, t.pointer, t.capsLock, ShownMessage(t)), t.width, t.height);
   if (t.help) DrawHelpPanel(HelpLines(), t.width, t.height);
