@@ -5,6 +5,7 @@
 //   cutpainter_bench run <mesh.ply> <cutPainter>
 //     prints one line of figures (seconds unless named otherwise):
 //       load startup frame floor immediate first pick anchor cut undo pixels_equal floor_equal split freshload
+//       vertices_first vertices_frame vertices_bytes status_frame
 //     load: LoadMesh + BuildSegmentation of the file in this process (best
 //       of 3); freshload: the same, each in a process of its own (best of 3);
 //     startup: cutPainter started until its first frame is written (-image;
@@ -20,7 +21,13 @@
 //       UndoCut (medians of 5);
 //     pixels_equal: the tool's frame, the RenderFace frame and a frame of
 //       one GL_POLYGON per face have identical pixels (1/0); floor_equal: the same for the floor's frame; split: the
-//       loop cut its segment (1/0).
+//       loop cut its segment (1/0);
+//     vertices_first: the first frame with the vertex spheres on (V), which
+//       makes their buffers and shader; vertices_frame: a later one (median
+//       of 5); vertices_bytes: what the process's resident memory grew by
+//       over those frames, per vertex;
+//     status_frame: a frame with the status line drawn over it (median of 9,
+//       interleaved with the frames without it).
 #define GL_GLEXT_PROTOTYPES 1
 #include <algorithm>
 #include <chrono>
@@ -50,8 +57,10 @@
 #include "Anchors.h"
 #include "CutPainterState.h"
 #include "CutSegment.h"
+#include "Overlay.h"
 #include "PickVertex.h"
 #include "SegmentDrawing.h"
+#include "StatusLine.h"
 
 #include "ConsoleReports.h"
 
@@ -271,8 +280,23 @@ template <typename Draw> double Frame(const R3Viewer &viewer, Draw draw)
   StartFrame(viewer.camera, true);
   StartFaces();
   draw();
+  EndFaces();
   glFinish();
   return Now() - start;
+}
+
+// The process's resident memory, in bytes.
+long long ResidentBytes()
+{
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmRSS:") {
+      long long kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+  return 0;
 }
 
 int Run(int argc, char **argv)
@@ -294,20 +318,23 @@ int Run(int argc, char **argv)
   glReadBuffer(GL_BACK);
 
   CutPainterState state;
-  if (!LoadCutPainterMesh(state, meshPath)) return 1;
+  if (LoadCutPainterMesh(state, meshPath) != 0) return 1;
   R3Point centre;
   std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*state.mesh, WIDTH, HEIGHT, &centre);
   R3Mesh &mesh = *state.mesh;
   const SegmentLabels &segmentation = state.segmentation;
 
+  // Colours by position, as the floor and the polygons draw them.
+  std::vector<int> colours(static_cast<size_t>(segmentation.NSegments()));
+  for (size_t s = 0; s < colours.size(); s++) colours[s] = static_cast<int>(s % 30);
   SegmentFaceBuffer faces;
-  const auto ours = [&] { faces.Draw(mesh, segmentation, true); };
-  const auto immediate = [&] { DrawSegmentFaces(mesh, segmentation, true); };
+  const auto ours = [&] { faces.Draw(mesh, segmentation, &colours); };
+  const auto immediate = [&] { DrawSegmentFaces(mesh, segmentation, &colours); };
   // The faces as polygons, each with its plane normal: the drawing calls as
   // the mesh's face drawing is first described.
   const auto polygons = [&] {
     for (int s = 0; s < segmentation.NSegments(); s++) {
-      const GLfloat *c = SEGMENT_COLOURS[s % 30];
+      const GLfloat *c = SEGMENT_COLOURS[colours[s]];
       const GLfloat colour[4] = {c[0], c[1], c[2], 1};
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
       for (int k = segmentation.segmentStart[s]; k < segmentation.segmentStart[s + 1]; k++) {
@@ -338,6 +365,37 @@ int Run(int argc, char **argv)
     if (run < 3) immediateTimes.push_back(Frame(*viewer, immediate));
   }
   const double frame = Median(ourTimes);
+
+  // The vertex spheres: the first frame with them, later ones, and the
+  // memory they take.
+  VertexSpheres spheres;
+  const double radius = 0.002 * (mesh.bbox.max - mesh.bbox.min).Length();
+  const auto withVertices = [&] {
+    ours();
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+    spheres.Draw(mesh, radius, viewer->camera, HEIGHT);
+  };
+  const long long before = ResidentBytes();
+  const double verticesFirst = Frame(*viewer, withVertices);
+  std::vector<double> vertexTimes;
+  for (int run = 0; run < 5; run++) vertexTimes.push_back(Frame(*viewer, withVertices));
+  const double vertexBytes = static_cast<double>(ResidentBytes() - before) / mesh.vertices.NEntries();
+
+  // The status line over the frame, as the tool draws it.
+  const DisplaySwitches switches;
+  PointerInfo pointer;
+  pointer.segment = 0;
+  pointer.vertex = 12345;
+  const auto withStatus = [&] {
+    ours();
+    DrawStatusLines(StatusLines(state, switches, pointer, false, "Segment is not split by cut"), WIDTH, HEIGHT);
+  };
+  std::vector<double> statusTimes, plainTimes;
+  for (int run = 0; run < 9; run++) {
+    statusTimes.push_back(Frame(*viewer, withStatus));
+    plainTimes.push_back(Frame(*viewer, ours));
+  }
   PrepareSearchAndCut(state);
 
   std::vector<double> pickTimes;
@@ -380,11 +438,12 @@ int Run(int argc, char **argv)
   }
   if (undoTimes.empty()) undoTimes.push_back(0);
 
-  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f\n", load, startup, frame,
-              Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes), Median(anchorTimes),
-              Median(cutTimes), Median(undoTimes),
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f %.6f %.6f %.1f %.6f %.6f\n", load,
+              startup, frame, Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes),
+              Median(anchorTimes), Median(cutTimes), Median(undoTimes),
               ourPixels == immediatePixels && ourPixels == polygonPixels ? 1 : 0, ourPixels == floorPixels ? 1 : 0,
-              split, freshLoad);
+              split, freshLoad, verticesFirst, Median(vertexTimes), vertexBytes, Median(statusTimes),
+              Median(plainTimes));
   return 0;
 }
 
