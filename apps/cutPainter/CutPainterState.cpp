@@ -55,14 +55,18 @@ void PrepareSearchAndCut(CutPainterState &state) { state.Search().Prepare(); }
 bool SaveSegmentation(const CutPainterState &state)
 {
   const char *path = state.segmentPath.c_str();
+  // The warning carries the error of the call that failed.
+  int error = 0;
   FILE *file = std::fopen(path, "w");
-  bool written = file != nullptr;
+  if (!file) error = errno;
   if (file) {
-    for (int segment : state.segmentation.faceSegment) std::fprintf(file, "%d\n", segment);
-    if (std::ferror(file)) written = false;
-    if (std::fclose(file) != 0) written = false;
+    for (int segment : state.segmentation.faceSegment)
+      if (std::fprintf(file, "%d\n", segment) < 0 && !error) error = errno;
+    if (std::ferror(file) && !error) error = EIO;
+    if (std::fclose(file) != 0 && !error) error = errno;
   }
-  if (!written) ReportWarning("Unable to write segment file %s", path);
+  const bool written = file && !error;
+  if (!written) ReportWarning(SystemError{error}, "Unable to write segment file %s", path);
   return written;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -120,11 +121,11 @@ void *AllocateBlock(size_t bytes)
 {
   if (bytes < large_block) {
     void *block = std::calloc(1, bytes > 0 ? bytes : 1);
-    if (!block) ReportFatal("Unable to allocate %zu bytes", bytes);
+    if (!block) ReportFatal(SystemError{errno}, "Unable to allocate %zu bytes", bytes);
     return block;
   }
   void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) ReportFatal("Unable to allocate %zu bytes", bytes);
+  if (block == MAP_FAILED) ReportFatal(SystemError{errno}, "Unable to allocate %zu bytes", bytes);
   // Huge pages where the system grants them: a block of records is written
   // from start to end, and 2 MB pages take a five-hundredth of the faults.
   madvise(block, bytes, MADV_HUGEPAGE);

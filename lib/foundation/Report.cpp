@@ -13,11 +13,18 @@ FILE *error_stream = stderr;
 int warning_level = 0;
 thread_local ReportCapture *current_capture = nullptr;
 
-void Print(const char *banner, const char *format, va_list args)
+void Print(const char *banner, int error, const char *format, va_list args)
 {
-  // With no system error behind the report, ": Success" would only mislead.
-  if (errno != 0) perror(banner);
-  else fprintf(stderr, "%s\n", banner);
+  // Only the error of the failure reported is printed: perror with that
+  // number, errno as it was afterwards.
+  if (error != 0) {
+    const int saved = errno;
+    errno = error;
+    perror(banner);
+    errno = saved;
+  } else {
+    fprintf(stderr, "%s\n", banner);
+  }
   vfprintf(error_stream, format, args);
   fputc('\n', error_stream);
   fflush(error_stream);
@@ -83,41 +90,91 @@ std::string ReportCapture::Messages() const
   return text;
 }
 
-void ReportFatal(const char *format, ...)
+namespace {
+
+// Keeps the fatal report in the thread's capture and says so (with its
+// text), or prints it.
+bool Fatal(int error, const char *format, va_list args, std::string &text)
 {
   if (ReportCapture *capture = current_capture) {
-    va_list args;
-    va_start(args, format);
-    std::string text = Format(format, args);
-    va_end(args);
+    text = Format(format, args);
     capture->KeepMessage(text);
-    throw FatalReport(text);
+    return true;
   }
-  if (error_stream) {
-    va_list args;
-    va_start(args, format);
-    Print("MORA FATAL ERROR.  ABORTING:", format, args);
-    va_end(args);
-  }
+  if (error_stream) Print("MORA FATAL ERROR.  ABORTING:", error, format, args);
+  return false;
+}
+
+[[noreturn]] void EndFatal(bool captured, const std::string &text)
+{
+  if (captured) throw FatalReport(text);
   abort();
+}
+
+void Error(int error, const char *format, va_list args)
+{
+  if (current_capture) current_capture->KeepMessage(Format(format, args));
+  else if (error_stream) Print("MORA ERROR", error, format, args);
+}
+
+void Warning(int error, const char *format, va_list args)
+{
+  if (warning_level > 0) return;
+  if (current_capture) current_capture->KeepWarning(Format(format, args));
+  else if (error_stream) Print("MORA WARNING", error, format, args);
+}
+
+}  // namespace
+
+void ReportFatal(const char *format, ...)
+{
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  const bool captured = Fatal(0, format, args, text);
+  va_end(args);
+  EndFatal(captured, text);
+}
+
+void ReportFatal(SystemError error, const char *format, ...)
+{
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  const bool captured = Fatal(error.number, format, args, text);
+  va_end(args);
+  EndFatal(captured, text);
 }
 
 void ReportError(const char *format, ...)
 {
   va_list args;
   va_start(args, format);
-  if (current_capture) current_capture->KeepMessage(Format(format, args));
-  else if (error_stream) Print("MORA ERROR", format, args);
+  Error(0, format, args);
+  va_end(args);
+}
+
+void ReportError(SystemError error, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  Error(error.number, format, args);
   va_end(args);
 }
 
 void ReportWarning(const char *format, ...)
 {
-  if (warning_level > 0) return;
   va_list args;
   va_start(args, format);
-  if (current_capture) current_capture->KeepWarning(Format(format, args));
-  else if (error_stream) Print("MORA WARNING", format, args);
+  Warning(0, format, args);
+  va_end(args);
+}
+
+void ReportWarning(SystemError error, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  Warning(error.number, format, args);
   va_end(args);
 }
 
@@ -141,7 +198,7 @@ namespace {
 [[noreturn]] void OutOfMemory()
 {
   if (current_capture) throw std::bad_alloc();
-  ReportFatal("Unable to allocate memory");
+  ReportFatal(SystemError{ENOMEM}, "Unable to allocate memory");
 }
 
 const bool new_handler_installed = (std::set_new_handler(OutOfMemory), true);

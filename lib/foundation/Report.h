@@ -1,7 +1,9 @@
-// The library's three reports. Each prints its banner through perror (so the
-// text of the current error number follows; with no error number set, the
-// banner alone), then the message, while an error stream is set (standard
-// error from program start).
+// The library's three reports. Each prints its banner, then the message,
+// while an error stream is set (standard error from program start). A report
+// given the SystemError behind its failure prints the banner through perror
+// with that error number (so ": " and the system's text for it follow); every
+// other report prints the banner alone, whatever errno holds (a number left
+// over from a call that failed harmlessly elsewhere belongs to no report).
 #pragma once
 
 #include <cstdio>
@@ -18,12 +20,21 @@ namespace mora {
 #define MORA_PRINTF(a, b)
 #endif
 
+// The error number (errno) a failed system call left, taken right where it
+// failed, for the report of that failure.
+struct SystemError {
+  int number;
+};
+
 // Prints the fatal report, flushes every stream and aborts the process.
 [[noreturn]] void ReportFatal(const char *format, ...) MORA_PRINTF(1, 2);
+[[noreturn]] void ReportFatal(SystemError error, const char *format, ...) MORA_PRINTF(2, 3);
 // Prints the error report and returns.
 void ReportError(const char *format, ...) MORA_PRINTF(1, 2);
+void ReportError(SystemError error, const char *format, ...) MORA_PRINTF(2, 3);
 // Prints the warning while the warning-suppression level is 0 or less.
 void ReportWarning(const char *format, ...) MORA_PRINTF(1, 2);
+void ReportWarning(SystemError error, const char *format, ...) MORA_PRINTF(2, 3);
 
 // The stream the reports print to; null silences them.
 void SetErrorStream(FILE *stream);

@@ -32,8 +32,7 @@ int R3Mesh::LoadFile(const char *path)
       // A directory opens as a file that reads nothing.
       struct stat info;
       if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-        ReportError("Unable to read file %s: it is a directory, not a regular file", path);
+        ReportError(SystemError{EISDIR}, "Unable to read file %s: it is a directory, not a regular file", path);
         result = 0;
       } else {
         result = reader.read(*this, path);
@@ -53,7 +52,6 @@ int R3Mesh::LoadFile(const char *path)
       const R3Point &p = vertices[i]->position;
       not_finite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
-    errno = 0;  // the report is about the file, not about a system call
     if (not_finite > 0) ReportWarning("%d vertices of %s have coordinates that are not finite numbers", not_finite, path);
   }
 

@@ -1,6 +1,5 @@
 // The binary indexed-face-set reader: a little-endian header of strings,
 // then the vertex coordinates and the triangles' vertex indices.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +22,6 @@ public:
     // Input of unknown size ends at its limit, so that an endless stream
     // cannot fill the memory with records.
     if (remaining < 0 && taken + static_cast<long long>(n) > UnknownSizeInputLimit()) {
-      errno = 0;  // a bound of ours, not a failed system call
       if (!stopped)
         ReportError("Input of unknown size from %s goes past %lld bytes: reading stopped", path, UnknownSizeInputLimit());
       stopped = true;

@@ -1,7 +1,6 @@
 // The OFF reader: a keyword line, a counts line, one line per vertex, one
 // polygon per face line (cut into a fan of triangles).
 #include <climits>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -149,7 +148,6 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
   // The faces of the lines read before a failure stay in the mesh.
   MakeTriangles(mesh, triangles);
   if (failed || reader.Failed()) return 0;
-  errno = 0;  // the warning is about the file, not a system call
   if (vertices_read < nverts || faces_read < nfaces)
     ReportWarning("OFF file %s announces %d vertices and %d faces, but holds %d vertices and %d faces", path, nverts,
                   nfaces, vertices_read, faces_read);

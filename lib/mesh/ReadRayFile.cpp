@@ -3,6 +3,7 @@
 // word is ignored.
 #include <cctype>
 #include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,7 +73,7 @@ int ReadRayFile(R3Mesh &mesh, const char *path)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError("Unable to open file %s", path);
+    ReportError(SystemError{errno}, "Unable to open file %s", path);
     return 0;
   }
   CommandStream in(file, path);

@@ -76,7 +76,7 @@ FILE *ReadableCopy(FILE *file, const char *path)
       std::fclose(file);
       FILE *copy = std::tmpfile();
       if (!copy || std::fwrite(head.data(), 1, head.size(), copy) != head.size() || std::fseek(copy, 0, SEEK_SET) != 0) {
-        ReportError("Unable to read file %s", path);
+        ReportError(SystemError{errno}, "Unable to read file %s", path);
         if (copy) std::fclose(copy);
         return nullptr;
       }
@@ -86,8 +86,9 @@ FILE *ReadableCopy(FILE *file, const char *path)
   replay->rest = file;
   FILE *text = fopencookie(replay.get(), "r", cookie_io_functions_t{ReplayRead, nullptr, nullptr, ReplayClose});
   if (!text) {
+    const int error = errno;
     std::fclose(file);
-    ReportError("Unable to read file %s", path);
+    ReportError(SystemError{error}, "Unable to read file %s", path);
     return nullptr;
   }
   replay.release();
@@ -100,12 +101,11 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError("Unable to open file %s", path);
+    ReportError(SystemError{errno}, "Unable to open file %s", path);
     return 0;
   }
   if (FileSize(file) < 0) {
     if (!(file = ReadableCopy(file, path))) return 0;
-    errno = 0;  // telling the size of the copy is no failure
   }
   if (IsBinaryStl(file)) {
     int result = ReadBinaryStl(mesh, file, path);
@@ -157,7 +157,6 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
     unclosed_loops++;
     unused_corners += static_cast<int>(corners.size());
   }
-  errno = 0;  // the warning is about the file, not a system call
   if (unclosed_loops > 0)
     ReportWarning("STL file %s has %d loops without \"endloop\": %d of their vertices were dropped", path,
                   unclosed_loops, unused_corners);

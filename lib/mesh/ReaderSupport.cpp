@@ -1,7 +1,6 @@
 #include <mora/ReaderSupport.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 
 #include <mora/MeshReaders.h>
@@ -44,10 +43,7 @@ int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n)
 
 int FaceCount(const R3Mesh &mesh, const char *path)
 {
-  if (mesh.faces.NEntries() == 0) {
-    errno = 0;  // the report is about the file, not a system call
-    ReportError("No faces in file %s", path);
-  }
+  if (mesh.faces.NEntries() == 0) ReportError("No faces in file %s", path);
   return mesh.faces.NEntries();
 }
 

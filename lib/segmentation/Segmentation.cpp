@@ -1,7 +1,6 @@
 #include <mora/Segmentation.h>
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +152,6 @@ bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, cons
     return false;
   }
   // A segment file of another mesh would otherwise be scored silently.
-  errno = 0;  // the warnings are about the file, not a system call
   if (read.moreIds)
     ReportWarning("Segment file %s holds more ids than the %d faces of the mesh %s: the rest is ignored", segmentPath,
                   nfaces, meshPath);

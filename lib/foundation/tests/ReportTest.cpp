@@ -10,28 +10,34 @@
 
 using namespace mora;
 
-TEST(Report, ErrorAndWarningPrintBannerErrnoTextAndMessage)
+TEST(Report, TheSystemErrorGivenIsPrintedAfterTheBanner)
 {
   testing::internal::CaptureStderr();
-  errno = ENOENT;
-  ReportError("Unable to read file %s", "x.abc");
-  errno = ENOENT;
-  ReportWarning("careful %d", 3);
+  errno = EACCES;
+  ReportError(SystemError{ENOENT}, "Unable to read file %s", "x.abc");
+  ReportWarning(SystemError{ENOENT}, "careful %d", 3);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "MORA ERROR: No such file or directory\nUnable to read file x.abc\n"
                  "MORA WARNING: No such file or directory\ncareful 3\n");
+  EXPECT_EQ(errno, EACCES);  // printing leaves errno as it was
 }
 
-TEST(Report, WithNoSystemErrorTheBannerStandsAlone)
+TEST(Report, WithNoSystemErrorTheBannerStandsAloneWhateverErrnoHolds)
 {
-  testing::internal::CaptureStderr();
-  errno = 0;
-  ReportError("Unable to read file %s", "x.abc");
-  errno = 0;
-  ReportWarning("careful %d", 3);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "MORA ERROR\nUnable to read file x.abc\n"
-                 "MORA WARNING\ncareful 3\n");
+  // errno left over from a call that failed elsewhere (a stat of a file
+  // that is not there yet) belongs to no report.
+  for (int left_over : {0, ENOENT}) {
+    testing::internal::CaptureStderr();
+    errno = left_over;
+    ReportError("Unable to read file %s", "x.abc");
+    ReportWarning("careful %d", 3);
+    ReportError(SystemError{0}, "no error %s", "either");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "MORA ERROR\nUnable to read file x.abc\n"
+                   "MORA WARNING\ncareful 3\n"
+                   "MORA ERROR\nno error either\n")
+        << left_over;
+  }
 }
 
 TEST(Report, WarningsAreSuppressedAboveLevelZeroAndNullStreamSilences)
@@ -50,10 +56,12 @@ TEST(ReportDeathTest, FatalAborts)
 {
   EXPECT_DEATH(
       {
-        errno = 0;
+        errno = ENOENT;
         ReportFatal("Not implemented");
       },
       "MORA FATAL ERROR\\.  ABORTING:\nNot implemented\n");
+  EXPECT_DEATH(ReportFatal(SystemError{ENOMEM}, "Unable to allocate %d bytes", 7),
+               "MORA FATAL ERROR\\.  ABORTING:: Cannot allocate memory\nUnable to allocate 7 bytes\n");
 }
 
 TEST(ReportDeathTest, MemoryThatCannotBeObtainedEndsThroughTheFatalReport)
@@ -67,7 +75,7 @@ TEST(ReportDeathTest, MemoryThatCannotBeObtainedEndsThroughTheFatalReport)
         char *p = new char[huge];
         p[0] = 1;
       },
-      "MORA FATAL ERROR.*\nUnable to allocate memory\n");
+      "MORA FATAL ERROR\\.  ABORTING:: Cannot allocate memory\nUnable to allocate memory\n");
 #endif
 }
 
