@@ -60,7 +60,8 @@ bool SaveSegmentation(const CutPainterState &state)
   FILE *file = std::fopen(path, "w");
   if (!file) error = errno;
   if (file) {
-    for (int segment : state.segmentation.faceSegment)
+    // One id per face position of the mesh file, as segment files are read.
+    for (int segment : IdsByFilePosition(*state.mesh, state.segmentation.faceSegment))
       if (std::fprintf(file, "%d\n", segment) < 0 && !error) error = errno;
     if (std::ferror(file) && !error) error = EIO;
     if (std::fclose(file) != 0 && !error) error = errno;

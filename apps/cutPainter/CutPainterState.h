@@ -81,7 +81,8 @@ bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath);
 // waits for them.
 void PrepareSearchAndCut(CutPainterState &state);
 
-// Writes every face's segment position, one per line, to state.segmentPath.
+// Writes every face's segment position, one per line and one line per face
+// position of the mesh file (IdsByFilePosition), to state.segmentPath.
 // When the file cannot be written a warning goes to stderr and false is
 // returned.
 bool SaveSegmentation(const CutPainterState &state);

@@ -133,9 +133,10 @@ bool EvaluateGroup()
   // fails at its first missing file instead of at an allocation.
   SegmentationGroup group = LoadSegmentationGroup(fnMesh, dirIn, modelId, n);
   // The loader has said why a segment file could not be opened.
-  if (group.failure == SegmentationGroup::UNOPENED) std::exit(1);
-  if (group.failure == SegmentationGroup::UNREADABLE) {
-    std::fprintf(stderr, "Cannot read mesh %s\n", group.paths.back().c_str());
+  // The reader has said why a segment file could not be read.
+  if (group.failure == SegmentationGroup::UNOPENED || group.failure == SegmentationGroup::UNREADABLE) std::exit(1);
+  if (group.failure == SegmentationGroup::MESH_UNREADABLE) {
+    std::fprintf(stderr, "Cannot read mesh %s\n", fnMesh);
     std::exit(1);
   }
   if (group.failure == SegmentationGroup::NO_SEGMENTATION) {

@@ -120,12 +120,13 @@ int main(int argc, char **argv)
   AnswerStandardOptions(argc, argv, program_info);
   ParseArgs(argc, argv);
 
-  bool unopened = false;
-  std::unique_ptr<R3Mesh> mesh(segment_path ? LoadSegmentedMesh(mesh_path, segment_path, &unopened)
+  bool unopened = false, mesh_unread = !segment_path;
+  std::unique_ptr<R3Mesh> mesh(segment_path ? LoadSegmentedMesh(mesh_path, segment_path, &unopened, &mesh_unread)
                                             : LoadMesh(mesh_path));
   if (unopened) std::exit(1);  // the loader has said why
   if (!mesh) {
-    std::fprintf(stderr, "Cannot read %s\n", mesh_path);
+    // A segment file that could not be read has been named by the loader.
+    if (mesh_unread) std::fprintf(stderr, "Cannot read %s\n", mesh_path);
     std::exit(-1);
   }
   std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);

@@ -139,6 +139,7 @@ int main(int argc, char **argv)
     std::fputs(report.c_str(), stdout);
     std::fflush(stdout);
   }
-  if (!WriteSegmentFile(ids)) std::exit(-1);
+  // One id per face position of fnMeshOut, as segment files are read.
+  if (!WriteSegmentFile(IdsByFilePosition(*target, ids))) std::exit(-1);
   return 0;
 }

@@ -143,7 +143,9 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
         return fail("Unable to read vertex index in triangle %d of %s", static_cast<int>(i), path);
       vertex = mesh.vertices.Kth(static_cast<int>(index));
     }
-    if (corner[0] == corner[1] || corner[1] == corner[2] || corner[2] == corner[0]) continue;
+    const bool degenerate = corner[0] == corner[1] || corner[1] == corner[2] || corner[2] == corner[0];
+    mesh.facePositions.Add(!degenerate);
+    if (degenerate) continue;
     if (!mesh.NewFace(corner[0], corner[1], corner[2], blocks ? &mesh.faceBlock[i] : nullptr)) {
       // The block record stays out of the mesh; the face gets a record of its own.
       R3MeshVertex *a = mesh.NewVertex(corner[0]->position);

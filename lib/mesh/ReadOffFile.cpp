@@ -15,15 +15,19 @@ namespace mora {
 
 namespace {
 
-// Makes the triangles in file order.
+// Makes the triangles in file order; a triangle of corners -1 stands for a
+// face line of one or two corners, whose position is left out.
 void MakeTriangles(R3Mesh &mesh, const std::vector<int> &triangles)
 {
   mesh.ReserveEdgeLists(triangles.data(), triangles.size());
   // Refused triangles add vertices (and may move the array), so the file's
   // vertices are looked up anew each time; their indices stay valid.
-  for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-    AddTriangle(mesh, mesh.vertices.Kth(triangles[t]), mesh.vertices.Kth(triangles[t + 1]),
-                mesh.vertices.Kth(triangles[t + 2]));
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    if (triangles[t] < 0) mesh.facePositions.Add(false);
+    else
+      AddTriangle(mesh, mesh.vertices.Kth(triangles[t]), mesh.vertices.Kth(triangles[t + 1]),
+                  mesh.vertices.Kth(triangles[t + 2]));
+  }
 }
 
 }  // namespace
@@ -132,6 +136,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
       }
       if (failed) break;
       // The fan (first, k-th, (k+1)-th corner) for k = 2 .. n - 1.
+      if (!corner_ids.empty() && corner_ids.size() < 3) triangles.insert(triangles.end(), 3, -1);
       for (size_t k = 2; k < corner_ids.size(); k++) {
         triangles.push_back(corner_ids[0]);
         triangles.push_back(corner_ids[k - 1]);

@@ -136,10 +136,15 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
       }
       corners.push_back(mesh.NewVertex(R3Point(x, y, z)));
     } else if (keyword == "endloop") {
-      // Only the first triangle of the loop with three different corners.
+      // Only the first triangle of the loop with three different corners,
+      // at the loop's one face position (left out when there is none).
       size_t used = 0;
       for (size_t k = 2; k < corners.size() && !used; k++)
-        if (AddTriangle(mesh, corners[0], corners[k - 1], corners[k])) used = 3;
+        if (corners[0] != corners[k - 1] && corners[k - 1] != corners[k] && corners[k] != corners[0]) {
+          AddTriangle(mesh, corners[0], corners[k - 1], corners[k]);
+          used = 3;
+        }
+      if (!used) mesh.facePositions.Add(false);
       if (runs_on) unused_corners += static_cast<int>(corners.size() - used);
       corners.clear();
       runs_on = false;

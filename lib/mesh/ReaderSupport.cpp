@@ -35,6 +35,7 @@ void SplitWords(char *line, const char *separators, std::vector<char *> &words)
 
 int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n)
 {
+  if (n > 0 && n < 3) mesh.facePositions.Add(false);
   int made = 0;
   for (size_t k = 2; k < n; k++)
     if (AddTriangle(mesh, corners[0], corners[k - 1], corners[k])) made++;

@@ -27,7 +27,7 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
   {
     py::gil_scoped_release release;
     ReportCapture capture;
-    read = ReadSegmentIdList(path.c_str(), nfaces, ids);
+    read = ReadSegmentIdList(path.c_str(), nfaces, ids, &mesh.facePositions);
     error = errno;
     // The loaders' messages and warnings for the same read.
     read_well = ReportSegmentIdsRead(read, mesh_name.c_str(), path.c_str(), nfaces);

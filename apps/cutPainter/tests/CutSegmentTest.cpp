@@ -258,10 +258,11 @@ TEST_F(Cutting, CutAndUndoInAFiveSegmentMesh)
 TEST_F(Cutting, SegmentIdsBecomePositionsOnLoading)
 {
   FixtureMesh mesh = Strip(3, 1);
+  // Every distinct id is a segment of its own, however large.
   mesh.segments = {7, -3, 7, 2000000, 1048575, -3};
   Load(mesh);
-  EXPECT_EQ(FaceSegments(state), (std::vector<int>{0, 1, 0, 2, 2, 1}));
-  EXPECT_EQ(Saved(), "0\n1\n0\n2\n2\n1\n");
+  EXPECT_EQ(FaceSegments(state), (std::vector<int>{0, 1, 0, 2, 3, 1}));
+  EXPECT_EQ(Saved(), "0\n1\n0\n2\n3\n1\n");
   ExpectSegmentationConsistent(state);
 }
 

@@ -217,8 +217,7 @@ def test_failures_are_listed_and_the_other_models_complete(tool, dataset_copy, t
         human = dataset_copy / "segs" / "human" / f"hand_{k}.seg"
         mesh = dataset_copy / "meshes" / "hand.off"
         assert row == ["score", "hand", "body", "sdf5", f"{corrupt} {human}", "1",
-                       f"Input error!; Segment file {corrupt} holds 100 ids, but the mesh {mesh} has 1602 faces; "
-                       f"Cannot read mesh {corrupt}"]
+                       f"Input error!; Segment file {corrupt} holds 100 ids, but the mesh {mesh} has 1602 faces"]
     assert len(failures) == 5
     rows = read_csv(out / "scores.csv")[1:]
     assert len(rows) == (5 * 9 - 3 - 3) * 9
@@ -235,8 +234,7 @@ def test_failures_are_listed_and_the_other_models_complete(tool, dataset_copy, t
     assert stats_failures == [
         ["stats", "spot", "animal", "sdf8", "", "", "no segmentation of source 'sdf8' for this model"],
         ["stats", "hand", "body", "sdf5", str(corrupt), "1",
-         f"Input error!; Segment file {corrupt} holds 100 ids, but the mesh {mesh} has 1602 faces; "
-         f"Cannot read mesh {mesh} with segment file {corrupt}"]]
+         f"Input error!; Segment file {corrupt} holds 100 ids, but the mesh {mesh} has 1602 faces"]]
     shutil.copy(os.path.join(DATASET, "segs", "sdf5", "hand.seg"), corrupt)
     finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots")
     assert finished.returncode == 1  # spot has no sdf8 segmentation still
