@@ -23,6 +23,7 @@ from mora_dataset import messages, report  # noqa: E402
 MODELS = ["blub_open", "hand", "human_woman", "penguin", "spot"]
 MEASURES = ["GCE", "LCE", "GCE_area", "LCE_area", "HD", "HD_missing", "HD_false_alarm", "RI", "CD"]
 SOURCE_ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+RI_LABEL = "RI (1 \u2212 Rand index, lower is better)"
 
 
 def write_rows(path, rows):
@@ -106,7 +107,7 @@ def test_tables_show_no_negative_zero(tool, tmp_path):
         "mora-dataset score: 5 tasks, 0 complete, running 5 on the local engine\n"
         f"mora-dataset score: all 5 tasks complete; results in {out}\n"))
     assert (out / "summary.md").read_text() == (
-        "| Source | " + " | ".join(MEASURES) + " |\n|" + " --- |" + " ---: |" * 9 + "\n"
+        "| Source | " + " | ".join(MEASURES).replace("RI", RI_LABEL) + " |\n|" + " --- |" + " ---: |" * 9 + "\n"
         "| same |" + " 0.000 ± 0.000 |" * 9 + "\n")
     assert (out / "summary.tex").read_text().splitlines()[6] == "same" + r" & $0.000 \pm 0.000$" * 9 + r" \\"
     for name in ("summary.csv", "scores.csv"):
@@ -156,7 +157,7 @@ def test_plots_are_fit_for_a_paper(tool, dataset_copy, tmp_path):
         assert "Type 3" not in fonts and "TrueType" in fonts, fonts
         # The source's name as it is, and no title: ticks, axis label, legend.
         words = sorted(word for word in pdf_text(pdf).split() if not re.fullmatch(r"[0-9.]+", word))
-        assert words == sorted(["$\\bad$", "sdf8", "human", "RI"] + (["animal", "body"] if kind == "boxes" else []))
+        assert words == sorted(["$\\bad$", "sdf8", "human"] + RI_LABEL.split() + (["animal", "body"] if kind == "boxes" else []))
 
 
 def test_many_categories_wrap_and_split_into_bounded_figures(tool, tmp_path):
