@@ -66,6 +66,24 @@ def test_warnings_are_listed_and_fail_under_strict(tool, dataset_copy, tmp_path)
     assert not [row for row in read_csv(out / "scores.csv") if row[0] == "hand"]
 
 
+def test_a_face_the_reader_leaves_out_is_a_warning_of_every_task_of_its_model(tool, dataset_copy, tmp_path):
+    # Face 100 of hand.off made degenerate: its segment ids are skipped, and
+    # every task reading the mesh says so.
+    mesh = dataset_copy / "meshes" / "hand.off"
+    lines = mesh.read_text().splitlines(keepends=True)
+    _, a, b, _ = lines[2 + 810 + 100].split()
+    lines[2 + 810 + 100] = f"3 {a} {a} {b}\n"
+    mesh.write_text("".join(lines))
+    out = tmp_path / "out"
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--measures", "RI")
+    assert (finished.returncode, finished.stderr.splitlines()[-1]) == (
+        0, f"mora-dataset score: all 35 tasks complete, 7 with warnings (see {out}/warnings.csv); results in {out}")
+    left_out = (f"Mesh file {mesh}: 1 of its 1602 faces is left out (corners not three different vertices): "
+                "position 100, counted from 0; its segment id is skipped")
+    rows = read_csv(out / "warnings.csv")[1:]
+    assert [(row[1], row[5]) for row in rows] == [("hand", left_out)] * 7
+
+
 def test_every_warning_of_the_library_is_known():
     # The warning texts of lib/ and apps/, their printf conventions filled in.
     found = []
