@@ -1,7 +1,5 @@
 #include <mora/MeshFromArrays.h>
 
-#include <cerrno>
-
 #include <mora/MeshReaders.h>
 
 namespace mora {
@@ -44,7 +42,6 @@ std::unique_ptr<R3Mesh> MeshFromArrays(const double *points, size_t nvertices, c
     PrintMessage(reports, ReportStream::error, "the mesh has no faces\n");
     return nullptr;
   }
-  errno = 0;  // the warnings are about the arrays, not a system call
   if (refused > 0)
     ReportWarning(reports,
                   "%d faces were refused by the mesh (a third face on an edge, or a second one running along it the "

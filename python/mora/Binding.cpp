@@ -94,11 +94,8 @@ py::array_t<int64_t> LabelArray(const py::object &object, const Mesh &mesh, cons
 
 SegmentLabels GroupLabels(const py::array_t<int64_t> &labels, const MeshGraph &graph, std::vector<int64_t> *values)
 {
-  SegmentLabels grouped;
   std::vector<int64_t> kept;
-  std::string failure;
-  if (!GroupFaceValues(graph.faceArea, labels.data(), static_cast<size_t>(labels.shape(0)), grouped, kept, failure))
-    throw InputFailure{failure};
+  SegmentLabels grouped = GroupFaceValues(graph.faceArea, labels.data(), static_cast<size_t>(labels.shape(0)), kept);
   if (values) *values = std::move(kept);
   return grouped;
 }

@@ -1,5 +1,6 @@
 // mora.read_segmentation(path, mesh): the segment ids of a segment file, one
-// per face of the mesh, read as the programs read them.
+// per face of the mesh, read as the programs read them (by the faces'
+// positions in the mesh file).
 #include "Binding.h"
 
 #include <cerrno>
@@ -26,7 +27,7 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
   {
     py::gil_scoped_release release;
     FatalReportsThrow fatal;
-    read = ReadSegmentIdList(path.c_str(), nfaces, ids);
+    read = ReadSegmentIdList(path.c_str(), nfaces, ids, &mesh.facePositions);
     error = errno;
     // The loaders' messages and warnings for the same read.
     read_well = ReportSegmentIdsRead(read, mesh_name.c_str(), path.c_str(), nfaces, reports);
@@ -42,7 +43,9 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
 MORA_BINDING(1, read_segmentation)
 {
   module.def("read_segmentation", &ReadSegmentation, py::arg("path"), py::arg("mesh"),
-             "Reads one segment id per face of mesh from a segment file; an int64 array.");
+             "Reads one segment id per face of mesh from a segment file, as the programs read it: the file lists "
+             "one id per face the mesh file describes, and the ids of faces its reader left out are skipped; an "
+             "int64 array of one id per face of mesh.");
 }
 
 }  // namespace mora::python
