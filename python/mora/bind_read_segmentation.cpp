@@ -4,16 +4,16 @@
 
 #include <cerrno>
 
-#include <mora/Report.h>
 #include <mora/Segmentation.h>
 
 namespace mora::python {
 
 namespace {
 
-py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshHandle &m)
+py::array_t<int64_t> ReadSegmentation(const PathArg &path_object, const MeshArg &mesh_object)
 {
-  const std::string path = PathText(path_object);
+  const std::string path = PathArgument(path_object, "path");
+  const MeshHandle m = MeshArgument(mesh_object, "mesh");
   const R3Mesh &mesh = m->Records();
   const int nfaces = mesh.faces.NEntries();
   // A mesh made from arrays has no file name.
@@ -32,7 +32,7 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
     // The loaders' messages and warnings for the same read.
     read_well = ReportSegmentIdsRead(read, mesh_name.c_str(), path.c_str(), nfaces);
     messages = capture.Messages();
-    warnings = capture.Warnings();
+    warnings = CapturedWarnings(capture, false);
   }
   if (read.status == SegmentIdsRead::CANNOT_OPEN) throw FileFailure{error ? error : ENOENT, messages, path};
   if (!read_well) throw InputFailure{messages};
@@ -45,7 +45,9 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
 MORA_BINDING(1, read_segmentation)
 {
   module.def("read_segmentation", &ReadSegmentation, py::arg("path"), py::arg("mesh"),
-             "Reads one segment id per face of mesh from a segment file; an int64 array.");
+             "Reads one segment id per face of mesh from a segment file as the programs do; an int64 array. path is a "
+             "str, bytes or os.PathLike. OSError when the file cannot be opened, ValueError when it holds too few "
+             "ids or a word that is not one; more ids than faces come as a UserWarning.");
 }
 
 }  // namespace mora::python

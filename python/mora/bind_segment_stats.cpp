@@ -2,23 +2,26 @@
 // labeling.
 #include "Binding.h"
 
-#include <mora/Report.h>
 #include <mora/SegmentStatistics.h>
 
 namespace mora::python {
 
 namespace {
 
-py::dict SegmentStats(const MeshHandle &m, const py::object &label_object)
+py::dict SegmentStats(const MeshArg &mesh_object, const ArrayArg &label_object)
 {
-  py::array_t<int64_t> labels = LabelArray(label_object, *m, "labels");
+  const MeshHandle m = MeshArgument(mesh_object, "mesh");
+  py::array_t<int64_t> labels = LabelArray(label_object.object, *m, "labels");
   SegmentStatistics stats;
+  std::vector<std::string> warnings;
   {
     py::gil_scoped_release release;
     ReportCapture capture;
     const MeshGraph &graph = m->Graph();
     stats = ComputeSegmentStatistics(m->Records(), graph, GroupLabels(labels, graph));
+    warnings = CapturedWarnings(capture, false);
   }
+  Warn(warnings);
   py::dict d;
   d["area"] = ToArray(stats.areas.shares);
   d["areaRatio"] = ToArray(stats.areas.ratios);

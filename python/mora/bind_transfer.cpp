@@ -2,7 +2,6 @@
 // labels carried to another mesh by closest faces, as regionTidy does.
 #include "Binding.h"
 
-#include <mora/Report.h>
 #include <mora/SegmentationTransfer.h>
 #include <mora/SeparateParts.h>
 
@@ -10,10 +9,12 @@ namespace mora::python {
 
 namespace {
 
-py::array_t<int64_t> Transfer(const MeshHandle &source, const py::object &label_object, const MeshHandle &target,
+py::array_t<int64_t> Transfer(const MeshArg &source_object, const ArrayArg &label_object, const MeshArg &target_object,
                               bool split_parts)
 {
-  py::array_t<int64_t> labels = LabelArray(label_object, *source, "labels");
+  const MeshHandle source = MeshArgument(source_object, "source_mesh");
+  const MeshHandle target = MeshArgument(target_object, "target_mesh");
+  py::array_t<int64_t> labels = LabelArray(label_object.object, *source, "labels");
   std::vector<int64_t> result;
   std::vector<std::string> messages;
   {
@@ -28,8 +29,7 @@ py::array_t<int64_t> Transfer(const MeshHandle &source, const py::object &label_
     const std::vector<int> ids = FaceIds(split_parts ? SeparateParts(target->Graph(), carried) : carried);
     result.resize(ids.size());
     for (size_t f = 0; f < ids.size(); f++) result[f] = (split_parts || ids[f] < 0) ? ids[f] : values[ids[f]];
-    messages = capture.Warnings();
-    if (!capture.Messages().empty()) messages.insert(messages.begin(), capture.Messages());
+    messages = CapturedWarnings(capture);
   }
   Warn(messages);
   return ToArray(result);
