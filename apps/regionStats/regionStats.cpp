@@ -114,7 +114,9 @@ namespace {
 const char *const value_options[] = {"-curv", "-convexity", "-dirIn", "-dirStat", "-id", "-nFilesIn", nullptr};
 const ProgramInfo program_info = {
     "regionStats",
-    "Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n"
+    // The help's usage line has the space of the other programs'; the bare
+    // usage line printed without arguments stays as scripts know it.
+    "Usage: regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n"
     "Reads the segmentations nameDirIn/id_0.seg .. nameDirIn/id_<N-1>.seg of the mesh\n"
     "fnMesh and writes one statistics file per selected quantity into nameDirStat.\n"
     "Segments of fewer than 3 faces or under 0.01 % of the area are left out.\n"

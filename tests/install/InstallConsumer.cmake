@@ -21,20 +21,33 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${MORA_BUILD_DIR} --prefix ${prefix})
 
+# A program and its man page are installed together, or neither (cutPainter,
+# and the Python tools regionHulls and mora-dataset, are built when what they
+# need is there).
+set(cutpainter ${CMAKE_INSTALL_BINDIR}/cutPainter ${CMAKE_INSTALL_MANDIR}/man1/cutPainter.1)
+set(hulls ${CMAKE_INSTALL_BINDIR}/regionHulls ${CMAKE_INSTALL_LIBEXECDIR}/mora/regionHullPoints
+          ${CMAKE_INSTALL_MANDIR}/man1/regionHulls.1 ${CMAKE_INSTALL_MANDIR}/man1/mora-dataset.1)
 foreach(file
     ${CMAKE_INSTALL_BINDIR}/regionScore ${CMAKE_INSTALL_BINDIR}/regionStats
-    ${CMAKE_INSTALL_BINDIR}/regionTidy ${CMAKE_INSTALL_BINDIR}/regionSplit ${CMAKE_INSTALL_BINDIR}/regionHulls
-    ${CMAKE_INSTALL_LIBEXECDIR}/mora/regionHullPoints
+    ${CMAKE_INSTALL_BINDIR}/regionTidy ${CMAKE_INSTALL_BINDIR}/regionSplit
     ${CMAKE_INSTALL_INCLUDEDIR}/mora/Segmentation.h ${CMAKE_INSTALL_INCLUDEDIR}/mora/R3Mesh.h
     ${CMAKE_INSTALL_INCLUDEDIR}/mora/R3Point.h ${CMAKE_INSTALL_INCLUDEDIR}/mora/Report.h
     ${CMAKE_INSTALL_LIBDIR}/cmake/mora/moraConfig.cmake ${CMAKE_INSTALL_LIBDIR}/cmake/mora/moraConfigVersion.cmake
     ${CMAKE_INSTALL_MANDIR}/man1/regionScore.1 ${CMAKE_INSTALL_MANDIR}/man1/regionStats.1
-    ${CMAKE_INSTALL_MANDIR}/man1/regionTidy.1 ${CMAKE_INSTALL_MANDIR}/man1/regionSplit.1
-    ${CMAKE_INSTALL_MANDIR}/man1/cutPainter.1 ${CMAKE_INSTALL_MANDIR}/man1/regionHulls.1
-    ${CMAKE_INSTALL_MANDIR}/man1/mora-dataset.1)
+    ${CMAKE_INSTALL_MANDIR}/man1/regionTidy.1 ${CMAKE_INSTALL_MANDIR}/man1/regionSplit.1)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
+endforeach()
+foreach(part cutpainter hulls)
+  string(TOUPPER ${part} built)
+  foreach(file ${${part}})
+    if(WITH_${built} AND NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "not installed: ${file}")
+    elseif(NOT WITH_${built} AND EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "installed, though its program was not built: ${file}")
+    endif()
+  endforeach()
 endforeach()
 file(GLOB_RECURSE test_files ${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/*TestSupport.h ${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/*/tests/*)
 if(test_files)
@@ -60,6 +73,9 @@ endif()
 
 # The installed programs run from the prefix; regionHulls finds its helper there.
 expect_output("regionScore ${MORA_VERSION}\n" ${prefix}/${CMAKE_INSTALL_BINDIR}/regionScore --version)
+if(NOT WITH_HULLS)
+  return()
+endif()
 run(${prefix}/${CMAKE_INSTALL_BINDIR}/regionHulls ${MORA_TEST_DATA}/cube.off -id cube -nFilesIn 1
   -dirIn ${MORA_TEST_DATA} -dirHull ${WORK_DIR}/hulls)
 file(READ ${WORK_DIR}/hulls/cube_0/AreaVol.txt area_volume)

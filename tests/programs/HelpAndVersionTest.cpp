@@ -23,7 +23,7 @@ const Program programs[] = {
      {"-CE", "-HD", "-RI", "-CD", "-all", "-v", "-h, --help", "--version"},
      {"spot.off", "segs", "out", "spot", "3"}},
     {"regionStats", REGIONSTATS,
-     "Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]",
+     "Usage: regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]",
      {"-id", "-nFilesIn", "-dirIn", "-dirStat", "-area", "-numSegments", "-length", "-angle", "-curv", "-convexity",
       "-v", "-h, --help", "--version"},
      {"spot.off", "-id", "spot", "-nFilesIn", "3", "-dirIn", "segs", "-dirStat", "out", "-area"}},

@@ -185,6 +185,40 @@ ProgramResult RunUnprivileged(const std::string &program, const std::vector<std:
   return RunProgram("/usr/bin/setpriv", as_nobody, cwd);
 }
 
+namespace {
+
+// "" when the command ends with status 0, else what it said (its first line)
+// after the given lead.
+std::string Failure(const std::string &lead, const std::string &program, const std::vector<std::string> &args)
+{
+  ProgramResult result = RunProgram(program, args);
+  if (result.status == 0) return "";
+  std::string said = result.err.empty() ? result.out : result.err;
+  said = said.substr(0, said.find('\n'));
+  return lead + ": " + (said.empty() ? "status " + std::to_string(result.status) : said);
+}
+
+}  // namespace
+
+std::string NoUserToSwitchTo()
+{
+  if (geteuid() != 0) return "";
+  static const std::string why = Failure("root cannot run programs as the user nobody",
+                                         "/usr/bin/setpriv",
+                                         {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/true"});
+  return why;
+}
+
+std::string NoMountNamespace()
+{
+  static const std::string why = [] {
+    ScratchDir dir;
+    return Failure("no mount namespace with a tmpfs of its own", "unshare",
+                   {"--mount", "--propagation", "private", "mount", "-t", "tmpfs", "-o", "size=64k", "none", dir.path()});
+  }();
+  return why;
+}
+
 ThreadsSetting::ThreadsSetting(const char *value)
 {
   if (const char *old = std::getenv("MORA_THREADS")) {

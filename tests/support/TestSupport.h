@@ -80,6 +80,18 @@ void MakeReadOnlyDir(const ScratchDir &scratch, const std::string &path);
 ProgramResult RunUnprivileged(const std::string &program, const std::vector<std::string> &args,
                               const std::string &cwd = "");
 
+// What some machines cannot give a test (a container without the rights, a
+// chroot without the mounts): each returns "" when this machine can, and
+// otherwise why not, in one line, for the test to skip with. On a full
+// machine, and in CI, they give "".
+//   NoUserToSwitchTo: root cannot run a program as the user nobody (setpriv);
+//     the tests do that to meet permissions root would pass over. A user other
+//     than root has nothing to switch to and needs it not: "" for them.
+//   NoMountNamespace: no mount namespace of its own in which a small tmpfs
+//     can be mounted (unshare --mount), for a file system that fills up.
+std::string NoUserToSwitchTo();
+std::string NoMountNamespace();
+
 // Sets the environment variable MORA_THREADS (unsets it for null) for the
 // life of the object, and so for every program started meanwhile.
 class ThreadsSetting {

@@ -298,8 +298,10 @@ TEST(RegionScore, UnwritableResultFilesAreReportedEveryFileIsTriedAndTheRunFails
        "Cannot dump the HD results\nRemoved the incomplete file OUT/m.HD\n",
        {{".CE", "0.25\t0.125\t0.25\t0.125\n"}, {".RI", "0.5\n"}, {".CD", "0.821854\n"}}},
   };
+  const std::string no_user = NoUserToSwitchTo();
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.out_dir == "read-only" && !no_user.empty()) continue;
     ScratchDir dir;
     std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}});
     std::string out_dir = dir / c.out_dir;
@@ -323,6 +325,7 @@ TEST(RegionScore, UnwritableResultFilesAreReportedEveryFileIsTriedAndTheRunFails
               std::string::npos);
     EXPECT_EQ(Results(out_dir + "/m"), c.results);
   }
+  if (!no_user.empty()) GTEST_SKIP() << "the read-only output directory was not tried: " << no_user;
 }
 
 TEST(RegionScore, RenumberedAndNonDenseFilesScoreLikeDenseOnes)

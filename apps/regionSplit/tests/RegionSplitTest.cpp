@@ -111,8 +111,10 @@ TEST(RegionSplit, OutputThatCannotBeWrittenInFullIsRemovedAndFails)
       {"full", "Cannot write file OUT/1.segment\nRemoved the incomplete file OUT/1.segment\n", true},
       {"read-only", "Cannot create file OUT/0.segment\n", false},
   };
+  const std::string no_user = NoUserToSwitchTo();
   for (const auto &c : cases) {
     SCOPED_TRACE(c.out_dir);
+    if (std::string(c.out_dir) == "read-only" && !no_user.empty()) continue;
     std::string out_dir = dir / c.out_dir;
     std::vector<std::string> args = {dir / "m.off", "-seg", dir / "two.seg", out_dir};
     ProgramResult result = std::string(c.out_dir) == "read-only" ? RunUnprivileged(REGIONSPLIT, args) : Split(args);
@@ -124,6 +126,7 @@ TEST(RegionSplit, OutputThatCannotBeWrittenInFullIsRemovedAndFails)
     EXPECT_FALSE(FileExists(out_dir + "/1.segment"));
   }
   EXPECT_EQ(ReadFile(dir / "full/0.segment"), "4\n0\t0\t0\n1\t0\t0\n0\t1\t0\n1.5\t1.25\t0\n");
+  if (!no_user.empty()) GTEST_SKIP() << "the read-only output directory was not tried: " << no_user;
 }
 
 TEST(RegionSplit, RealMeshWithRealSegmentation)

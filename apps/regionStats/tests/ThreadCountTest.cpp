@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -228,12 +227,18 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
         },
         1}},
   };
+  // The cases this machine cannot set up are left out, and the test is
+  // marked skipped with the reason once the others have run.
+  std::vector<std::string> not_run;
+  auto can_set_up = [&](const char *name, const std::string &why) {
+    if (!why.empty()) not_run.push_back(std::string(name) + " (" + why + ")");
+    return why.empty();
+  };
+  const std::string no_mounts = NoMountNamespace();
   std::map<std::string, RunRecord> ones;
   for (const auto &c : cases) {
-    if (c.setup.diskBytes > 0 && geteuid() != 0) {
-      std::cout << "Not run without root: " << c.name << "\n";
-      continue;
-    }
+    if (c.setup.diskBytes > 0 && !can_set_up(c.name, no_mounts)) continue;
+    if (c.setup.noNewThreads && !can_set_up(c.name, NoUserToSwitchTo())) continue;
     RunRecord &one = ones[c.name] = StatsWithThreads("1", three, DataPath("spot.off"), "3", c.options, -1, c.setup);
     ExpectSameRun(one, StatsWithThreads("8", three, DataPath("spot.off"), "3", c.options, -1, c.setup), c.name);
   }
@@ -259,7 +264,8 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
     EXPECT_NE(full.err.find(" in full: the file is removed\n"), std::string::npos) << full.err;
   }
   // Without threads the run is that of one thread.
-  ExpectSameRun(fresh, ones["no thread can be started"], "no thread can be started");
+  if (ones.count("no thread can be started"))
+    ExpectSameRun(fresh, ones["no thread can be started"], "no thread can be started");
   // Pipes get the bytes of files, and the run says nothing of them.
   const RunRecord &piped = ones["statistics files that are pipes"];
   EXPECT_EQ(piped.err, "");
@@ -281,4 +287,9 @@ TEST(RegionStatsThreads, FilesWrittenAtOnceGiveTheBytesOfOneThread)
         << linked.err;
   EXPECT_NE(linked.files.find("other/angle:\n\n"), std::string::npos) << linked.files;
   EXPECT_NE(linked.files.find("other/curv:\n\n"), std::string::npos) << linked.files;
+  if (!not_run.empty()) {
+    std::string text;
+    for (const std::string &line : not_run) text += (text.empty() ? "" : ", ") + line;
+    GTEST_SKIP() << "cases not run: " << text;
+  }
 }

@@ -152,8 +152,10 @@ TEST(RegionTidy, FailuresOfTheInputsAndTheOutput)
   ASSERT_EQ(mkdir((dir / "dir.off").c_str(), 0755), 0);
   ASSERT_EQ(symlink("/dev/full", (dir / "full/out.seg").c_str()), 0);
   MakeReadOnlyDir(dir, dir / "read-only");
+  const std::string no_user = NoUserToSwitchTo();
   for (const auto &c : cases) {
     SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    if (c.args[2].rfind("read-only", 0) == 0 && !no_user.empty()) continue;
     ProgramResult result = c.args[2].rfind("read-only", 0) == 0 ? RunUnprivileged(REGIONTIDY, c.args, dir.path())
                                                                  : Tidy(c.args, dir.path());
     EXPECT_EQ(result.status, c.status) << result.err;
@@ -161,6 +163,7 @@ TEST(RegionTidy, FailuresOfTheInputsAndTheOutput)
     EXPECT_EQ(result.err, c.err);
     EXPECT_FALSE(FileExists(dir / c.args[2]));
   }
+  if (!no_user.empty()) GTEST_SKIP() << "the read-only output directory was not tried: " << no_user;
 }
 
 TEST(RegionTidy, RenumbersInOrderOfFirstAppearanceAndSplitsPieces)

@@ -74,6 +74,8 @@ TEST(ParallelForDeathTest, WithoutNewThreadsTheCallingThreadDoesEveryItem)
 {
   // A process limit that leaves no room for another thread (a shared
   // machine's ulimit -u): the work is still done, on the threads there are.
+  // Root is not held to the limit, so the child runs as nobody then.
+  if (const std::string why = NoUserToSwitchTo(); !why.empty()) GTEST_SKIP() << why;
   ThreadsSetting setting("8");
   EXPECT_EXIT(
       {

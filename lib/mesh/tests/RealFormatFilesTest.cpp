@@ -81,6 +81,19 @@ const RealFile real_files[] = {
     {"converted/Cube_quads_vrml1.wrl", 12, 8},
     {"converted/icosahedron_admesh_vrml1.wrl", 0, 0},  // nodes written "DEF name Coordinate3" are not recognised
     {"converted/spot_vrml1.wrl", 5856, 2930},
+    // Written here: seeds for the fuzz targets of the formats the files above lack.
+    {"made/cube.off", 12, 8},
+    {"made/pyramid.off", 6, 5},  // a quad base, fanned; a colour after its corners
+    {"made/tetrahedron.off", 4, 4},
+    {"made/cube.ray", 12, 8},
+    {"made/pyramid.ray", 6, 5},
+    {"made/tetrahedron.ray", 4, 4},
+    {"made/cube.cat", 12, 8},
+    {"made/pyramid.cat", 6, 5},
+    {"made/tetrahedron.cat", 4, 4},
+    {"made/cube.ifs", 12, 8},
+    {"made/pyramid.ifs", 6, 5},
+    {"made/tetrahedron.ifs", 4, 4},
 };
 
 void ListFiles(const std::string &dir, const std::string &prefix, std::vector<std::string> &files)

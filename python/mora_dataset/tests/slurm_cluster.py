@@ -13,6 +13,8 @@ import socket
 import subprocess
 import time
 
+import pytest
+
 DAEMONS = ("munged", "mungekey", "slurmctld", "slurmd", "sbatch", "squeue", "scontrol", "sinfo")
 
 
@@ -42,11 +44,33 @@ class OneNodeSlurm:
     def missing(self):
         return [name for name in DAEMONS if find(name) is None]
 
+    @staticmethod
+    def unavailable():
+        """Why the daemons cannot run on this machine, or None: slurmctld and
+        slurmd set their groups (root in a container may not), and slurmd needs
+        a cgroup file system under /sys/fs/cgroup, which a container or a chroot
+        may lack."""
+        try:
+            os.setgroups(os.getgroups())
+        except PermissionError as error:
+            return f"the Slurm daemons set their groups, and this user cannot (setgroups: {error.strerror})"
+        with open("/proc/self/mounts") as mounts:
+            kinds = {fields[2] for fields in map(str.split, mounts)
+                     if len(fields) > 2 and (fields[1] + "/").startswith("/sys/fs/cgroup/")}
+        if not kinds & {"cgroup", "cgroup2"}:
+            return "slurmd needs cgroups, and no cgroup file system is mounted under /sys/fs/cgroup"
+        return None
+
     @property
     def environment(self):
         return dict(os.environ, SLURM_CONF=self.conf)
 
     def start(self, timeout=30.0):
+        """Starts the daemons; skips the test (with the reason) on a machine
+        where slurmd cannot run."""
+        reason = self.unavailable()
+        if reason:
+            pytest.skip(reason)
         b = self.base
         for sub in ("etc", "state", "spool", "run", "log", "munge"):
             os.makedirs(os.path.join(b, sub), exist_ok=True)
@@ -100,8 +124,16 @@ PartitionName=debug Nodes=ALL Default=YES MaxTime=INFINITE State=UP
         self.wait_for(lambda: self.command("scontrol", "ping").returncode == 0
                       and "UP" in self.command("scontrol", "ping").stdout, timeout, "slurmctld")
         self.spawn("slurmd", pin + [find("slurmd"), "-D"])
-        self.wait_for(lambda: self.command("sinfo", "-h", "-o", "%T").stdout.strip() == "idle",
-                      timeout, "an idle node")
+        try:
+            self.wait_for(lambda: self.command("sinfo", "-h", "-o", "%T").stdout.strip() == "idle",
+                          timeout, "an idle node")
+        except RuntimeError:
+            # cgroups that slurmd cannot use (another layout, no rights in them).
+            with open(os.path.join(b, "log", "slurmd.out"), errors="replace") as log:
+                said = [line.strip() for line in log if "cgroup" in line]
+            if said:
+                pytest.skip(f"slurmd cannot use the cgroups of this machine: {said[0]}")
+            raise
 
     def restart_controller_forgetting_jobs(self, timeout=30.0):
         """Restarts slurmctld on a cleared state, so that it no longer knows
