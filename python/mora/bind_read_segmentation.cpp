@@ -5,16 +5,16 @@
 
 #include <cerrno>
 
-#include <mora/Report.h>
 #include <mora/Segmentation.h>
 
 namespace mora::python {
 
 namespace {
 
-py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshHandle &m)
+py::array_t<int64_t> ReadSegmentation(const PathArg &path_object, const MeshArg &mesh_object)
 {
-  const std::string path = PathText(path_object);
+  const std::string path = PathArgument(path_object, "path");
+  const MeshHandle m = MeshArgument(mesh_object, "mesh");
   const R3Mesh &mesh = m->Records();
   const int nfaces = mesh.faces.NEntries();
   // A mesh made from arrays has no file name.
@@ -34,7 +34,7 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
   }
   if (read.status == SegmentIdsRead::CANNOT_OPEN) throw FileFailure{error ? error : ENOENT, reports.Messages(), path};
   if (!read_well) throw InputFailure{reports.Messages()};
-  Warn(reports.Warnings());
+  Warn(CapturedWarnings(reports, false));
   return ToArray(std::vector<int64_t>(ids.begin(), ids.end()));
 }
 
@@ -43,9 +43,11 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
 MORA_BINDING(1, read_segmentation)
 {
   module.def("read_segmentation", &ReadSegmentation, py::arg("path"), py::arg("mesh"),
-             "Reads one segment id per face of mesh from a segment file, as the programs read it: the file lists "
-             "one id per face the mesh file describes, and the ids of faces its reader left out are skipped; an "
-             "int64 array of one id per face of mesh.");
+             "Reads one segment id per face of mesh from a segment file as the programs do: the file lists one id "
+             "per face the mesh file describes, and the ids of faces its reader left out are skipped; an int64 array "
+             "of one id per face of mesh. path is a str, bytes or os.PathLike. OSError when the file cannot be "
+             "opened, ValueError when it holds too few ids or a word that is not one; more ids than faces come as a "
+             "UserWarning.");
 }
 
 }  // namespace mora::python
