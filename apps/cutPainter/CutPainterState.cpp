@@ -65,7 +65,7 @@ int ReadStartingSegments(CutPainterState &state, const char *meshPath, const cha
   R3Mesh &mesh = *state.mesh;
   const int nfaces = mesh.faces.NEntries();
   std::vector<int> ids;
-  const SegmentIdsRead read = ReadSegmentIdList(segPath, nfaces, ids);
+  const SegmentIdsRead read = ReadSegmentIdList(segPath, nfaces, ids, &mesh.facePositions);
   // Saving would write a file of another length than the one read: the
   // segment file of another mesh.
   if (read.status == SegmentIdsRead::OK && read.moreIds) {
@@ -102,22 +102,26 @@ bool KeepOldFile(const std::string &path, bool &kept, std::string &failure)
 
 namespace {
 
-bool WriteIds(const CutPainterState &state, const std::string &path)
+// The ids in the file at path; false, with the error of the call that
+// failed, when it cannot be written in full.
+bool WriteIds(const CutPainterState &state, const std::string &path, int &error)
 {
   OutputFile out(path);
   const bool opened = out.IsOpen();
   out.Text(SegmentFileText(state));
-  return out.Close() && opened;
+  const bool written = out.Close() && opened;
+  error = out.Error();
+  return written;
 }
 
 }  // namespace
 
 std::string SegmentFileText(const CutPainterState &state)
 {
+  // One id per face position of the mesh file, as segment files are read.
   OutputText text;
-  const SegmentLabels &labels = state.segmentation;
-  for (int f = 0; f < labels.NFaces(); f++) {
-    text.Integer(labels.FaceId(f));
+  for (int id : IdsByFilePosition(*state.mesh, FaceIds(state.segmentation))) {
+    text.Integer(id);
     text.Char('\n');
   }
   return text.Text();
@@ -154,19 +158,17 @@ bool SaveSegmentation(CutPainterState &state, std::string *failure)
   std::string why;
   bool saved = KeepOldFile(state.segmentPath, state.segmentFileKept, why);
   if (saved) {
-    errno = 0;
-    saved = WriteIds(state, state.segmentPath);
-    const int error = errno;
+    int error = 0;
+    saved = WriteIds(state, state.segmentPath, error);
     if (saved) {
       state.savedChanges = state.changes;
     } else {
       why = "Unable to write segment file " + state.segmentPath;
       if (error) why += std::string(": ") + std::strerror(error);
-      errno = error;
-      ReportWarning(state.reports, "Unable to write segment file %s", state.segmentPath.c_str());
+      // The warning carries the error of the call that failed.
+      ReportWarning(state.reports, SystemError{error}, "Unable to write segment file %s", state.segmentPath.c_str());
     }
   } else {
-    errno = 0;
     ReportWarning(state.reports, "%s; the segmentation was not saved", why.c_str());
     why += "; not saved";
   }
@@ -178,12 +180,13 @@ bool Autosave(CutPainterState &state)
 {
   const std::string path = AutosavePath(state.segmentPath);
   std::string why;
-  bool written = KeepOldFile(path, state.autosaveKept, why) && WriteIds(state, path);
+  int error = 0;
+  bool written = KeepOldFile(path, state.autosaveKept, why) && WriteIds(state, path, error);
   if (written) {
     state.autosaveWritten = true;
     state.autosavedChanges = state.changes;
   } else if (!state.autosaveFailed) {
-    if (why.empty()) ReportWarning(state.reports, "Unable to write the autosave %s", path.c_str());
+    if (why.empty()) ReportWarning(state.reports, SystemError{error}, "Unable to write the autosave %s", path.c_str());
     else ReportWarning(state.reports, "%s; no autosave was written", why.c_str());
   }
   state.autosaveFailed = !written;

@@ -149,7 +149,8 @@ void SessionLog::Write()
   const bool opened = out.IsOpen();
   out.Text(text);
   const bool written = out.Close() && opened;
-  if (!written && !failed) ReportWarning(state.reports, "Unable to write the session log %s", path.c_str());
+  if (!written && !failed)
+    ReportWarning(state.reports, SystemError{out.Error()}, "Unable to write the session log %s", path.c_str());
   failed = !written;
 }
 

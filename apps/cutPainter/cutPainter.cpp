@@ -184,7 +184,6 @@ void ReportFilesFound(CutPainter &t)
 {
   CutPainterState &state = t.state;
   const std::string &seg = state.segmentPath;
-  errno = 0;
   if (Exists(seg) && !(!state.startPath.empty() && SameFile(seg, state.startPath))) {
     ReportWarning(state.reports,
                   "%s exists: saving replaces it with this session's segmentation, which starts from %s (the old "
@@ -194,7 +193,6 @@ void ReportFilesFound(CutPainter &t)
     state.Say("Saving replaces " + seg + " (kept as " + seg + "~); -seg " + seg + " starts from it");
   }
   const std::string autosave = AutosavePath(seg);
-  errno = 0;
   if (Exists(autosave) && !(!state.startPath.empty() && SameFile(autosave, state.startPath))) {
     ReportWarning(state.reports,
                   "%s is there: a session that did not end saved left its work in it. To go on from it, run: "

@@ -260,18 +260,19 @@ TEST_F(Cutting, CutAndUndoInAFiveSegmentMesh)
 TEST_F(Cutting, SavedIdsAreTheIdsReadAndANewSegmentTakesTheNextId)
 {
   FixtureMesh mesh = Strip(3, 1);
-  mesh.segments = {7, -3, 40, 40, 40, 40};
+  // Large ids too: every distinct id is a segment of its own.
+  mesh.segments = {7, -3, 2000000, 2000000, 2000000, 2000000};
   Load(mesh);
-  EXPECT_EQ(Saved(), "7\n-3\n40\n40\n40\n40\n");
+  EXPECT_EQ(Saved(), "7\n-3\n2000000\n2000000\n2000000\n2000000\n");
   ExpectSegmentationConsistent(state);
-  // The path up x = 2 cuts the two columns of id 40 apart; of the equal
-  // halves the one of the earlier face keeps the id.
+  // The path up x = 2 cuts the two columns of id 2000000 apart; of the
+  // equal halves the one of the earlier face keeps the id.
   Loop({2, 6});
   ASSERT_TRUE(CutSegment(state));
-  EXPECT_EQ(FaceSegments(state), (std::vector<int>{7, -3, 40, 40, 41, 41}));
+  EXPECT_EQ(FaceSegments(state), (std::vector<int>{7, -3, 2000000, 2000000, 2000001, 2000001}));
   ExpectSegmentationConsistent(state);
   EXPECT_TRUE(UndoCut(state));
-  EXPECT_EQ(Saved(), "7\n-3\n40\n40\n40\n40\n");
+  EXPECT_EQ(Saved(), "7\n-3\n2000000\n2000000\n2000000\n2000000\n");
 }
 
 TEST_F(Cutting, UnwritableSegmentFileWarnsAndGoesOn)
@@ -283,13 +284,17 @@ TEST_F(Cutting, UnwritableSegmentFileWarnsAndGoesOn)
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("MORA WARNING"), std::string::npos) << err;
   EXPECT_NE(err.find("Unable to write segment file " + state.segmentPath), std::string::npos) << err;
+  // The warning carries the error of the call that failed.
+  EXPECT_EQ(err, "MORA WARNING: No such file or directory\nUnable to write segment file " + state.segmentPath + "\n");
   EXPECT_FALSE(FileExists(state.segmentPath));
 
   // A device that takes no bytes: the open succeeds, the writing fails.
   state.segmentPath = "/dev/full";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(SaveSegmentation(state));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write segment file /dev/full"), std::string::npos);
+  const std::string full = testing::internal::GetCapturedStderr();
+  EXPECT_NE(full.find("Unable to write segment file /dev/full"), std::string::npos);
+  EXPECT_EQ(full, "MORA WARNING: No space left on device\nUnable to write segment file /dev/full\n");
 }
 
 TEST(CutPainterLoading, UnreadableMeshFails)
