@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <GL/freeglut.h>
 
@@ -56,17 +58,42 @@ void Text(void *font, int x, int y, const std::string &text)
 
 }  // namespace
 
+// The band's pixels as last drawn, for the frames that show the same lines:
+// a bitmap call per character costs a software renderer a few percent of a
+// frame of a big mesh, one copy of the band's pixels far less.
+struct StatusBand {
+  std::vector<std::string> lines;
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+};
+
 void DrawStatusLines(const std::vector<std::string> &lines, int width, int height)
 {
+  static StatusBand drawn;
   Start2D(width, height);
   const int band = static_cast<int>(lines.size()) * STATUS_LINE_HEIGHT + 6;
-  glColor3f(0.93f, 0.93f, 0.9f);
-  Rectangle(0, 0, width, band);
-  glColor3f(0.4f, 0.4f, 0.4f);
-  Rectangle(0, band, width, band + 1);
-  glColor3f(0, 0, 0);
-  for (size_t i = 0; i < lines.size(); i++)
-    Text(GLUT_BITMAP_HELVETICA_12, 6, band - static_cast<int>(i + 1) * STATUS_LINE_HEIGHT + 2, lines[i]);
+  const int rows = std::min(band + 1, height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (drawn.lines == lines && drawn.width == width && drawn.height == height && !drawn.pixels.empty()) {
+    glRasterPos2i(0, 0);
+    glDrawPixels(width, rows, GL_RGB, GL_UNSIGNED_BYTE, drawn.pixels.data());
+  } else {
+    glColor3f(0.93f, 0.93f, 0.9f);
+    Rectangle(0, 0, width, band);
+    glColor3f(0.4f, 0.4f, 0.4f);
+    Rectangle(0, band, width, band + 1);
+    glColor3f(0, 0, 0);
+    for (size_t i = 0; i < lines.size(); i++)
+      Text(GLUT_BITMAP_HELVETICA_12, 6, band - static_cast<int>(i + 1) * STATUS_LINE_HEIGHT + 2, lines[i]);
+    drawn.lines = lines;
+    drawn.width = width;
+    drawn.height = height;
+    drawn.pixels.resize(static_cast<size_t>(width) * rows * 3);
+    glReadPixels(0, 0, width, rows, GL_RGB, GL_UNSIGNED_BYTE, drawn.pixels.data());
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   End2D();
 }
 

@@ -277,6 +277,35 @@ const char *SPHERE_FRAGMENT_SHADER = R"(#version 120
 void main() { gl_FragColor = gl_Color; }
 )";
 
+// A sphere of the uniform radius (scale: pixels per unit at distance 1) as
+// one point: its size is the sphere's on screen, and each of its pixels
+// inside the circle is shaded with the sphere's normal there, lit as above.
+const char *POINT_VERTEX_SHADER = R"(#version 120
+uniform float radius;
+uniform float scale;
+void main()
+{
+  vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+  gl_PointSize = max(2.0, 2.0 * radius * scale / max(-eye.z, 1e-6));
+  gl_Position = gl_ProjectionMatrix * eye;
+}
+)";
+const char *POINT_FRAGMENT_SHADER = R"(#version 120
+void main()
+{
+  vec2 c = gl_PointCoord * 2.0 - 1.0;
+  float r2 = dot(c, c);
+  if (r2 > 1.0) discard;
+  vec3 n = vec3(c.x, -c.y, sqrt(1.0 - r2));
+  vec3 l = normalize(gl_LightSource[0].position.xyz);
+  float d = max(dot(n, l), 0.0);
+  float s = d > 0.0 ? pow(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), gl_FrontMaterial.shininess) : 0.0;
+  vec4 colour = gl_FrontLightModelProduct.sceneColor + gl_FrontLightProduct[0].ambient +
+                d * gl_FrontLightProduct[0].diffuse + s * gl_FrontLightProduct[0].specular;
+  gl_FragColor = vec4(clamp(colour.rgb, 0.0, 1.0), 1.0);
+}
+)";
+
 GLuint CompiledShader(GLenum kind, const char *source)
 {
   const GLuint shader = glCreateShader(kind);
@@ -289,6 +318,33 @@ GLuint CompiledShader(GLenum kind, const char *source)
     return 0;
   }
   return shader;
+}
+
+// The linked program of the two shaders; 0 when they do not compile or link.
+GLuint LinkedProgram(const char *vertexSource, const char *fragmentSource, const char *attribute)
+{
+  const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, vertexSource);
+  const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER, fragmentSource);
+  if (!vertex || !fragment) {
+    if (vertex) glDeleteShader(vertex);
+    if (fragment) glDeleteShader(fragment);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  // Generic attribute 0 would stand for the corner itself.
+  if (attribute) glBindAttribLocation(program, 1, attribute);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
 }
 
 // Whether the context's version is at least major.minor.
@@ -336,22 +392,15 @@ bool VertexSpheres::Prepare(const R3Mesh &mesh)
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
   if (!VersionAtLeast(3, 3)) return shaders = false;
-  const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, SPHERE_VERTEX_SHADER);
-  const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER, SPHERE_FRAGMENT_SHADER);
-  if (!vertex || !fragment) return shaders = false;
-  program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  // Generic attribute 0 would stand for the corner itself.
-  glBindAttribLocation(program, 1, "centre");
-  glLinkProgram(program);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint linked = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  program = LinkedProgram(SPHERE_VERTEX_SHADER, SPHERE_FRAGMENT_SHADER, "centre");
+  pointProgram = LinkedProgram(POINT_VERTEX_SHADER, POINT_FRAGMENT_SHADER, nullptr);
+  if (!program || !pointProgram) return shaders = false;
   centreAttribute = glGetAttribLocation(program, "centre");
   radiusUniform = glGetUniformLocation(program, "radius");
-  if (!linked || centreAttribute < 0 || radiusUniform < 0) return shaders = false;
+  pointRadiusUniform = glGetUniformLocation(pointProgram, "radius");
+  pointScaleUniform = glGetUniformLocation(pointProgram, "scale");
+  if (centreAttribute < 0 || radiusUniform < 0 || pointRadiusUniform < 0 || pointScaleUniform < 0)
+    return shaders = false;
 
   std::vector<GLfloat> centres(static_cast<size_t>(nvertices) * 3);
   for (int i = 0; i < nvertices; i++) {
@@ -375,8 +424,26 @@ void VertexSpheres::Draw(const R3Mesh &mesh, double radius, const R3ViewCamera &
   const R3Point centre((mesh.bbox.min.x + mesh.bbox.max.x) / 2, (mesh.bbox.min.y + mesh.bbox.max.y) / 2,
                        (mesh.bbox.min.z + mesh.bbox.max.z) / 2);
   const double distance = std::max(R3Distance(camera.frame.origin, centre), 1e-30);
-  const double pixels = radius / (distance * std::tan(camera.yfov)) * height / 2;
+  const double scale = height / 2.0 / std::tan(camera.yfov);
+  const double pixels = radius * scale / distance;
   const Shape &shape = shapes[pixels < 4 ? 0 : pixels < 16 ? 1 : 2];
+  if (shaders && pixels < 8) {
+    glUseProgram(pointProgram);
+    glUniform1f(pointRadiusUniform, static_cast<GLfloat>(radius));
+    glUniform1f(pointScaleUniform, static_cast<GLfloat>(scale));
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glEnable(GL_POINT_SPRITE);
+    glBindBuffer(GL_ARRAY_BUFFER, positions);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glDrawArrays(GL_POINTS, 0, nvertices);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_POINT_SPRITE);
+    glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glUseProgram(0);
+    return;
+  }
   glBindBuffer(GL_ARRAY_BUFFER, shape.vertices);
   if (!shaders) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -81,13 +81,14 @@ private:
   std::vector<GLsizei> count;  // per segment: its vertices (3 per face)
 };
 
-// A sphere at every vertex of a mesh, drawn from one small sphere: its
-// triangles once in a buffer, the vertex positions in another (12 bytes a
-// vertex), and one instanced draw through a shader that lights them as the
-// fixed pipeline lights a sphere of the current material. Where the GL has
-// no shaders or instancing, one display list of the sphere is called at
-// every vertex. The sphere has more triangles the larger it shows: an
-// octahedron while its radius is a few pixels, as on a big mesh seen whole.
+// A sphere at every vertex of a mesh, drawn from one sphere, lit as the
+// fixed pipeline lights a sphere of the current material: the vertex
+// positions are in one buffer (12 bytes a vertex), and while the spheres
+// show a few pixels wide (as on a big mesh seen whole) each is one point
+// whose pixels a shader shades as the sphere's (one draw of all points);
+// larger, one sphere of triangles is drawn at every vertex by one instanced
+// draw. Where the GL has no shaders or instancing, one display list of the
+// sphere is called at every vertex.
 class VertexSpheres {
 public:
   VertexSpheres() = default;
@@ -100,8 +101,8 @@ public:
 
 private:
   bool Prepare(const R3Mesh &mesh);
-  GLuint program = 0, positions = 0;
-  GLint centreAttribute = -1, radiusUniform = -1;
+  GLuint program = 0, pointProgram = 0, positions = 0;
+  GLint centreAttribute = -1, radiusUniform = -1, pointRadiusUniform = -1, pointScaleUniform = -1;
   bool tried = false, shaders = false;
   int nvertices = 0;
   struct Shape {

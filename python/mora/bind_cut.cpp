@@ -17,8 +17,8 @@ namespace {
 std::vector<std::vector<int>> AnchorLoopList(const py::object &object, int nvertices)
 {
   std::vector<std::vector<int>> loops;
-  if (!py::isinstance<py::sequence>(object) || py::isinstance<py::str>(object))
-    throw InputFailure{"anchor_loops must be a sequence of loops, each a sequence of vertex indices"};
+  if (!py::isinstance<py::sequence>(object) || py::isinstance<py::str>(object) || py::isinstance<py::bytes>(object))
+    throw py::type_error("anchor_loops must be a sequence of loops of vertex indices, not " + TypeName(object));
   for (const py::handle &loop : object.cast<py::sequence>()) {
     const size_t k = loops.size();
     const std::string name = "anchor_loops[" + std::to_string(k) + "]";
@@ -27,7 +27,7 @@ std::vector<std::vector<int>> AnchorLoopList(const py::object &object, int nvert
       loops.emplace_back();
       continue;
     }
-    py::array_t<int64_t> ids = IntegerArray(py::reinterpret_borrow<py::object>(loop), name.c_str(), 1);
+    py::array_t<int64_t> ids = IntegerArray(loop, name, 1);
     loops.emplace_back();
     for (py::ssize_t i = 0; i < ids.shape(0); i++) {
       const int64_t id = ids.at(i);
@@ -43,9 +43,10 @@ std::vector<std::vector<int>> AnchorLoopList(const py::object &object, int nvert
   return loops;
 }
 
-py::array_t<int64_t> Cut(const MeshHandle &m, const py::object &label_object, const py::object &loop_object)
+py::array_t<int64_t> Cut(const MeshArg &mesh_object, const ArrayArg &label_object, const py::object &loop_object)
 {
-  py::array_t<int64_t> labels = LabelArray(label_object, *m, "labels");
+  const MeshHandle m = MeshArgument(mesh_object, "mesh");
+  py::array_t<int64_t> labels = LabelArray(label_object.object, *m, "labels");
   const R3Mesh &mesh = m->Records();
   const std::vector<std::vector<int>> loops = AnchorLoopList(loop_object, mesh.vertices.NEntries());
   std::vector<int64_t> result(labels.data(), labels.data() + labels.shape(0));

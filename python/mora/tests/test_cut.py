@@ -62,11 +62,25 @@ def test_a_loop_in_any_order_of_its_anchors_cuts_alike(data):
     ([[]], "No segment selected: no loop has a path"),
     ([[155, 152, 155]], "anchor_loops[0] holds vertex 155 twice"),
     ([[155, 688]], "anchor_loops[0][1] = 688 is not a vertex of the mesh (0 to 687)"),
-    ("155", "anchor_loops must be a sequence of loops, each a sequence of vertex indices"),
+    ([[155, 152.5]], "anchor_loops[0] must hold integers, not dtype float64"),
 ])
 def test_loops_that_cut_nothing_are_value_errors(data, loops, message):
     m = mora.load_mesh(data / CHAIR)
     labels = mora.read_segmentation(data / CHAIR_SEG, m)
     with pytest.raises(ValueError) as raised:
         mora.cut(m, labels, loops)
+    assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda m, l: mora.cut(None, l, [[155, 152, 389]]), "mesh must be a mora.Mesh, not NoneType"),
+    (lambda m, l: mora.cut(m, None, [[155, 152, 389]]), "labels must be an array of integers, not NoneType"),
+    (lambda m, l: mora.cut(m, l, None), "anchor_loops must be a sequence of loops of vertex indices, not NoneType"),
+    (lambda m, l: mora.cut(m, l, "155"), "anchor_loops must be a sequence of loops of vertex indices, not str"),
+])
+def test_arguments_of_the_wrong_type_are_type_errors(data, call, message):
+    m = mora.load_mesh(data / CHAIR)
+    labels = mora.read_segmentation(data / CHAIR_SEG, m)
+    with pytest.raises(TypeError) as raised:
+        call(m, labels)
     assert str(raised.value) == message
