@@ -81,13 +81,13 @@ int ReadStartingSegments(CutPainterState &state, const char *meshPath, const cha
   return 0;
 }
 
+}  // namespace
+
 bool IsRegularFile(const std::string &path)
 {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
-
-}  // namespace
 
 bool KeepOldFile(const std::string &path, bool &kept, std::string &failure)
 {

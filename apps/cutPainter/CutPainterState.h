@@ -128,6 +128,7 @@ bool Autosave(CutPainterState &state);
 // The autosave the session wrote, or started from, goes: the session ended
 // with its work saved.
 void RemoveAutosave(CutPainterState &state);
+bool IsRegularFile(const std::string &path);
 // Before a session's first write over path (kept tells): a regular file
 // there is kept as path~. False, with why, when it cannot be.
 bool KeepOldFile(const std::string &path, bool &kept, std::string &failure);

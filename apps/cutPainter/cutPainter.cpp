@@ -184,7 +184,7 @@ void ReportFilesFound(CutPainter &t)
 {
   CutPainterState &state = t.state;
   const std::string &seg = state.segmentPath;
-  if (Exists(seg) && !(!state.startPath.empty() && SameFile(seg, state.startPath))) {
+  if (IsRegularFile(seg) && !(!state.startPath.empty() && SameFile(seg, state.startPath))) {
     ReportWarning(state.reports,
                   "%s exists: saving replaces it with this session's segmentation, which starts from %s (the old "
                   "file is kept as %s~). To start from %s, run: cutPainter %s %s -seg %s",
@@ -193,7 +193,7 @@ void ReportFilesFound(CutPainter &t)
     state.Say("Saving replaces " + seg + " (kept as " + seg + "~); -seg " + seg + " starts from it");
   }
   const std::string autosave = AutosavePath(seg);
-  if (Exists(autosave) && !(!state.startPath.empty() && SameFile(autosave, state.startPath))) {
+  if (IsRegularFile(autosave) && !(!state.startPath.empty() && SameFile(autosave, state.startPath))) {
     ReportWarning(state.reports,
                   "%s is there: a session that did not end saved left its work in it. To go on from it, run: "
                   "cutPainter %s %s -seg %s (this session keeps it as %s~ once it autosaves)",
