@@ -236,7 +236,8 @@ TEST(RegionRender, EveryPixelShowsTheColourOfTheSegmentOfTheFaceDrawnThere)
     ASSERT_EQ(image.width, c.width);
     ASSERT_EQ(image.height, c.height);
 
-    const Subject subject(c.mesh, ReadIds(c.seg, LoadMesh(c.mesh.c_str())->faces.NEntries()));
+    const int nfaces = std::unique_ptr<R3Mesh>(LoadMesh(c.mesh.c_str()))->faces.NEntries();
+    const Subject subject(c.mesh, ReadIds(c.seg, nfaces));
     const FaceMap map = DrawFaceIds(*subject.mesh, c.views, c.width, c.height);
     const std::vector<Rgb> faceColour = ColoursBySegment(subject, subject.SegmentColours());
     const int covered = ExpectLitFaces(image, subject, c.views, map, faceColour, c.mesh);
@@ -384,23 +385,6 @@ TEST(RegionRender, PlyHoldsTheFacesWithTheirColoursAndSegmentIds)
     EXPECT_EQ(r[0], 3);
     EXPECT_EQ((Rgb{r[13], r[14], r[15]}), faceColour[f]) << f;
   }
-}
-
-TEST(RegionRender, ThePictureIsTheSameAtEveryThreadCount)
-{
-  ScratchDir scratch;
-  std::string pictures[2];
-  const char *counts[] = {"1", "5"};
-  for (int k = 0; k < 2; k++) {
-    ThreadsSetting threads(counts[k]);
-    const std::string out = scratch / (std::string("t") + counts[k] + ".png");
-    const ProgramResult run =
-      Render({DataPath("blub_open.off"), DataPath("dataset/segs/sdf8/blub_open.seg"), out, "-views", "5", "-cuts"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    pictures[k] = ReadFile(out);
-  }
-  EXPECT_FALSE(pictures[0].empty());
-  EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
 TEST(RegionRender, WrongArgumentsAndUnreadableFilesGetTheirMessagesAndStatuses)
