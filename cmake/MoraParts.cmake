@@ -6,6 +6,8 @@
 #   MORA_BUILD_TESTS         the tests: libgtest-dev, and python3-pytest for the tests of the Python parts
 #   MORA_BUILD_PYTHON        the Python module mora: python3-dev pybind11-dev python3-numpy
 #   MORA_BUILD_PYTHON_TOOLS  mora-dataset and regionHulls, Python 3 programs: python3
+#   MORA_BUILD_REPORT_3D     the 3D view of mora-dataset's report: three.js taken from the npm registry when
+#                            building, with npm
 # A part whose option is ON is built when what it needs is found, and left
 # out otherwise; one line of the configure step names every part left out and
 # the packages it lacks. OFF leaves a part out without a word. With
@@ -97,6 +99,15 @@ endif()
 if(MORA_BUILD_PYTHON_TOOLS AND NOT Python3_Interpreter_FOUND)
   set(missing python3)
   mora_leave_out_if_missing(MORA_BUILD_PYTHON_TOOLS "mora-dataset and regionHulls")
+endif()
+# The 3D view of mora-dataset's report: three.js, fetched from the npm
+# registry by the build (python/mora_dataset/FetchThree.cmake).
+option(MORA_BUILD_REPORT_3D "Fetch three.js from the npm registry for the 3D view of mora-dataset's report (needs npm)" ON)
+if(MORA_BUILD_REPORT_3D AND MORA_BUILD_PYTHON_TOOLS)
+  find_program(MORA_NPM npm)
+  set(missing "")
+  mora_need(MORA_NPM npm)
+  mora_leave_out_if_missing(MORA_BUILD_REPORT_3D "the report's 3D view")
 endif()
 if(MORA_BUILD_PYTHON)
   set(missing "")

@@ -1,8 +1,9 @@
 // regionRender: draws a segmentation of a mesh into a PNG picture without a
-// display: one colour per segment (the colours cutPainter gives them), one
-// or more views tiled, optionally the segment boundaries, the faces where a
-// second segmentation disagrees, and a PLY file with the faces' colours and
-// segment ids.
+// display: one colour per segment (the suite's colour rule), one or more
+// views tiled, optionally the segment boundaries, the faces where a second
+// segmentation disagrees, and a PLY file with the faces' colours and segment
+// ids. With -jobs it makes many such pictures in one run, reading each mesh
+// and setting the renderer up once.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,22 +38,27 @@ namespace {
 constexpr int MAX_VIEWS = 64;
 constexpr int MAX_SIZE = 16384;
 
+const char USAGE[] =
+  "Usage: regionRender mesh segfile out.png [-views N|front,side,top,iso] [-size WxH] [-compare other.seg] [-cuts] "
+  "[-ply out.ply] [-v]\n";
+
 struct Options {
-  const char *meshPath = nullptr;
-  const char *segmentPath = nullptr;
-  const char *picturePath = nullptr;
-  std::vector<PictureView> views;
+  std::string meshPath, segmentPath, picturePath;
+  std::string viewsText = "1";  // as given: turntable views, or names
+  std::vector<PictureView> views = TurntableViews(1);
   int width = 1024, height = 768;
-  const char *comparePath = nullptr;
+  std::string comparePath;
   bool cuts = false;
-  const char *plyPath = nullptr;
+  std::string plyPath;
+  std::string jobsPath;  // the list of runs (-jobs), on the command line only
 };
 
-const char *const value_options[] = {"-views", "-size", "-compare", "-ply", nullptr};
+const char *const value_options[] = {"-views", "-size", "-compare", "-ply", "-jobs", nullptr};
 const ProgramInfo program_info = {
     "regionRender",
     "Usage: regionRender mesh segfile out.png [-views N|front,side,top,iso] [-size WxH] [-compare other.seg] [-cuts] "
     "[-ply out.ply] [-v]\n"
+    "       regionRender -jobs list.txt [options]\n"
     "Draws the segmentation of the mesh given by segfile (one segment id per face)\n"
     "into the PNG picture out.png, without a display: each segment in the suite's\n"
     "colours (cutPainter's 30, touching segments apart while they allow),\n"
@@ -69,25 +76,31 @@ const ProgramInfo program_info = {
     "  -cuts          draw the boundaries between segfile's segments as black lines\n"
     "  -ply out.ply   also write the mesh as binary PLY with the faces' colours (red,\n"
     "                 green, blue) and their segment ids (segment_id)\n"
+    "  -jobs list.txt  make the pictures of every line of list.txt: the words of a\n"
+    "                 command line separated by tabs (mesh, segfile, out.png and\n"
+    "                 options), after the options given here; a mesh is read once\n"
+    "                 for the lines in a row that name it. Each -compare prints its\n"
+    "                 share, a tab and the picture's name\n"
     "  -v             progress reports on standard output\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "Exit status: 0 after a complete run; 1 for a wrong or missing argument or a\n"
     "segment file that cannot be opened; 255 when the mesh or a segment file cannot\n"
     "be read, the picture cannot be drawn, or an output file cannot be written in\n"
-    "full (one cut short is removed).\n",
+    "full (one cut short is removed). With -jobs, every line is tried and the\n"
+    "status is the highest of the lines'.\n",
     value_options};
 
-[[noreturn]] void InvalidArgument(const char *argument)
-{
-  std::fprintf(stderr, "Invalid program argument: %s\n", argument);
-  std::exit(1);
-}
+// Ends the current run with a status, after its message (when there is one)
+// on standard error.
+struct RunFailed {
+  int status;
+};
 
-[[noreturn]] void Refuse(const std::string &message)
+[[noreturn]] void Fail(int status, const std::string &message = "")
 {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::exit(1);
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  throw RunFailed{status};
 }
 
 // A whole decimal number from 1 to max, or -1.
@@ -100,9 +113,8 @@ int ParseCount(const std::string &text, int max)
   return value >= 1 && value <= max ? value : -1;
 }
 
-std::vector<PictureView> ParseViews(const char *text)
+std::vector<PictureView> ParseViews(const std::string &value)
 {
-  const std::string value = text;
   const int count = ParseCount(value, MAX_VIEWS);
   if (count > 0) return TurntableViews(count);
   std::vector<PictureView> views;
@@ -111,91 +123,90 @@ std::vector<PictureView> ParseViews(const char *text)
     const size_t end = value.find(',', start);
     PictureView view;
     if (views.size() == MAX_VIEWS || !NamedPictureView(value.substr(start, end - start), view))
-      Refuse("Invalid views: " + value + " (a count from 1 to 64, or up to 64 of front, back, side, top, bottom and "
-             "iso separated by commas)");
+      Fail(1, "Invalid views: " + value + " (a count from 1 to 64, or up to 64 of front, back, side, top, bottom and "
+              "iso separated by commas)");
     views.push_back(view);
     if (end == std::string::npos) return views;
     start = end + 1;
   }
 }
 
-void ParseSize(const char *text, Options &options)
+void ParseSize(const std::string &value, Options &options)
 {
-  const std::string value = text;
   const size_t x = value.find('x');
   const int width = x == std::string::npos ? -1 : ParseCount(value.substr(0, x), MAX_SIZE);
   const int height = x == std::string::npos ? -1 : ParseCount(value.substr(x + 1), MAX_SIZE);
-  if (width < 0 || height < 0) Refuse("Invalid size: " + value + " (WIDTHxHEIGHT in pixels, each from 1 to 16384)");
+  if (width < 0 || height < 0) Fail(1, "Invalid size: " + value + " (WIDTHxHEIGHT in pixels, each from 1 to 16384)");
   options.width = width;
   options.height = height;
 }
 
-bool HasExtension(const char *path, const char *extension)
+bool HasExtension(const std::string &path, const char *extension)
 {
-  const size_t length = std::strlen(path), wanted = std::strlen(extension);
-  if (length <= wanted) return false;
+  const size_t wanted = std::strlen(extension);
+  if (path.size() <= wanted) return false;
   for (size_t k = 0; k < wanted; k++)
-    if (std::tolower(static_cast<unsigned char>(path[length - wanted + k])) != extension[k]) return false;
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - wanted + k])) != extension[k]) return false;
   return true;
 }
 
 // Whether the two names are one existing file.
-bool SameFile(const char *a, const char *b)
+bool SameFile(const std::string &a, const std::string &b)
 {
   struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-Options ParseArguments(int argc, char **argv)
+// The options of the words, a command line's or a line of the -jobs list's.
+Options ParseArguments(const std::vector<std::string> &words, bool commandLine)
 {
   Options options;
-  const char **positional[] = {&options.meshPath, &options.segmentPath, &options.picturePath};
+  std::string *positional[] = {&options.meshPath, &options.segmentPath, &options.picturePath};
   int filled = 0;
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg[0] == '-' && arg[1] != '\0') {
-      if (!std::strcmp(arg, "-v")) print_verbose = 1;
-      else if (!std::strcmp(arg, "-cuts")) options.cuts = true;
-      else if (!std::strcmp(arg, "-views") && hasValue) options.views = ParseViews(argv[++i]);
-      else if (!std::strcmp(arg, "-size") && hasValue) ParseSize(argv[++i], options);
-      else if (!std::strcmp(arg, "-compare") && hasValue) options.comparePath = argv[++i];
-      else if (!std::strcmp(arg, "-ply") && hasValue) options.plyPath = argv[++i];
-      else InvalidArgument(arg);  // also an option without its value
+  for (size_t i = 0; i < words.size(); i++) {
+    const std::string &arg = words[i];
+    const bool hasValue = i + 1 < words.size();
+    if (arg.size() > 1 && arg[0] == '-') {
+      if (arg == "-v") print_verbose = 1;
+      else if (arg == "-cuts") options.cuts = true;
+      else if (arg == "-views" && hasValue) options.views = ParseViews(options.viewsText = words[++i]);
+      else if (arg == "-size" && hasValue) ParseSize(words[++i], options);
+      else if (arg == "-compare" && hasValue) options.comparePath = words[++i];
+      else if (arg == "-ply" && hasValue) options.plyPath = words[++i];
+      else if (arg == "-jobs" && hasValue && commandLine) options.jobsPath = words[++i];
+      else Fail(1, "Invalid program argument: " + arg);  // also an option without its value
     } else if (filled < 3) {
       *positional[filled++] = arg;
     } else {
-      InvalidArgument(arg);
+      Fail(1, "Invalid program argument: " + arg);
     }
+  }
+  if (!options.jobsPath.empty()) {
+    if (filled > 0) Fail(1, "With -jobs the meshes, segment files and pictures come from " + options.jobsPath);
+    return options;
   }
   if (filled < 3) {
-    std::fprintf(stderr,
-                 "Usage: regionRender mesh segfile out.png [-views N|front,side,top,iso] [-size WxH] "
-                 "[-compare other.seg] [-cuts] [-ply out.ply] [-v]\n");
-    std::exit(1);
+    std::fputs(USAGE, stderr);
+    Fail(1);
   }
-  if (options.views.empty()) options.views = TurntableViews(1);
   for (const PictureTile &tile : PictureTiles(static_cast<int>(options.views.size()), options.width, options.height)) {
     if (tile.width < 1 || tile.height < 1)
-      Refuse(std::to_string(options.views.size()) + " views do not fit in " + std::to_string(options.width) + " x " +
-             std::to_string(options.height) + " pixels");
+      Fail(1, std::to_string(options.views.size()) + " views do not fit in " + std::to_string(options.width) + " x " +
+              std::to_string(options.height) + " pixels");
   }
   if (!HasExtension(options.picturePath, ".png"))
-    Refuse(std::string("The picture is a PNG file: its name ends in .png, not ") + options.picturePath);
-  if (options.plyPath && !HasExtension(options.plyPath, ".ply"))
-    Refuse(std::string("The -ply file's name ends in .ply, not ") + options.plyPath);
+    Fail(1, "The picture is a PNG file: its name ends in .png, not " + options.picturePath);
+  if (!options.plyPath.empty() && !HasExtension(options.plyPath, ".ply"))
+    Fail(1, "The -ply file's name ends in .ply, not " + options.plyPath);
   // An output written over an input would destroy it before it is read.
-  const char *inputs[] = {options.meshPath, options.segmentPath, options.comparePath};
-  const char *outputs[] = {options.picturePath, options.plyPath};
-  for (const char *output : outputs) {
-    for (const char *input : inputs) {
-      if (output && input && SameFile(output, input))
-        Refuse(std::string("Will not write ") + output + " over the input file " + input);
+  for (const std::string *output : {&options.picturePath, &options.plyPath}) {
+    for (const std::string *input : {&options.meshPath, &options.segmentPath, &options.comparePath}) {
+      if (!output->empty() && !input->empty() && SameFile(*output, *input))
+        Fail(1, "Will not write " + *output + " over the input file " + *input);
     }
   }
-  if (options.plyPath && (!std::strcmp(options.plyPath, options.picturePath) ||
-                          SameFile(options.plyPath, options.picturePath)))
-    Refuse(std::string("The picture and the -ply file are both ") + options.plyPath);
+  if (!options.plyPath.empty() && (options.plyPath == options.picturePath || SameFile(options.plyPath, options.picturePath)))
+    Fail(1, "The picture and the -ply file are both " + options.plyPath);
   return options;
 }
 
@@ -298,84 +309,253 @@ void ReportStep(const char *what, const ElapsedTimer &timer)
   std::fflush(stdout);
 }
 
-// The picture's painter, prepared on a thread of its own while the mesh
-// is read (preparing compiles the renderer's drawing, which takes about as
-// long as reading a mesh of a hundred thousand faces), and given the mesh
-// on another while the colours are worked out; on the calling thread when
-// the run has one thread.
-class Preparation {
+// What one picture's style is, from its options.
+PictureStyle StyleOf(const Options &options)
+{
+  PictureStyle style;
+  if (options.cuts) {
+    style.lines = true;
+    const PictureTile tile = PictureTiles(static_cast<int>(options.views.size()), options.width, options.height)[0];
+    style.lineWidth = std::max(1.0f, std::round(std::min(tile.width, tile.height) / 400.0f));
+  }
+  return style;
+}
+
+// Work begun on a thread of its own, or left for the calling thread when the
+// run has one thread (or none can be had).
+class Task {
 public:
-  Preparation(const Options &options, const PictureStyle &style) : options(options), style(style)
-  {
-    OffscreenContext::ChooseRendererThreads();
-    Start(preparing, [this] { prepared = painter.Prepare(this->options.views, this->options.width,
-                                                         this->options.height, this->style, prepareError); });
-  }
-  ~Preparation() { Wait(); }
-  Preparation(const Preparation &) = delete;
-  Preparation &operator=(const Preparation &) = delete;
-
-  void LayOut(const R3Mesh &mesh)
-  {
-    this->mesh = &mesh;
-    Start(layingOut, [this] { laidOut = painter.SetMesh(*this->mesh, layOutError); });
-  }
-  // The painter once prepared and given the mesh; null, after the message,
-  // when it cannot be.
-  FacePicturePainter *Painter()
-  {
-    Wait();
-    if (!prepared || !laidOut) {
-      std::fprintf(stderr, "Cannot draw the picture: %s\n", (prepared ? layOutError : prepareError).c_str());
-      return nullptr;
-    }
-    return &painter;
-  }
-  // Waits for the threads, so that the program can end.
-  void Wait()
-  {
-    for (Task *task : {&preparing, &layingOut}) {
-      if (task->thread.joinable()) task->thread.join();
-      if (task->work) task->work();  // no thread could be had
-      task->work = nullptr;
-    }
-  }
-
-private:
-  struct Task {
-    std::thread thread;
-    std::function<void()> work;  // still to do on the calling thread
-  };
-  static void Start(Task &task, std::function<void()> work)
+  explicit Task(std::function<void()> work)
   {
     if (ThreadCount() > 1) {
       try {
-        task.thread = std::thread(work);
+        thread = std::thread(work);
         return;
       } catch (const std::system_error &) {
       }
     }
-    task.work = std::move(work);
+    this->work = std::move(work);
+  }
+  ~Task() { Wait(); }
+  Task(const Task &) = delete;
+  Task &operator=(const Task &) = delete;
+  void Wait()
+  {
+    if (thread.joinable()) thread.join();
+    if (work) work();
+    work = nullptr;
   }
 
-  const Options &options;
-  PictureStyle style;
-  const R3Mesh *mesh = nullptr;
-  FacePicturePainter painter;
-  std::string prepareError, layOutError;
-  bool prepared = false, laidOut = false;
-  Task preparing, layingOut;
+private:
+  std::thread thread;
+  std::function<void()> work;
 };
+
+// What the runs of one program share: the painter, prepared for the layout
+// of the last picture (preparing compiles the renderer's drawing,
+// which takes about as long as reading a mesh of a hundred thousand faces,
+// so it is done while the mesh is read), and the last mesh with its graph,
+// laid out for drawing while the colours are worked out.
+class Session {
+public:
+  ~Session() { Wait(); }
+
+  // Starts preparing the painter for the options' pictures, unless it is.
+  void Prepare(const Options &options)
+  {
+    // The style changes nothing of what is prepared: the painter draws in any.
+    const std::string layout = options.viewsText + " " + std::to_string(options.width) + "x" +
+                               std::to_string(options.height);
+    if (layout == preparedLayout) return;
+    Wait();
+    preparedLayout = layout;
+    prepared = false;
+    const std::vector<PictureView> views = options.views;
+    const int width = options.width, height = options.height;
+    const PictureStyle style = StyleOf(options);
+    preparing = std::make_unique<Task>([this, views, width, height, style] {
+      prepared = painter.Prepare(views, width, height, style, prepareError);
+    });
+  }
+
+  // The mesh of the path, read unless it is the last one; its graph with
+  // edges and face areas. Fails after the reader's message.
+  const R3Mesh &Mesh(const std::string &path)
+  {
+    if (mesh && path == meshPath) return *mesh;
+    Wait();
+    mesh.reset();
+    graph.reset();
+    laidOut = false;
+    meshPath.clear();
+    mesh.reset(LoadMesh(path.c_str()));
+    if (!mesh) Fail(-1);  // the reader has said why
+    meshPath = path;
+    const R3Mesh *read = mesh.get();
+    layingOut = std::make_unique<Task>([this, read] { laidOut = painter.SetMesh(*read, layOutError); });
+    graph = std::make_unique<MeshGraph>(*mesh, MeshGraph::EDGES | MeshGraph::FACE_AREAS);
+    return *mesh;
+  }
+  const MeshGraph &Graph() const { return *graph; }
+
+  // The painter, prepared and given the mesh; fails after the message when
+  // it cannot be.
+  FacePicturePainter &Painter()
+  {
+    Wait();
+    if (!prepared || !laidOut)
+      Fail(-1, "Cannot draw the picture: " + (prepared ? layOutError : prepareError));
+    return painter;
+  }
+
+  // Waits for the threads, so that the program can end or go on.
+  void Wait()
+  {
+    if (preparing) preparing->Wait();
+    if (layingOut) layingOut->Wait();
+  }
+
+private:
+  FacePicturePainter painter;
+  std::string preparedLayout, prepareError, layOutError;
+  bool prepared = false, laidOut = false;
+  std::unique_ptr<Task> preparing, layingOut;
+  std::string meshPath;
+  std::unique_ptr<R3Mesh> mesh;
+  std::unique_ptr<MeshGraph> graph;
+};
+
+// Reads the segment file's ids for the mesh, as LoadSegmentedMesh reads
+// them; fails after its messages.
+std::vector<int> ReadIds(const std::string &meshPath, const std::string &segmentPath, int nfaces)
+{
+  ElapsedTimer timer;
+  std::vector<int> ids;
+  const SegmentIdsRead read = ReadSegmentIdList(segmentPath.c_str(), nfaces, ids);
+  if (!ReportSegmentIdsRead(read, meshPath.c_str(), segmentPath.c_str(), nfaces))
+    Fail(read.status == SegmentIdsRead::CANNOT_OPEN ? 1 : -1);
+  if (print_verbose) PrintSegmentedMeshRead(meshPath.c_str(), segmentPath.c_str(), timer.Elapsed());
+  return ids;
+}
+
+// One picture (and PLY file) of the options; the disagreeing share goes to
+// standard output, alone or, for a line of a list, before a tab and the
+// picture's name.
+void Run(const Options &options, Session &session, bool listed)
+{
+  session.Prepare(options);
+  const R3Mesh &mesh = session.Mesh(options.meshPath);
+  const int nfaces = mesh.faces.NEntries();
+  const MeshGraph &graph = session.Graph();
+  // The segments BuildSegmentation groups, from the face areas the graph
+  // already holds.
+  ElapsedTimer timer;
+  const std::unique_ptr<SegmentLabels> labels =
+    std::make_unique<SegmentLabels>(MakeSegmentLabels(graph.faceArea, ReadIds(options.meshPath, options.segmentPath, nfaces)));
+  if (print_verbose) {
+    std::string report;
+    AppendSegmentationReport(report, timer.Elapsed(), *labels);
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
+  }
+
+  timer.Start();
+  FacePictureScene scene;
+  scene.mesh = &mesh;
+  double share = 0;
+  if (!options.comparePath.empty()) {
+    const SegmentLabels other = MakeSegmentLabels(graph.faceArea, ReadIds(options.meshPath, options.comparePath, nfaces));
+    const std::vector<unsigned char> disagreeing =
+      DisagreeingFaces(*labels, other, MatchSegments(graph.faceArea, *labels, other));
+    share = DisagreeingShare(graph.faceArea, disagreeing);
+    scene.faceColour.resize(nfaces);
+    for (int f = 0; f < nfaces; f++) scene.faceColour[f] = disagreeing[f] ? DISAGREEING : AGREEING;
+    ReportStep(("Compared with " + options.comparePath).c_str(), timer);
+  } else {
+    scene.faceColour = SegmentFaceColours(graph, *labels);
+  }
+  if (options.cuts) scene.lineEdges = BoundaryEdges(graph, *labels);
+
+  FacePicturePainter &painter = session.Painter();
+  timer.Start();
+  R2Raster picture;
+  std::string error;
+  if (!painter.Draw(scene, StyleOf(options), picture, error)) Fail(-1, "Cannot draw the picture: " + error);
+  ReportStep(("Drew " + std::to_string(options.views.size()) + (options.views.size() == 1 ? " view" : " views")).c_str(), timer);
+
+  timer.Start();
+  std::vector<unsigned char> png;
+  if (!EncodePng(picture, png, error)) Fail(-1, "Cannot make the PNG picture: " + error);
+  if (!WriteWholeFile(options.picturePath.c_str(), png)) Fail(-1);
+  ReportStep(("Wrote " + options.picturePath).c_str(), timer);
+
+  if (!options.plyPath.empty()) {
+    timer.Start();
+    if (!WriteWholeFile(options.plyPath.c_str(), PlyBytes(mesh, scene.faceColour, *labels))) Fail(-1);
+    ReportStep(("Wrote " + options.plyPath).c_str(), timer);
+  }
+  if (!options.comparePath.empty()) {
+    if (listed) std::printf("%g\t%s\n", share, options.picturePath.c_str());
+    else std::printf("%g\n", share);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+      Fail(-1, "Cannot write the disagreeing share on standard output");
+  }
+}
+
+// The runs of the -jobs list: every line tried, in order. The highest
+// status of the lines.
+int RunList(const std::vector<std::string> &commandLine, const std::string &listPath, Session &session)
+{
+  std::ifstream list(listPath);
+  if (!list) {
+    std::fprintf(stderr, "Cannot read the list %s: %s\n", listPath.c_str(), std::strerror(errno));
+    return 1;
+  }
+  // The command line's options come first: a line's own follow them and so
+  // override them.
+  std::vector<std::string> defaults;
+  for (size_t i = 0; i < commandLine.size(); i++) {
+    if (commandLine[i] == "-jobs") i++;
+    else defaults.push_back(commandLine[i]);
+  }
+  int status = 0, runs = 0, failed = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> words = defaults;
+    for (size_t start = 0;;) {
+      const size_t tab = line.find('\t', start);
+      words.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    runs++;
+    try {
+      Run(ParseArguments(words, false), session, true);
+    } catch (const RunFailed &failure) {
+      failed++;
+      const int lineStatus = failure.status & 0xff;
+      status = std::max(status, lineStatus);
+    }
+  }
+  if (failed) std::fprintf(stderr, "regionRender: %d of the %d lines of %s failed\n", failed, runs, listPath.c_str());
+  return status;
+}
 
 // The end of a complete run. Every file is written and closed, so what is
 // left is memory, which the system takes back at once: freeing a mesh of
 // millions of faces record by record, and the renderer's threads and code,
 // would only make the run end later. Builds with a leak checker return and
 // free everything, so that it can tell what was not freed.
-void EndQuickly()
+void EndQuickly(int status)
 {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  std::_Exit(0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+#else
+  (void)status;
 #endif
 }
 
@@ -384,85 +564,20 @@ void EndQuickly()
 int main(int argc, char **argv)
 {
   AnswerStandardOptions(argc, argv, program_info);
-  const Options options = ParseArguments(argc, argv);
-  PictureStyle style;
-  if (options.cuts) {
-    style.lines = true;
-    const PictureTile tile = PictureTiles(static_cast<int>(options.views.size()), options.width, options.height)[0];
-    style.lineWidth = std::max(1.0f, std::round(std::min(tile.width, tile.height) / 400.0f));
-  }
-  Preparation preparation(options, style);
-  // Every end of the run waits for the preparing thread first.
-  auto fail = [&preparation](int status) {
-    preparation.Wait();
-    std::exit(status);
-  };
-
-  bool unopened = false;
-  std::unique_ptr<R3Mesh> mesh(LoadSegmentedMesh(options.meshPath, options.segmentPath, &unopened));
-  if (unopened) fail(1);  // the loader has said why
-  if (!mesh) fail(-1);
-  preparation.LayOut(*mesh);
-  std::unique_ptr<SegmentLabels> labels = BuildSegmentation(*mesh);
-  if (!labels) fail(-1);
-  const int nfaces = mesh->faces.NEntries();
-
-  ElapsedTimer timer;
-  const MeshGraph graph(*mesh, MeshGraph::EDGES | MeshGraph::FACE_AREAS);
-  FacePictureScene scene;
-  scene.mesh = mesh.get();
-  double share = 0;
-  if (options.comparePath) {
-    std::vector<int> ids;
-    const SegmentIdsRead read = ReadSegmentIdList(options.comparePath, nfaces, ids);
-    if (!ReportSegmentIdsRead(read, options.meshPath, options.comparePath, nfaces))
-      fail(read.status == SegmentIdsRead::CANNOT_OPEN ? 1 : -1);
-    const SegmentLabels other = MakeSegmentLabels(graph.faceArea, ids);
-    const std::vector<unsigned char> disagreeing =
-      DisagreeingFaces(*labels, other, MatchSegments(graph.faceArea, *labels, other));
-    share = DisagreeingShare(graph.faceArea, disagreeing);
-    scene.faceColour.resize(nfaces);
-    for (int f = 0; f < nfaces; f++) scene.faceColour[f] = disagreeing[f] ? DISAGREEING : AGREEING;
-    ReportStep((std::string("Compared with ") + options.comparePath).c_str(), timer);
-  } else {
-    scene.faceColour = SegmentFaceColours(graph, *labels);
-  }
-  if (options.cuts) scene.lineEdges = BoundaryEdges(graph, *labels);
-
-  FacePicturePainter *painter = preparation.Painter();
-  if (!painter) fail(-1);
-  timer.Start();
-  R2Raster picture;
-  std::string error;
-  if (!painter->Draw(scene, picture, error)) {
-    std::fprintf(stderr, "Cannot draw the picture: %s\n", error.c_str());
-    fail(-1);
-  }
-  ReportStep(("Drew " + std::to_string(options.views.size()) + " views").c_str(), timer);
-
-  timer.Start();
-  std::vector<unsigned char> png;
-  if (!EncodePng(picture, png, error)) {
-    std::fprintf(stderr, "Cannot make the PNG picture: %s\n", error.c_str());
-    fail(-1);
-  }
-  if (!WriteWholeFile(options.picturePath, png)) fail(-1);
-  ReportStep((std::string("Wrote ") + options.picturePath).c_str(), timer);
-
-  if (options.plyPath) {
-    timer.Start();
-    if (!WriteWholeFile(options.plyPath, PlyBytes(*mesh, scene.faceColour, *labels))) fail(-1);
-    ReportStep((std::string("Wrote ") + options.plyPath).c_str(), timer);
-  }
-  if (options.comparePath) {
-    std::printf("%g\n", share);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "Cannot write the disagreeing share on standard output\n");
-      fail(-1);
-    }
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  // Mesa's renderer learns its thread count before any thread starts.
+  OffscreenContext::ChooseRendererThreads();
+  Session session;
+  int status = 0;
+  try {
+    const Options options = ParseArguments(words, true);
+    if (options.jobsPath.empty()) Run(options, session, false);
+    else status = RunList(words, options.jobsPath, session);
+  } catch (const RunFailed &failure) {
+    status = failure.status & 0xff;
   }
   std::fflush(stdout);
-  preparation.Wait();
-  EndQuickly();
-  return 0;
+  session.Wait();
+  EndQuickly(status);
+  return status;
 }

@@ -350,7 +350,6 @@ struct FacePicturePainter::Prepared {
   std::vector<PictureView> views;
   std::vector<PictureTile> tiles;
   int width = 0, height = 0;
-  PictureStyle style;
   std::vector<std::unique_ptr<OffscreenContext>> contexts;
 };
 
@@ -365,7 +364,6 @@ bool FacePicturePainter::Prepare(const std::vector<PictureView> &views, int widt
   made->views = views;
   made->width = width;
   made->height = height;
-  made->style = style;
   made->tiles = PictureTiles(static_cast<int>(views.size()), width, height);
   if (made->tiles.empty()) {
     error = "a picture has at least one view";
@@ -422,7 +420,8 @@ bool FacePicturePainter::SetMesh(const R3Mesh &mesh, std::string &error)
   return true;
 }
 
-bool FacePicturePainter::Draw(const FacePictureScene &scene, R2Raster &picture, std::string &error)
+bool FacePicturePainter::Draw(const FacePictureScene &scene, const PictureStyle &style, R2Raster &picture,
+                              std::string &error)
 {
   if (!prepared || !faces || faces->mesh != scene.mesh) {
     error = prepared ? "the picture's mesh was not laid out" : "the picture was not prepared";
@@ -437,20 +436,20 @@ bool FacePicturePainter::Draw(const FacePictureScene &scene, R2Raster &picture, 
   }
   const CornerBuffer &corners = faces->corners;
   FillColours(scene.faceColour, corners.Data());
-  const std::vector<GLfloat> lineEnds = p.style.lines ? LineEnds(scene, faces->origin) : std::vector<GLfloat>();
+  const std::vector<GLfloat> lineEnds = style.lines ? LineEnds(scene, faces->origin) : std::vector<GLfloat>();
   // The background shows where no tile lies too (the grid's last row may
   // be short).
   picture = R2Raster(p.width, p.height, 3, p.width * 3);
   for (size_t k = 0; k < picture.pixels.size(); k += 3)
-    std::copy(p.style.background.begin(), p.style.background.end(), picture.pixels.begin() + k);
+    std::copy(style.background.begin(), style.background.end(), picture.pixels.begin() + k);
   const int nviews = static_cast<int>(p.views.size()), nfaces = mesh.faces.NEntries();
   std::vector<OrthoCamera> cameras;
   for (int v = 0; v < nviews; v++)
     cameras.push_back(FitOrthoCamera(mesh.bbox, p.views[v], static_cast<double>(p.tiles[v].width) / p.tiles[v].height));
   // The faces each view is given, worked out on all threads.
   const int nchunks = (nfaces + KEEP_CHUNK - 1) / KEEP_CHUNK;
-  std::vector<KeptCorners> kept(p.style.allFaces ? 0 : nviews, KeptCorners(nchunks));
-  if (!p.style.allFaces) {
+  std::vector<KeptCorners> kept(style.allFaces ? 0 : nviews, KeptCorners(nchunks));
+  if (!style.allFaces) {
     ParallelFor(nviews * nchunks, [&](int k) {
       const int v = k / nchunks, c = k % nchunks;
       KeepCoveringFaces(corners.Data(), c * KEEP_CHUNK, std::min(nfaces, (c + 1) * KEEP_CHUNK), cameras[v],
@@ -462,8 +461,9 @@ bool FacePicturePainter::Draw(const FacePictureScene &scene, R2Raster &picture, 
     OffscreenContext &context = *p.contexts[v];
     if (!context.MakeCurrent(errors[v])) return;
     const PictureTile &tile = p.tiles[v];
+    SetUpStyle(style, tile.width, tile.height);
     LoadCamera(cameras[v], faces->origin);
-    DrawCornersAndLines(p.style, corners.Data(), corners.Size(), p.style.allFaces ? nullptr : &kept[v],
+    DrawCornersAndLines(style, corners.Data(), corners.Size(), style.allFaces ? nullptr : &kept[v],
                         lineEnds.data(), lineEnds.size() / 3);
     for (int row = 0; row < tile.height; row++) {
       const unsigned char *in = context.Pixels() + static_cast<size_t>(row) * tile.width * 4;
@@ -490,7 +490,7 @@ bool DrawFacePicture(const FacePictureScene &scene, const std::vector<PictureVie
 {
   FacePicturePainter painter;
   return painter.Prepare(views, width, height, style, error) && painter.SetMesh(*scene.mesh, error) &&
-         painter.Draw(scene, picture, error);
+         painter.Draw(scene, style, picture, error);
 }
 
 }  // namespace mora

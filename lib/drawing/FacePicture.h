@@ -97,14 +97,15 @@ struct FacePictureScene {
   std::vector<int> lineEdges;
 };
 
-// Draws pictures of one mesh in one layout and style. Prepare makes the
-// offscreen contexts of the tiles and has the renderer compile its drawing
-// for the style, which takes a while and needs no mesh; SetMesh lays out
-// the mesh's faces for drawing. The two may run at the same time on two
-// threads, so that a program prepares while it reads the mesh and lays it
-// out while it works out the colours. Draw then draws each view on a thread
-// of its own (ThreadCount), faces in face order, the nearest one showing,
-// with the same pixels at every thread count.
+// Draws pictures of one mesh in one layout. Prepare makes the offscreen
+// contexts of the tiles and has the renderer compile its drawing for a
+// style, which takes a while and needs no mesh; SetMesh lays out the mesh's
+// faces for drawing. The two may run at the same time on two threads, so
+// that a program prepares while it reads the mesh and lays it out while it
+// works out the colours. Draw then draws each view on a thread of its own
+// (ThreadCount), faces in face order, the nearest one showing, with the same
+// pixels at every thread count; in any style (one Prepare has not seen is
+// compiled on its first use).
 class FacePicturePainter {
 public:
   FacePicturePainter();
@@ -113,7 +114,7 @@ public:
   FacePicturePainter &operator=(const FacePicturePainter &) = delete;
 
   // False, with why in error, when the offscreen renderer cannot draw the
-  // views in a picture of width x height.
+  // views in a picture of width x height. The style is the one to compile.
   bool Prepare(const std::vector<PictureView> &views, int width, int height, const PictureStyle &style,
                std::string &error);
   // The mesh whose faces Draw draws; it must stay unchanged while the
@@ -124,7 +125,7 @@ public:
   // of width x height x 3 components (row size 3 * width). False, with why
   // in error, when it cannot (nothing prepared or no mesh, a colour per
   // face missing).
-  bool Draw(const FacePictureScene &scene, R2Raster &picture, std::string &error);
+  bool Draw(const FacePictureScene &scene, const PictureStyle &style, R2Raster &picture, std::string &error);
 
 private:
   struct Prepared;

@@ -1,12 +1,15 @@
 """The command line of mora-dataset.
 
   mora-dataset score DATASET --out OUT [options]   the measures of every algorithm
-                                                   segmentation against every human one
+                                                   segmentation against every human one,
+                                                   and the report OUT/report/index.html
   mora-dataset stats DATASET --out OUT [options]   regionStats per model and source
+  mora-dataset report OUT [options]                the report of the score run in OUT
 
 Exit status: 0 when every task is complete, 1 when some failed (they are
-listed in OUT/failures.csv), 2 for a bad command line, a data set that cannot
-be read, a missing Python package or an engine that cannot start.
+listed in OUT/failures.csv) or pictures of the report could not be drawn, 2
+for a bad command line, a data set that cannot be read, a missing Python
+package or an engine that cannot start.
 
 The command line is a thin layer over the run that the Python functions of
 the package (mora_dataset.score, .stats) start too.
@@ -17,7 +20,7 @@ import json
 import os
 import sys
 
-from mora_dataset import __version__, engines, programs, runs
+from mora_dataset import __version__, engines, pages, programs, runs
 from mora_dataset.dataset import DataSetError
 
 DESCRIPTION = """Runs regionScore and regionStats over every model of a data set, on this machine's
@@ -48,7 +51,7 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     parser = parser_class(prog="mora-dataset", description=DESCRIPTION,
                           formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"mora-dataset {__version__}")
-    commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats}")
+    commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats,report}")
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument("dataset", help="data set folder (meshes/, segs/<source>/, categories.csv) "
                                         "or manifest CSV (model, mesh, source, segmentation[, category])")
@@ -78,6 +81,18 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
                                                                 "segmentations, and human against human")
     score.add_argument("--measures", default=",".join(programs.SCORE_MEASURE_OPTIONS),
                        help="regionScore measures to compute (default CE,HD,RI,CD)")
+    score.add_argument("--no-report", action="store_true", help="write no report (OUT/report/) at the end")
+    report = commands.add_parser("report", help="the report of the score run in OUT: OUT/report/index.html, "
+                                                "pages that a browser opens from the file system")
+    for command in (score, report):
+        command.add_argument("--sort-by", metavar="MEASURE",
+                             help="the measure whose worst models the report lists first "
+                                  f"(of {','.join(programs.MEASURES)}; default RI)")
+    report.add_argument("out", help="the --out folder of a score run")
+    report.add_argument("--jobs", type=int, default=usable_cores(), help="pictures drawn at once (default: the cores)")
+    report.add_argument("--bin", help="folder of regionRender (default: $MORA_REGIONRENDER, then beside "
+                                      "mora-dataset, then PATH)")
+    report.add_argument("--no-progress", action="store_true")
     stats = commands.add_parser("stats", parents=[common], help="regionStats per model and source")
     stats.add_argument("--statistics", default=",".join(programs.DEFAULT_STATISTICS),
                        help=f"regionStats statistics (of {','.join(programs.STATISTICS)}; "
@@ -92,6 +107,12 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
         args.command = "_task"
         return args
     args = parser.parse_args(argv)
+    if args.command in ("score", "report") and args.sort_by is not None and args.sort_by not in programs.MEASURES:
+        parser.error(f"--sort-by: choose from {','.join(programs.MEASURES)}")
+    if args.command == "report":
+        if args.jobs < 1:
+            parser.error("--jobs must be at least 1")
+        return args
     if args.command == "score":
         args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures")
     elif args.command == "stats":
@@ -127,8 +148,10 @@ def main(argv=None):
     try:
         if args.command == "_task":
             return run_worker(args)
+        if args.command == "report":
+            return runs.run_report(args)
         return runs.run(args)
-    except (DataSetError, engines.EngineError, runs.MissingPackageError) as error:
+    except (DataSetError, engines.EngineError, runs.MissingPackageError, pages.ReportError) as error:
         print(f"mora-dataset: error: {error}", file=sys.stderr)
         return 2
     except KeyboardInterrupt:

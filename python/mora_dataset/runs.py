@@ -10,11 +10,12 @@ import shutil
 import sys
 import time
 
-from mora_dataset import engines, messages, programs, report
+from mora_dataset import engines, messages, pages, programs, report
 from mora_dataset import tasks as tasklist
 from mora_dataset.dataset import DataSetError, read_dataset
 
-PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS"}
+PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS",
+                       "regionRender": "MORA_REGIONRENDER"}
 # The Python packages a run needs, with the Debian package of each; matplotlib
 # only when it draws plots.
 PACKAGES = (("pandas", "python3-pandas"), ("matplotlib", "python3-matplotlib"))
@@ -110,7 +111,8 @@ def run(args):
         program = find_program("regionStats", args.bin)
         task_list = tasklist.stats_tasks(dataset, program, args.selected)
     task_file = os.path.join(work, f"{args.command}-tasks.json")
-    engines.write_task_file(task_file, work, task_list, args.threads)
+    engines.write_task_file(task_file, work, task_list, args.threads, human=dataset.human,
+                            dataset=os.path.abspath(args.dataset))
     pending = [i for i, task in enumerate(task_list) if not tasklist.is_complete(work, task)]
     print(f"mora-dataset {args.command}: {len(task_list)} tasks, {len(task_list) - len(pending)} complete, "
           f"running {len(pending)} on the {args.engine} engine", file=sys.stderr, flush=True)
@@ -128,7 +130,18 @@ def run(args):
             _, notes = engines.run_slurm(task_file, pending, progress, work, args.sbatch_arg,
                                          args.wait, args.poll, args.array_size)
     engine_seconds = time.perf_counter() - start
-    status = write_results(args, dataset, out, work, task_list, notes)
+    failures, warned = write_results(args, dataset, out, work, task_list, notes)
+    if args.command == "score" and not args.no_report:
+        # A picture of the report that could not be drawn fails the run, as a
+        # plot that cannot be drawn does, unless a failed task already tells
+        # of its files.
+        failed_files = {path for row in failures for path in row[4].split()}
+        problems = [problem for problem in make_report(out, args) if not failed_files.intersection(problem[2])]
+        if problems:
+            failures += [["score", name, "", "", os.path.join(pages.REPORT, "index.html"), "", f"report: {text}"]
+                         for name, text, _ in problems]
+            report.write_failures(os.path.join(out, "failures.csv"), "score", failures)
+    status = closing_line(args.command, out, len(task_list), failures, warned)
     # How long the engine took against the programs' own run times, for
     # judging the runner's overhead.
     program_seconds = 0.0
@@ -139,6 +152,35 @@ def run(args):
                   program_seconds=program_seconds, total_seconds=time.perf_counter() - start)
     report.write_text(os.path.join(work, f"{args.command}-timing.json"), json.dumps(timing, indent=1) + "\n")
     return status
+
+
+def make_report(out, args):
+    """Writes OUT/report after a score run, or for the report command;
+    returns the pictures that could not be drawn, as (model, text, files)
+    triples. Without regionRender the report has no pictures, which a
+    warning says."""
+    try:
+        region_render = find_program("regionRender", args.bin)
+    except DataSetError as error:
+        warn(f"the report has no pictures: {error}")
+        region_render = None
+    start = time.perf_counter()
+    problems = pages.write_report(out, region_render, args.sort_by, args.jobs,
+                                  not args.no_progress and sys.stderr.isatty())
+    if not pages.find_threejs():
+        warn("the report has no 3D views: three.js was not installed with mora-dataset")
+    problems = [problem for problem in problems if region_render]
+    print(f"mora-dataset report: {os.path.join(out, pages.REPORT, 'index.html')}"
+          f"{f' ({len(problems)} problems, listed there)' if problems else ''}", file=sys.stderr)
+    report.write_text(os.path.join(out, "work", "report-timing.json"),
+                      json.dumps(dict(seconds=time.perf_counter() - start), indent=1) + "\n")
+    return problems
+
+
+def run_report(args):
+    """The report command: OUT/report of the score run in OUT. Exit status 0,
+    or 1 when pictures or views could not be made."""
+    return 1 if make_report(os.path.abspath(args.out), args) else 0
 
 
 def task_warnings(work, task, result):
@@ -159,7 +201,8 @@ def write_results(args, dataset, out, work, task_list, notes):
     rewritten: the value CSV, failures.csv and warnings.csv first, so that a
     fault further on leaves them telling this run; then the summaries and
     tables; then the plots, each of which may fail alone and is then a
-    failure of the run."""
+    failure of the run. Returns the failures' rows and the rows of the
+    tasks with warnings."""
     rows, failures, warned = [], missing_rows(dataset, args.command), []
     for i, task in enumerate(task_list):
         result = tasklist.read_result(work, task)
@@ -205,7 +248,7 @@ def write_results(args, dataset, out, work, task_list, notes):
             failures += [[args.command, "", "", "", os.path.relpath(path, out), "", f"cannot draw the plot: {error}"]
                          for path, error in plot_failures]
             report.write_failures(os.path.join(out, "failures.csv"), args.command, failures)
-    return closing_line(args.command, out, len(task_list), failures, warned)
+    return failures, warned
 
 
 def closing_line(command, out, tasks, failures, warned):
