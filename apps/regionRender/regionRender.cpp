@@ -29,7 +29,11 @@
 #include <mora/SegmentColours.h>
 #include <mora/SegmentMatching.h>
 #include <mora/Segmentation.h>
-#include <mora/StandardOptions.h>
+
+#include "CommandLine.h"
+#include "ConsoleReports.h"
+#include <mora/OutputFile.h>
+#include <mora/Report.h>
 
 using namespace mora;
 
@@ -51,9 +55,9 @@ struct Options {
   bool cuts = false;
   std::string plyPath;
   std::string jobsPath;  // the list of runs (-jobs), on the command line only
+  bool verbose = false;
 };
 
-const char *const value_options[] = {"-views", "-size", "-compare", "-ply", "-jobs", nullptr};
 const ProgramInfo program_info = {
     "regionRender",
     "Usage: regionRender mesh segfile out.png [-views N|front,side,top,iso] [-size WxH] [-compare other.seg] [-cuts] "
@@ -88,8 +92,7 @@ const ProgramInfo program_info = {
     "segment file that cannot be opened; 255 when the mesh or a segment file cannot\n"
     "be read, the picture cannot be drawn, or an output file cannot be written in\n"
     "full (one cut short is removed). With -jobs, every line is tried and the\n"
-    "status is the highest of the lines'.\n",
-    value_options};
+    "status is the highest of the lines'.\n"};
 
 // Ends the current run with a status, after its message (when there is one)
 // on standard error.
@@ -163,24 +166,25 @@ Options ParseArguments(const std::vector<std::string> &words, bool commandLine)
   Options options;
   std::string *positional[] = {&options.meshPath, &options.segmentPath, &options.picturePath};
   int filled = 0;
-  for (size_t i = 0; i < words.size(); i++) {
-    const std::string &arg = words[i];
-    const bool hasValue = i + 1 < words.size();
-    if (arg.size() > 1 && arg[0] == '-') {
-      if (arg == "-v") print_verbose = 1;
-      else if (arg == "-cuts") options.cuts = true;
-      else if (arg == "-views" && hasValue) options.views = ParseViews(options.viewsText = words[++i]);
-      else if (arg == "-size" && hasValue) ParseSize(words[++i], options);
-      else if (arg == "-compare" && hasValue) options.comparePath = words[++i];
-      else if (arg == "-ply" && hasValue) options.plyPath = words[++i];
-      else if (arg == "-jobs" && hasValue && commandLine) options.jobsPath = words[++i];
-      else Fail(1, "Invalid program argument: " + arg);  // also an option without its value
-    } else if (filled < 3) {
-      *positional[filled++] = arg;
-    } else {
-      Fail(1, "Invalid program argument: " + arg);
-    }
-  }
+  CommandLine line;
+  line.Flag("-v", options.verbose)
+      .Flag("-cuts", options.cuts)
+      .Value("-views", [&options](const char *value) { options.views = ParseViews(options.viewsText = value); })
+      .Value("-size", [&options](const char *value) { ParseSize(value, options); })
+      .Value("-compare", [&options](const char *value) { options.comparePath = value; })
+      .Value("-ply", [&options](const char *value) { options.plyPath = value; })
+      .Positional([&](const char *word) {
+        if (filled == 3) return false;
+        *positional[filled++] = word;
+        return true;
+      });
+  if (commandLine) line.Value("-jobs", [&options](const char *value) { options.jobsPath = value; });
+  std::vector<char *> argv = {const_cast<char *>("regionRender")};
+  for (const std::string &word : words) argv.push_back(const_cast<char *>(word.c_str()));
+  const CommandLine::Result result = line.Parse(static_cast<int>(argv.size()), argv.data());
+  // Help and version are answered before: in a line of the list they are
+  // words out of place.
+  if (result.kind != CommandLine::Result::OK) Fail(1, std::string("Invalid program argument: ") + result.word);
   if (!options.jobsPath.empty()) {
     if (filled > 0) Fail(1, "With -jobs the meshes, segment files and pictures come from " + options.jobsPath);
     return options;
@@ -210,23 +214,21 @@ Options ParseArguments(const std::vector<std::string> &words, bool commandLine)
   return options;
 }
 
-// Writes the bytes as the file's whole content. A file that cannot be
-// opened, or not be written in full (a full disk), is said so on standard
-// error; one cut short is removed, so that no partial picture or mesh stays.
-bool WriteWholeFile(const char *path, const std::vector<unsigned char> &bytes)
+// Writes the bytes as the file's whole content, or nothing (the output
+// writer leaves nothing of a file cut short); false after a message.
+bool WriteWholeFile(const std::string &path, const std::vector<unsigned char> &bytes)
 {
-  FILE *file = std::fopen(path, "wb");
-  if (!file) {
-    std::fprintf(stderr, "Cannot write %s: %s\n", path, std::strerror(errno));
+  OutputFile out(path);
+  if (!out.IsOpen()) {
+    std::fprintf(stderr, "Cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
   }
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0) written = false;
-  if (!written) {
-    std::fprintf(stderr, "Cannot write %s in full: the file is removed\n", path);
-    std::remove(path);
+  out.Bytes(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+  if (!out.Close()) {
+    std::fprintf(stderr, "Cannot write %s in full: the file is removed\n", path.c_str());
+    return false;
   }
-  return written;
+  return true;
 }
 
 Rgb TableColour(int entry)
@@ -301,12 +303,9 @@ std::vector<unsigned char> PlyBytes(const R3Mesh &mesh, const std::vector<Rgb> &
   return bytes;
 }
 
-void ReportStep(const char *what, const ElapsedTimer &timer)
+void ReportStep(ReportSink &reports, const std::string &what, const ElapsedTimer &timer)
 {
-  if (!print_verbose) return;
-  std::printf("%s ...\n", what);
-  std::printf("  Time = %.2f seconds\n", timer.Elapsed());
-  std::fflush(stdout);
+  if (reports.Verbose()) PrintMessage(reports, ReportStream::output, "%s ...\n  Time = %.2f seconds\n", what.c_str(), timer.Elapsed());
 }
 
 // What one picture's style is, from its options.
@@ -379,8 +378,9 @@ public:
   }
 
   // The mesh of the path, read unless it is the last one; its graph with
-  // edges and face areas. Fails after the reader's message.
-  const R3Mesh &Mesh(const std::string &path)
+  // edges and face areas. Fails after the reader's message (with the status
+  // the reader stops the programs with, when it does).
+  const R3Mesh &Mesh(const std::string &path, ConsoleReports &reports)
   {
     if (mesh && path == meshPath) return *mesh;
     Wait();
@@ -388,7 +388,11 @@ public:
     graph.reset();
     laidOut = false;
     meshPath.clear();
-    mesh.reset(LoadMesh(path.c_str()));
+    mesh = LoadMesh(path.c_str(), reports);
+    if (reports.Stopped()) {
+      mesh.reset();
+      Fail(reports.StopStatus());
+    }
     if (!mesh) Fail(-1);  // the reader has said why
     meshPath = path;
     const R3Mesh *read = mesh.get();
@@ -427,14 +431,15 @@ private:
 
 // Reads the segment file's ids for the mesh, as LoadSegmentedMesh reads
 // them; fails after its messages.
-std::vector<int> ReadIds(const std::string &meshPath, const std::string &segmentPath, int nfaces)
+std::vector<int> ReadIds(const std::string &meshPath, const std::string &segmentPath, int nfaces,
+                         ReportSink &reports)
 {
   ElapsedTimer timer;
   std::vector<int> ids;
   const SegmentIdsRead read = ReadSegmentIdList(segmentPath.c_str(), nfaces, ids);
-  if (!ReportSegmentIdsRead(read, meshPath.c_str(), segmentPath.c_str(), nfaces))
+  if (!ReportSegmentIdsRead(read, meshPath.c_str(), segmentPath.c_str(), nfaces, reports))
     Fail(read.status == SegmentIdsRead::CANNOT_OPEN ? 1 : -1);
-  if (print_verbose) PrintSegmentedMeshRead(meshPath.c_str(), segmentPath.c_str(), timer.Elapsed());
+  if (reports.Verbose()) ReportSegmentedMeshRead(meshPath.c_str(), segmentPath.c_str(), timer.Elapsed(), reports);
   return ids;
 }
 
@@ -443,20 +448,20 @@ std::vector<int> ReadIds(const std::string &meshPath, const std::string &segment
 // picture's name.
 void Run(const Options &options, Session &session, bool listed)
 {
+  ConsoleReports reports(options.verbose);
   session.Prepare(options);
-  const R3Mesh &mesh = session.Mesh(options.meshPath);
+  const R3Mesh &mesh = session.Mesh(options.meshPath, reports);
   const int nfaces = mesh.faces.NEntries();
   const MeshGraph &graph = session.Graph();
   // The segments BuildSegmentation groups, from the face areas the graph
   // already holds.
   ElapsedTimer timer;
   const std::unique_ptr<SegmentLabels> labels =
-    std::make_unique<SegmentLabels>(MakeSegmentLabels(graph.faceArea, ReadIds(options.meshPath, options.segmentPath, nfaces)));
-  if (print_verbose) {
+    std::make_unique<SegmentLabels>(MakeSegmentLabels(graph.faceArea, ReadIds(options.meshPath, options.segmentPath, nfaces, reports)));
+  if (reports.Verbose()) {
     std::string report;
     AppendSegmentationReport(report, timer.Elapsed(), *labels);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
+    reports.Message(ReportStream::output, report);
   }
 
   timer.Start();
@@ -464,13 +469,14 @@ void Run(const Options &options, Session &session, bool listed)
   scene.mesh = &mesh;
   double share = 0;
   if (!options.comparePath.empty()) {
-    const SegmentLabels other = MakeSegmentLabels(graph.faceArea, ReadIds(options.meshPath, options.comparePath, nfaces));
+    const SegmentLabels other =
+      MakeSegmentLabels(graph.faceArea, ReadIds(options.meshPath, options.comparePath, nfaces, reports));
     const std::vector<unsigned char> disagreeing =
       DisagreeingFaces(*labels, other, MatchSegments(graph.faceArea, *labels, other));
     share = DisagreeingShare(graph.faceArea, disagreeing);
     scene.faceColour.resize(nfaces);
     for (int f = 0; f < nfaces; f++) scene.faceColour[f] = disagreeing[f] ? DISAGREEING : AGREEING;
-    ReportStep(("Compared with " + options.comparePath).c_str(), timer);
+    ReportStep(reports, "Compared with " + options.comparePath, timer);
   } else {
     scene.faceColour = SegmentFaceColours(graph, *labels);
   }
@@ -481,18 +487,19 @@ void Run(const Options &options, Session &session, bool listed)
   R2Raster picture;
   std::string error;
   if (!painter.Draw(scene, StyleOf(options), picture, error)) Fail(-1, "Cannot draw the picture: " + error);
-  ReportStep(("Drew " + std::to_string(options.views.size()) + (options.views.size() == 1 ? " view" : " views")).c_str(), timer);
+  ReportStep(reports, "Drew " + std::to_string(options.views.size()) + (options.views.size() == 1 ? " view" : " views"),
+             timer);
 
   timer.Start();
   std::vector<unsigned char> png;
   if (!EncodePng(picture, png, error)) Fail(-1, "Cannot make the PNG picture: " + error);
-  if (!WriteWholeFile(options.picturePath.c_str(), png)) Fail(-1);
-  ReportStep(("Wrote " + options.picturePath).c_str(), timer);
+  if (!WriteWholeFile(options.picturePath, png)) Fail(-1);
+  ReportStep(reports, "Wrote " + options.picturePath, timer);
 
   if (!options.plyPath.empty()) {
     timer.Start();
-    if (!WriteWholeFile(options.plyPath.c_str(), PlyBytes(mesh, scene.faceColour, *labels))) Fail(-1);
-    ReportStep(("Wrote " + options.plyPath).c_str(), timer);
+    if (!WriteWholeFile(options.plyPath, PlyBytes(mesh, scene.faceColour, *labels))) Fail(-1);
+    ReportStep(reports, "Wrote " + options.plyPath, timer);
   }
   if (!options.comparePath.empty()) {
     if (listed) std::printf("%g\t%s\n", share, options.picturePath.c_str());
@@ -563,7 +570,10 @@ void EndQuickly(int status)
 
 int main(int argc, char **argv)
 {
-  AnswerStandardOptions(argc, argv, program_info);
+  // Help and version before anything else; "-compare --help" names a file.
+  CommandLine valued;
+  for (const char *word : {"-views", "-size", "-compare", "-ply", "-jobs"}) valued.Value(word, [](const char *) {});
+  if (AnswerHelpOrVersion(valued.FindHelpOrVersion(argc, argv), program_info)) return 0;
   const std::vector<std::string> words(argv + 1, argv + argc);
   // Mesa's renderer learns its thread count before any thread starts.
   OffscreenContext::ChooseRendererThreads();

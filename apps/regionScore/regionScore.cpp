@@ -1,149 +1,154 @@
 // regionScore: compares N segmentations of one mesh pairwise and writes the
 // consistency error, Hamming distance, Rand index and cut discrepancy of
 // every pair into one result file per measure.
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
+#include <initializer_list>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
 #include <mora/JoinPath.h>
 #include <mora/LeadingInt.h>
 #include <mora/MeshGraph.h>
+#include <mora/OutputFile.h>
 #include <mora/ScorePairs.h>
 #include <mora/SegmentationGroup.h>
-#include <mora/StandardOptions.h>
 
+#include "CommandLine.h"
+#include "ConsoleReports.h"
 
 using namespace mora;
 
 namespace {
 
-bool all_measures = true;
-bool run_ce = false, run_hd = false, run_ri = false, run_cd = false;
-const char *fnMesh = nullptr;
-const char *dirIn = nullptr;
-const char *dirOut = nullptr;
-const char *modelId = nullptr;
-int nSegs = 0;
+// The command line.
+struct Options {
+  bool verbose = false;
+  bool allMeasures = true;
+  MeasureSelection measures{false, false, false, false};
+  const char *fnMesh = nullptr;
+  const char *dirIn = nullptr;
+  const char *dirOut = nullptr;
+  const char *modelId = nullptr;
+  int nSegs = 0;
+};
 
-[[noreturn]] void InvalidArgument(const char *arg)
+// The options, or the status the program ends with (its message printed).
+bool ParseArgs(int argc, char **argv, const ProgramInfo &info, Options &options, int &status)
 {
-  std::fprintf(stderr, "Invalid program argument: %s", arg);
-  std::exit(1);
-}
-
-bool ParseArgs(int argc, char **argv)
-{
-  if (argc < 2) {
-    std::printf("Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n");
-    std::exit(0);
-  }
-  const char **positional[] = {&fnMesh, &dirIn, &dirOut, &modelId};
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    if (arg[0] == '-') {
-      if (!std::strcmp(arg, "-v")) print_verbose = 1;
-      else if (!std::strcmp(arg, "-all")) all_measures = true;
-      else if (!std::strcmp(arg, "-CE")) run_ce = true, all_measures = false;
-      else if (!std::strcmp(arg, "-HD")) run_hd = true, all_measures = false;
-      else if (!std::strcmp(arg, "-RI")) run_ri = true, all_measures = false;
-      else if (!std::strcmp(arg, "-CD")) run_cd = true, all_measures = false;
-      else InvalidArgument(arg);
-      continue;
-    }
-    bool placed = false;
-    for (const char **setting : positional) {
-      if (!*setting) {
-        *setting = arg;
-        placed = true;
-        break;
-      }
-    }
-    if (placed) continue;
-    if (nSegs != 0) InvalidArgument(arg);
-    nSegs = LeadingInt(arg);
-  }
-  if (!fnMesh || !dirIn || !dirOut) {
-    std::fprintf(stderr, "Please specify the input, ref, and stat files!\n");
+  status = 0;
+  auto only = [&options](bool MeasureSelection::*measure) {
+    return [&options, measure] {
+      options.measures.*measure = true;
+      options.allMeasures = false;
+    };
+  };
+  const char **positional[] = {&options.fnMesh, &options.dirIn, &options.dirOut, &options.modelId};
+  CommandLine line;
+  line.Flag("-v", options.verbose)
+      .Flag("-all", options.allMeasures)
+      .Flag("-CE", only(&MeasureSelection::consistencyError))
+      .Flag("-HD", only(&MeasureSelection::hammingDistance))
+      .Flag("-RI", only(&MeasureSelection::randIndex))
+      .Flag("-CD", only(&MeasureSelection::cutDiscrepancy))
+      .Positional([&](const char *word) {
+        for (const char **setting : positional) {
+          if (!*setting) {
+            *setting = word;
+            return true;
+          }
+        }
+        if (options.nSegs != 0) return false;
+        options.nSegs = LeadingInt(word);
+        return true;
+      });
+  const CommandLine::Result result =
+      line.Start(argc, argv, info, 2, "Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n");
+  if (result.kind != CommandLine::Result::OK) {
+    if (result.Refused()) status = 1;
     return false;
   }
-  if (nSegs < 2) {
-    std::fprintf(stderr, "No enough files to evaluate!\n");
-    std::exit(5);
+  if (!options.fnMesh || !options.dirIn || !options.dirOut) {
+    std::fprintf(stderr, "Please specify the input, ref, and stat files!\n");
+    status = 1;
+    return false;
   }
-  if (all_measures) run_ce = run_hd = run_ri = run_cd = true;
+  if (options.nSegs < 2) {
+    std::fprintf(stderr, "No enough files to evaluate!\n");
+    status = 5;
+    return false;
+  }
+  if (options.allMeasures) options.measures = MeasureSelection();
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-void Write(std::ostream &out, const ConsistencyError &r) { out << r.GCE << "\t" << r.LCE << "\t" << r.GCEa << "\t" << r.LCEa << "\n"; }
-void Write(std::ostream &out, const HammingDistance &r)
+// The numbers of a line, tab-separated, in the streams' default format.
+void Line(OutputFile &out, std::initializer_list<double> values)
 {
-  out << r.HammingDistance << "\t" << r.MissingRate << "\t" << r.FalseAlarmRate << "\n";
-  // The same pair seen from the second segmentation's side.
-  out << r.HammingDistance << "\t" << r.FalseAlarmRate << "\t" << r.MissingRate << "\n";
+  const char *separator = "";
+  for (double value : values) {
+    out.Text(separator);
+    out.Number(value);
+    separator = "\t";
+  }
+  out.Char('\n');
 }
-void Write(std::ostream &out, const RandIndex &r) { out << r.value << "\n"; }
-void Write(std::ostream &out, const CutDiscrepancy &r) { out << r.value << "\n"; }
+
+void Write(OutputFile &out, const ConsistencyError &r) { Line(out, {r.GCE, r.LCE, r.GCEa, r.LCEa}); }
+void Write(OutputFile &out, const HammingDistance &r)
+{
+  Line(out, {r.HammingDistance, r.MissingRate, r.FalseAlarmRate});
+  // The same pair seen from the second segmentation's side.
+  Line(out, {r.HammingDistance, r.FalseAlarmRate, r.MissingRate});
+}
+void Write(OutputFile &out, const RandIndex &r) { Line(out, {r.value}); }
+void Write(OutputFile &out, const CutDiscrepancy &r) { Line(out, {r.value}); }
 
 // Writes one result file in full, or reports it; a file that was opened
-// but could not be completed (a full disk) is removed, so that no empty or
-// partial result stays behind. False when the file is not written.
+// but could not be completed (a full disk) leaves nothing behind
+// (OutputFile), so that no empty or partial result stays. False when the
+// file is not written.
 template <class Result>
-bool DumpResults(const std::vector<PairScores> &pairs, std::optional<Result> PairScores::*result, const char *name,
-                 const char *dumped)
+bool DumpResults(const Options &options, const std::vector<PairScores> &pairs, std::optional<Result> PairScores::*result,
+                 const char *name, const char *dumped)
 {
-  const std::string path = JoinPath(dirOut, modelId, std::string(".") + name);
-  std::ofstream out(path, std::ios::out | std::ios::trunc);
-  const bool opened = static_cast<bool>(out);
-  if (opened) {
-    for (const PairScores &scores : pairs) Write(out, *(scores.*result));
-    out.close();
-  }
-  const bool written = opened && static_cast<bool>(out);
+  OutputFile out(JoinPath(options.dirOut, options.modelId, std::string(".") + name));
+  const bool opened = out.IsOpen();
+  for (const PairScores &scores : pairs) Write(out, *(scores.*result));
+  const bool written = opened && out.Close();
   if (!written) std::fprintf(stderr, "Cannot dump the %s results\n", name);
-  if (opened && !written) {
-    std::remove(path.c_str());
-    std::fprintf(stderr, "Removed the incomplete file %s\n", path.c_str());
-  }
-  if (print_verbose) std::printf("%s\n", dumped);
+  if (opened && !written) std::fprintf(stderr, "Removed the incomplete file %s\n", out.Path().c_str());
+  if (options.verbose) std::printf("%s\n", dumped);
   return written;
 }
 
-// The whole run after parsing; false when a result file could not be
-// written (every file is still tried).
-bool EvaluateGroup()
+// The whole run after parsing: the status the program ends with (1 when a
+// result file could not be written; every file is still tried).
+int EvaluateGroup(const Options &options)
 {
   ElapsedTimer timer;
-  const int n = nSegs;
-  if (print_verbose) std::cout << "Reading in " << n << " meshs from " << dirIn << "...\n";
+  const int n = options.nSegs;
+  ConsoleReports reports(options.verbose);
+  if (options.verbose) std::printf("Reading in %d meshs from %s...\n", n, options.dirIn);
 
   // One mesh for the run; each segmentation keeps only its face labels.
   // Loading stops at the first file that fails, so a far too large count
   // fails at its first missing file instead of at an allocation.
-  SegmentationGroup group = LoadSegmentationGroup(fnMesh, dirIn, modelId, n);
+  SegmentationGroup group = LoadSegmentationGroup(options.fnMesh, options.dirIn, options.modelId, n, reports);
+  if (reports.Stopped()) return reports.StopStatus();
   // The loader has said why a segment file could not be opened.
-  if (group.failure == SegmentationGroup::UNOPENED) std::exit(1);
+  if (group.failure == SegmentationGroup::UNOPENED) return 1;
   if (group.failure == SegmentationGroup::UNREADABLE) {
     std::fprintf(stderr, "Cannot read mesh %s\n", group.paths.back().c_str());
-    std::exit(1);
+    return 1;
   }
   if (group.failure == SegmentationGroup::NO_SEGMENTATION) {
     std::fprintf(stderr, "Cannot create segmentation for %s\n", group.paths.back().c_str());
-    std::exit(1);
+    return 1;
   }
 
-  if (print_verbose) {
+  if (options.verbose) {
     std::printf("All meshes read in!\n");
     std::printf("  Time = %.2f seconds\n", timer.Elapsed());
     std::fflush(stdout);
@@ -153,14 +158,12 @@ bool EvaluateGroup()
   // Each pair is scored on its own, from data that no pair writes: pairs run
   // on all threads, and their reports and results are put out in pair order,
   // so every thread count gives the same bytes.
+  const MeasureSelection &measures = options.measures;
   const MeshGraph mesh(*group.mesh, MeshGraph::FACE_AREAS | MeshGraph::EDGES |
-                                        (run_cd ? MeshGraph::VERTEX_EDGES | MeshGraph::MEAN_CENTROID_DISTANCE : 0u));
-  MeasureSelection measures;
-  measures.consistencyError = run_ce;
-  measures.hammingDistance = run_hd;
-  measures.randIndex = run_ri;
-  measures.cutDiscrepancy = run_cd;
-  const std::vector<PairScores> pairs = ScorePairs(mesh, group.segmentations, measures, print_verbose != 0);
+                                        (measures.cutDiscrepancy
+                                             ? MeshGraph::VERTEX_EDGES | MeshGraph::MEAN_CENTROID_DISTANCE
+                                             : 0u));
+  const std::vector<PairScores> pairs = ScorePairs(mesh, group.segmentations, measures, options.verbose);
   for (const PairScores &scores : pairs) {
     std::fputs(scores.report.c_str(), stdout);
     if (scores.cdFailed) {
@@ -169,23 +172,23 @@ bool EvaluateGroup()
       std::fprintf(stderr, "Unable to allocate vertex data\n");
       std::fprintf(stderr, "Cannot compute the cut discrepancy of %s and %s\n", group.paths[scores.first].c_str(),
                    group.paths[scores.second].c_str());
-      std::exit(1);
+      return 1;
     }
   }
 
-  if (print_verbose) {
+  if (options.verbose) {
     std::printf("All evaluations finished!\n");
     std::printf("  Time = %.2f seconds\n", timer.Elapsed());
     std::fflush(stdout);
   }
 
   bool all_written = true;
-  if (run_ce) all_written &= DumpResults(pairs, &PairScores::ce, "CE", "CE results dumped!");
-  if (run_hd) all_written &= DumpResults(pairs, &PairScores::hd, "HD", "HD results dumped");
-  if (run_ri) all_written &= DumpResults(pairs, &PairScores::ri, "RI", "RI results dumped");
-  if (run_cd) all_written &= DumpResults(pairs, &PairScores::cd, "CD", "CD results dumped");
+  if (measures.consistencyError) all_written &= DumpResults(options, pairs, &PairScores::ce, "CE", "CE results dumped!");
+  if (measures.hammingDistance) all_written &= DumpResults(options, pairs, &PairScores::hd, "HD", "HD results dumped");
+  if (measures.randIndex) all_written &= DumpResults(options, pairs, &PairScores::ri, "RI", "RI results dumped");
+  if (measures.cutDiscrepancy) all_written &= DumpResults(options, pairs, &PairScores::cd, "CD", "CD results dumped");
   std::fflush(stdout);
-  return all_written;
+  return all_written ? 0 : 1;
 }
 
 const ProgramInfo program_info = {
@@ -212,8 +215,8 @@ const ProgramInfo program_info = {
 
 int main(int argc, char **argv)
 {
-  AnswerStandardOptions(argc, argv, program_info);
-  if (!ParseArgs(argc, argv)) return 1;
-  // A result file that cannot be written fails the run.
-  return EvaluateGroup() ? 0 : 1;
+  Options options;
+  int status = 0;
+  if (!ParseArgs(argc, argv, program_info, options, status)) return status;
+  return EvaluateGroup(options);
 }

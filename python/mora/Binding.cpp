@@ -110,7 +110,7 @@ std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<py::object>
     arrays.push_back(LabelArray(labelings[k], mesh, ("labels " + std::to_string(k)).c_str()));
 
   py::gil_scoped_release release;
-  ReportCapture capture;
+  FatalReportsThrow fatal;
   const MeshGraph &graph = mesh.Graph();
   std::vector<SegmentLabels> groups(arrays.size());
   ParallelFor(static_cast<int>(arrays.size()), [&](int k) { groups[k] = GroupLabels(arrays[k], graph); });

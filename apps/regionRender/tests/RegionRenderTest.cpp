@@ -22,9 +22,15 @@
 #include <mora/Segmentation.h>
 
 #include "PngImage.h"
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+// What the library reads says what it says, as the programs say it.
+ConsoleReports printed;
+}  // namespace
 
 namespace {
 
@@ -62,7 +68,7 @@ struct Subject {
   SegmentLabels labels;
   std::vector<R3Vector> normal;  // every face's unit normal
 
-  Subject(const std::string &meshPath, const std::vector<int> &faceIds) : mesh(LoadMesh(meshPath.c_str())), ids(faceIds)
+  Subject(const std::string &meshPath, const std::vector<int> &faceIds) : mesh(LoadMesh(meshPath.c_str(), printed)), ids(faceIds)
   {
     EXPECT_EQ(static_cast<int>(ids.size()), mesh->faces.NEntries());
     labels = MakeSegmentLabels(FaceAreas(*mesh), ids);
@@ -236,7 +242,7 @@ TEST(RegionRender, EveryPixelShowsTheColourOfTheSegmentOfTheFaceDrawnThere)
     ASSERT_EQ(image.width, c.width);
     ASSERT_EQ(image.height, c.height);
 
-    const int nfaces = std::unique_ptr<R3Mesh>(LoadMesh(c.mesh.c_str()))->faces.NEntries();
+    const int nfaces = LoadMesh(c.mesh.c_str(), printed)->faces.NEntries();
     const Subject subject(c.mesh, ReadIds(c.seg, nfaces));
     const FaceMap map = DrawFaceIds(*subject.mesh, c.views, c.width, c.height);
     const std::vector<Rgb> faceColour = ColoursBySegment(subject, subject.SegmentColours());
@@ -352,8 +358,8 @@ TEST(RegionRender, PlyHoldsTheFacesWithTheirColoursAndSegmentIds)
   const std::string mesh = DataPath("hand.off"), seg = DataPath("hand_1.seg");
   const ProgramResult run = Render({mesh, seg, scratch / "hand.png", "-ply", scratch / "hand.ply"});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::unique_ptr<R3Mesh> original(LoadMesh(mesh.c_str()));
-  std::unique_ptr<R3Mesh> written(LoadMesh((scratch / "hand.ply").c_str()));
+  std::unique_ptr<R3Mesh> original = LoadMesh(mesh.c_str(), printed);
+  std::unique_ptr<R3Mesh> written = LoadMesh((scratch / "hand.ply").c_str(), printed);
   ASSERT_TRUE(written);
   ASSERT_EQ(written->vertices.NEntries(), original->vertices.NEntries());
   ASSERT_EQ(written->faces.NEntries(), original->faces.NEntries());

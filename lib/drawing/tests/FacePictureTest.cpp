@@ -11,9 +11,15 @@
 #include <mora/FacePicture.h>
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+// What the library reads says what it says, as the programs say it.
+ConsoleReports printed;
+}  // namespace
 
 TEST(FacePicture, ViewsTileInReadingOrder)
 {
@@ -116,7 +122,7 @@ TEST(FacePicture, BothSidesOfAFaceAreLitFromTheViewer)
 
 TEST(FacePicture, LeavingOutFacesThatCoverNoPixelCentreChangesNoPixel)
 {
-  std::unique_ptr<R3Mesh> mesh(LoadMesh(DataPath("blub_open.off").c_str()));
+  std::unique_ptr<R3Mesh> mesh = LoadMesh(DataPath("blub_open.off").c_str(), printed);
   ASSERT_TRUE(mesh);
   FacePictureScene scene;
   scene.mesh = mesh.get();

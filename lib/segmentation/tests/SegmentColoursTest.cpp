@@ -13,9 +13,15 @@
 #include <mora/SegmentColours.h>
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+// What the library reads says what it says, as the programs say it.
+ConsoleReports printed;
+}  // namespace
 
 namespace {
 
@@ -92,9 +98,9 @@ TEST(SegmentColours, TouchingSegmentsOfRealMeshesAreTheirSharedEdgesAndGetColour
   } inputs[] = {{"spot.off", "spot_1.seg"}, {"spot.off", "spot_2.seg"}, {"hand.off", "hand_1.seg"}};
   for (const auto &input : inputs) {
     SCOPED_TRACE(input.seg);
-    std::unique_ptr<R3Mesh> mesh(LoadSegmentedMesh(DataPath(input.mesh).c_str(), DataPath(input.seg).c_str()));
+    std::unique_ptr<R3Mesh> mesh = LoadSegmentedMesh(DataPath(input.mesh).c_str(), DataPath(input.seg).c_str(), printed);
     ASSERT_TRUE(mesh);
-    std::unique_ptr<SegmentLabels> labels = BuildSegmentation(*mesh);
+    std::unique_ptr<SegmentLabels> labels = BuildSegmentation(*mesh, printed);
     const int n = labels->NSegments();
     // The pairs from the mesh's own edge records.
     std::set<std::pair<int, int>> expected;

@@ -16,9 +16,15 @@
 #include <mora/SegmentMatching.h>
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+// What the library reads says what it says, as the programs say it.
+ConsoleReports printed;
+}  // namespace
 
 namespace {
 
@@ -76,7 +82,7 @@ struct LabelledMesh {
 LabelledMesh Load(const char *meshName, const char *segName)
 {
   LabelledMesh loaded;
-  loaded.mesh.reset(LoadMesh(DataPath(meshName).c_str()));
+  loaded.mesh = LoadMesh(DataPath(meshName).c_str(), printed);
   loaded.faceArea = FaceAreas(*loaded.mesh);
   EXPECT_EQ(ReadSegmentIdList(DataPath(segName).c_str(), loaded.mesh->faces.NEntries(), loaded.ids).status,
             SegmentIdsRead::OK);
