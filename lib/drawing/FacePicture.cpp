@@ -255,14 +255,33 @@ void LoadCamera(const OrthoCamera &camera, const R3Point &origin)
 constexpr int KEEP_CHUNK = 1 << 16;
 using KeptCorners = std::vector<std::vector<GLuint>>;
 
+// Whether the point (x, y) lies in the triangle widened by spare: within
+// spare of the inner side of each edge, the triangle taken either way round
+// (so a triangle of no area keeps the points within spare of it). An edge of
+// no length constrains nothing.
+bool InWidenedTriangle(const double (&px)[3], const double (&py)[3], double x, double y, double spare)
+{
+  bool inside[2] = {true, true};
+  for (int k = 0; k < 3; k++) {
+    const int next = (k + 1) % 3;
+    const double ex = px[next] - px[k], ey = py[next] - py[k];
+    const double length = std::sqrt(ex * ex + ey * ey);
+    if (!(length > 0)) continue;
+    const double side = (ex * (y - py[k]) - ey * (x - px[k])) / length;
+    inside[0] = inside[0] && side >= -spare;
+    inside[1] = inside[1] && side <= spare;
+  }
+  return inside[0] || inside[1];
+}
+
 // GL draws a fragment of a triangle only at a pixel centre (x + 0.5,
-// y + 0.5) of the viewport inside it, so a face whose box on the screen
-// holds no pixel centre draws nothing at all, and leaving it out changes no
-// pixel. On a mesh of millions of faces most faces are that small, and
-// GL's work goes with the faces it is given. The box is widened by an
-// eighth of a pixel, far more than GL's float arithmetic and its snapping
-// of corners to 1/256 pixel can move a corner, so no face that GL would
-// draw is ever left out.
+// y + 0.5) of the viewport inside it, so a face with no pixel centre inside
+// draws nothing at all, and leaving it out changes no pixel. On a mesh of
+// millions of faces most faces are that small, and GL's work goes with the
+// faces it is given. The test is widened by an eighth of a pixel, far more
+// than GL's float arithmetic and its snapping of corners to 1/256 pixel can
+// move a corner, so no face that GL would draw is ever left out; a face
+// whose box holds more than 16 pixel centres is kept untested.
 void KeepCoveringFaces(const Corner *corners, int begin, int end, const OrthoCamera &camera, const R3Point &origin,
                        int width, int height, std::vector<GLuint> &kept)
 {
@@ -273,15 +292,13 @@ void KeepCoveringFaces(const Corner *corners, int begin, int end, const OrthoCam
   const R3Vector rx = camera.right * sx, ry = camera.up * sy;
   for (int f = begin; f < end; f++) {
     const Corner *c = corners + static_cast<size_t>(f) * 3;
-    double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
+    double px[3], py[3];
     for (int k = 0; k < 3; k++) {
-      const double x = x0 + rx.x * c[k].position[0] + rx.y * c[k].position[1] + rx.z * c[k].position[2];
-      const double y = y0 + ry.x * c[k].position[0] + ry.y * c[k].position[1] + ry.z * c[k].position[2];
-      xmin = std::min(xmin, x);
-      xmax = std::max(xmax, x);
-      ymin = std::min(ymin, y);
-      ymax = std::max(ymax, y);
+      px[k] = x0 + rx.x * c[k].position[0] + rx.y * c[k].position[1] + rx.z * c[k].position[2];
+      py[k] = y0 + ry.x * c[k].position[0] + ry.y * c[k].position[1] + ry.z * c[k].position[2];
     }
+    const double xmin = std::min({px[0], px[1], px[2]}), xmax = std::max({px[0], px[1], px[2]});
+    const double ymin = std::min({py[0], py[1], py[2]}), ymax = std::max({py[0], py[1], py[2]});
     // The first and last pixel centres within the widened box, in the
     // viewport. A corner that is not a number keeps its face, for GL to
     // judge.
@@ -290,6 +307,10 @@ void KeepCoveringFaces(const Corner *corners, int begin, int end, const OrthoCam
     const double bottom = std::max(std::ceil(ymin - spare - 0.5), 0.0);
     const double top = std::min(std::floor(ymax + spare - 0.5), height - 1.0);
     if (left > right || bottom > top) continue;
+    bool covers = (right - left + 1) * (top - bottom + 1) > 16;
+    for (double y = bottom; !covers && y <= top; y++)
+      for (double x = left; !covers && x <= right; x++) covers = InWidenedTriangle(px, py, x + 0.5, y + 0.5, spare);
+    if (!covers) continue;
     const GLuint first = static_cast<GLuint>(f) * 3;
     kept.insert(kept.end(), {first, first + 1, first + 2});
   }
@@ -387,6 +408,8 @@ bool FacePicturePainter::Prepare(const std::vector<PictureView> &views, int widt
     triangle[k].colour[3] = 255;
   }
   const GLfloat line[6] = {-0.5f, 0, 0, 0.5f, 0, 0};
+  // Drawn as Draw draws faces, by their corners' indices.
+  const KeptCorners warmUp = {{0, 1, 2}};
   for (const PictureTile &tile : made->tiles) {
     made->contexts.push_back(OffscreenContext::Create(tile.width, tile.height, error));
     OffscreenContext *context = made->contexts.back().get();
@@ -397,7 +420,7 @@ bool FacePicturePainter::Prepare(const std::vector<PictureView> &views, int widt
     unit.up = R3Vector(0, 1, 0);
     unit.back = R3Vector(0, 0, 1);
     LoadCamera(unit, unit.centre);
-    DrawCornersAndLines(style, triangle, 3, nullptr, line, 2);
+    DrawCornersAndLines(style, triangle, 3, &warmUp, line, 2);
     OffscreenContext::Release();
   }
   prepared = std::move(made);

@@ -83,9 +83,9 @@ struct PictureStyle {
   bool lines = false;    // lines are drawn over the faces
   Rgb lineColour{0, 0, 0};
   float lineWidth = 1;   // in pixels
-  // Off: faces whose box on the screen holds no pixel centre are left out
-  // before GL sees them, which changes no pixel (they draw nothing) but
-  // spares GL most faces of a big mesh. On: GL is given every face.
+  // Off: faces with no pixel centre inside are left out before GL sees
+  // them, which changes no pixel (they draw nothing) but spares GL most
+  // faces of a big mesh. On: GL is given every face.
   bool allFaces = false;
 };
 

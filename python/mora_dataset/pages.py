@@ -440,7 +440,8 @@ def model_page(model, human, measure, measures, three, problems):
     humans, algorithms = model.humans(), model.algorithms()
     body = ['<p><a href="../../index.html">&larr; all models</a></p>',
             f"<h1>{escape(model.name)}</h1>",
-            f'<p class="note">Category {escape(model.category or "none")}; mesh {escape(model.mesh)}.</p>',
+            f'<p class="note">Category {escape(model.category or "none")}; mesh '
+            f'<span title="{escape(model.mesh)}">{escape(os.path.basename(model.mesh))}</span>.</p>',
             "<h2>Segmentations</h2>"]
     for s in model.segmentations:
         caption = escape(s.label)

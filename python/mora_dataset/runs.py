@@ -112,7 +112,7 @@ def run(args):
         task_list = tasklist.stats_tasks(dataset, program, args.selected)
     task_file = os.path.join(work, f"{args.command}-tasks.json")
     engines.write_task_file(task_file, work, task_list, args.threads, human=dataset.human,
-                            dataset=os.path.abspath(args.dataset))
+                            dataset=args.dataset)
     pending = [i for i, task in enumerate(task_list) if not tasklist.is_complete(work, task)]
     print(f"mora-dataset {args.command}: {len(task_list)} tasks, {len(task_list) - len(pending)} complete, "
           f"running {len(pending)} on the {args.engine} engine", file=sys.stderr, flush=True)

@@ -451,3 +451,61 @@ TEST(RegionRender, WrongArgumentsAndUnreadableFilesGetTheirMessagesAndStatuses)
   }
   EXPECT_TRUE(ReadFile(scratch / "spot_1.ply") == before);
 }
+
+TEST(RegionRender, AListOfRunsMakesThePicturesOfTheRunsOneByOne)
+{
+  ScratchDir scratch;
+  const std::string spot = DataPath("spot.off"), hand = DataPath("hand.off");
+  const std::string one = DataPath("spot_1.seg"), two = DataPath("spot_2.seg");
+  // The runs one by one.
+  const std::vector<std::vector<std::string>> runs = {
+    {spot, one, scratch / "a.png", "-cuts"},
+    {spot, two, scratch / "b.png", "-compare", one, "-ply", scratch / "b.ply"},
+    {spot, scratch / "missing.seg", scratch / "c.png"},
+    {hand, DataPath("hand_1.seg"), scratch / "d.png", "-views", "front"},
+  };
+  std::vector<std::string> expected;
+  for (size_t k = 0; k < runs.size(); k++) {
+    std::vector<std::string> args = runs[k];
+    for (const char *option : {"-views", "2", "-size", "200x120"}) args.insert(args.end() - (k == 3 ? 2 : 0), option);
+    const ProgramResult run = Render(args);
+    EXPECT_EQ(run.status, k == 2 ? 1 : 0) << run.err;
+    for (const std::string &word : args) {
+      if (word.size() > 4 && (word.substr(word.size() - 4) == ".png" || word.substr(word.size() - 4) == ".ply")) {
+        expected.push_back(FileExists(word) ? ReadFile(word) : "");
+        std::remove(word.c_str());
+      }
+    }
+  }
+  // The same runs as the lines of a list, the size and views given once;
+  // the last line's own views win. A line that fails does not stop the rest.
+  std::string list = "# pictures of spot and hand\n";
+  for (const std::vector<std::string> &words : runs) {
+    for (size_t k = 0; k < words.size(); k++) list += (k ? "\t" : "") + words[k];
+    list += "\n";
+  }
+  WriteFile(scratch / "list.txt", list);
+  const ProgramResult run = Render({"-jobs", scratch / "list.txt", "-views", "2", "-size", "200x120", "-v"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "regionRender: 1 of the 4 lines of " + (scratch / "list.txt") + " failed\n");
+  std::vector<std::string> made;
+  for (const char *name : {"a.png", "b.png", "b.ply", "c.png", "d.png"})
+    made.push_back(FileExists(scratch / name) ? ReadFile(scratch / name) : "");
+  EXPECT_TRUE(made == expected);
+  // Each mesh is read once for the lines in a row that name it; the share
+  // goes with its picture's name.
+  int reads = 0;
+  for (size_t at = run.out.find("Read mesh from "); at != std::string::npos; at = run.out.find("Read mesh from ", at + 1))
+    reads += run.out.compare(at, 15 + spot.size() + 4, "Read mesh from " + spot + " ...") == 0 ||
+             run.out.compare(at, 15 + hand.size() + 4, "Read mesh from " + hand + " ...") == 0;
+  EXPECT_EQ(reads, 2) << run.out;
+  EXPECT_NE(run.out.find("Cannot read seg info from " + (scratch / "missing.seg") + "\n"), std::string::npos);
+  EXPECT_NE(run.out.find("0.0475503\t" + (scratch / "b.png") + "\n"), std::string::npos) << run.out;
+
+  const ProgramResult unreadable = Render({"-jobs", scratch / "none.txt"});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.err, "Cannot read the list " + (scratch / "none.txt") + ": No such file or directory\n");
+  const ProgramResult both = Render({spot, one, scratch / "e.png", "-jobs", scratch / "list.txt"});
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.err, "With -jobs the meshes, segment files and pictures come from " + (scratch / "list.txt") + "\n");
+}
