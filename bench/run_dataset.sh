@@ -4,12 +4,17 @@
 # region-grown segmentations: 3 human files and 1 algorithm file a model,
 # 800 regionScore tasks). Prints the engine's wall time over the programs' own
 # run times (summed over the tasks, as timed around each program in the same
-# run) divided by the cores used; target <= 1.25. Then, after each score run,
-# mora-dataset report of it (its pictures drawn by regionRender, three.js for
-# the 3D views), its wall time against the score run's whole command; target
-# <= 0.5. Best of three runs each.
+# run) divided by the cores used; target <= 1.25. Best of three runs. After
+# each score run, mora-dataset report of it (its pictures drawn by
+# regionRender, three.js for the 3D views), its wall time against the score
+# run's whole command; target <= 0.5.
+# Then the slurm engine on a one-node Slurm of as many CPUs with the default
+# grouping, the same ratio (target <= 1.5), and 1,000 tiny tasks on it against
+# the local engine (target <= 2): see dataset_engines.py.
 set -euo pipefail
 : "${MORA_BENCH_BUILD:?run through bench/run}" "${MORA_BENCH_DATA:?}"
+# No byte-code files in the source tree from the runner and its workers.
+export PYTHONDONTWRITEBYTECODE=1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 bench=$MORA_BENCH_BUILD/bench
@@ -71,3 +76,19 @@ PY
 done
 echo "local engine wall / (programs' own time / cores), best of 3: $best (target <= 1.25)"
 echo "report wall / score command wall, best of 3: $best_report (target <= 0.5)"
+
+# 1,000 tiny tasks: 200 copies of the 12-face cube with two human and two
+# algorithm segmentations each (4 pairs and a baseline a model).
+tiny=$MORA_BENCH_DATA/tiny
+if [ ! -s "$tiny/segs/b/c199.seg" ]; then
+  rm -rf "$tiny"
+  mkdir -p "$tiny/meshes" "$tiny/segs/human" "$tiny/segs/a" "$tiny/segs/b"
+  for m in $(seq 0 199); do
+    ln -s "$root/tests/data/cube.off" "$tiny/meshes/c$m.off"
+    printf '0\n%.0s' $(seq 12) >"$tiny/segs/human/c${m}_0.seg"
+    printf '0\n0\n0\n0\n0\n0\n1\n1\n1\n1\n1\n1\n' >"$tiny/segs/human/c${m}_1.seg"
+    printf '0\n1\n%.0s' $(seq 6) >"$tiny/segs/a/c$m.seg"
+    printf '0\n0\n1\n1\n2\n2\n%.0s' 1 2 >"$tiny/segs/b/c$m.seg"
+  done
+fi
+/usr/bin/python3 "$here/dataset_engines.py" "$root" "$data" "$cores" "$MORA_BENCH_BUILD" "$tiny"

@@ -93,14 +93,19 @@ class Model:
         return [s for s in self.segmentations if not s.human]
 
 
-def read_run(out):
-    """The models of the run in OUT, in the task file's order, with their
-    segmentations and scores; the human source's name; the data set."""
+def read_run(out, run=None, dataset=None):
+    """The models of the run in OUT, in the order of its tasks, with their
+    segmentations and scores; the human source's name; the data set. The
+    tasks and human source are `run` when given, else those of OUT's task
+    file."""
     task_file = os.path.join(out, "work", "score-tasks.json")
-    if not os.path.isfile(task_file) or not os.path.isfile(os.path.join(out, "scores.csv")):
+    if (run is None and not os.path.isfile(task_file)) or not os.path.isfile(os.path.join(out, "scores.csv")):
         raise ReportError(f"no score run in {out} (run mora-dataset score with --out {out} first)")
-    with open(task_file) as stream:
-        data = json.load(stream)
+    if run is None:
+        with open(task_file) as stream:
+            data = json.load(stream)
+    else:
+        data = dict(tasks=run[0], human=run[1], dataset=dataset)
     human = data.get("human", "human")
     models, humans, algorithms = {}, {}, {}
     for task in data["tasks"]:
@@ -151,19 +156,31 @@ def source_value(model, source, measure):
 def render_jobs(models, folder, scratch):
     """The regionRender lines of the models' pictures: every segmentation in
     its colours (with a PLY file whose face colours the 3D view takes), and
-    every algorithm file's disagreement with the first human file."""
-    lines = []
+    every algorithm file's disagreement with the first human file. A picture
+    whose files are not all regular files (a pipe would keep regionRender
+    waiting for ever) is left out: the reason, by picture path."""
+    lines, skipped = [], {}
+
+    def add(model, words, inputs):
+        why = tasklist.irregular_input(dict(mesh=model.mesh, files=inputs))
+        if any(character in word for word in words for character in "\t\n\r"):
+            why = "a file name holds a tab or a line break, which a list of regionRender runs cannot"
+        if why:
+            skipped[words[2]] = why
+        else:
+            lines.append((model, words))
+
     for model in models:
         pictures = os.path.join(folder, "models", model.folder)
         os.makedirs(pictures, exist_ok=True)
         humans = model.humans()
         for s in model.segmentations:
-            lines.append((model, [model.mesh, s.path, os.path.join(pictures, s.picture), "-cuts",
-                                  "-ply", os.path.join(scratch, f"{model.folder}-{s.index}.ply")]))
+            add(model, [model.mesh, s.path, os.path.join(pictures, s.picture), "-cuts",
+                        "-ply", os.path.join(scratch, f"{model.folder}-{s.index}.ply")], [s.path])
             if not s.human and humans:
-                lines.append((model, [model.mesh, humans[0].path, os.path.join(pictures, s.map),
-                                      "-compare", s.path]))
-    return lines
+                add(model, [model.mesh, humans[0].path, os.path.join(pictures, s.map), "-compare", s.path],
+                    [humans[0].path, s.path])
+    return lines, skipped
 
 
 def run_render(region_render, lines, list_path):
@@ -250,19 +267,21 @@ def draw_chunk(chunk, folder, scratch, region_render, k):
     """The pictures and 3D data of a chunk of models, in one regionRender
     run: the problems, as (model, text, files drawn) triples, the shares of
     the maps, and the segmentations each model's 3D view holds."""
-    lines = render_jobs(chunk, folder, scratch)
-    shares, messages = run_render(region_render, lines, os.path.join(scratch, f"list{k}.txt"))
+    lines, skipped = render_jobs(chunk, folder, scratch)
+    shares, messages = run_render(region_render, lines, os.path.join(scratch, f"list{k}.txt")) if lines else ({}, "")
     problems, views = [], {}
     for model in chunk:
         pictures = os.path.join(folder, "models", model.folder)
         for s in model.segmentations:
-            if not os.path.isfile(os.path.join(pictures, s.picture)):
-                problems.append((model.name, f"no picture of {s.label}: " + message_about(messages, [s.path]),
-                                 [s.path]))
-            if s.map and not os.path.isfile(os.path.join(pictures, s.map)):
+            picture = os.path.join(pictures, s.picture)
+            if not os.path.isfile(picture):
+                why = skipped.get(picture) or message_about(messages, [s.path])
+                problems.append((model.name, f"no picture of {s.label}: {why}", [model.mesh, s.path]))
+            mapped = s.map and os.path.join(pictures, s.map)
+            if mapped and not os.path.isfile(mapped):
                 files = [model.humans()[0].path, s.path]
-                problems.append((model.name, f"no disagreement map of {s.label}: " + message_about(messages, files),
-                                 files))
+                why = skipped.get(mapped) or message_about(messages, files)
+                problems.append((model.name, f"no disagreement map of {s.label}: {why}", [model.mesh] + files))
         views[model.name] = write_view_data(model, folder, scratch)
     return problems, shares, views
 
@@ -277,11 +296,8 @@ def draw_pictures(models, folder, region_render, jobs, progress):
     # models even out.
     count = max(1, min(len(models), jobs * 4))
     chunks = [models[k::count] for k in range(count)]
-    bar = None
-    if progress:
-        from mora_dataset.engines import progress_bar
-        bar = progress_bar(len(models), True, unit="model")
     problems, shares, views = [], {}, {}
+    finished = 0
     context = multiprocessing.get_context("spawn" if sys.platform == "darwin" else "fork")
     with concurrent.futures.ProcessPoolExecutor(max_workers=jobs, mp_context=context) as pool:
         futures = [pool.submit(draw_chunk, chunk, folder, scratch, region_render, k) for k, chunk in enumerate(chunks)]
@@ -290,10 +306,13 @@ def draw_pictures(models, folder, region_render, jobs, progress):
             problems += found
             shares.update(drawn)
             views.update(held)
-            if bar is not None:
-                bar.update(len(chunks[k]))
-    if bar is not None:
-        bar.close()
+            finished += len(chunks[k])
+            if progress:
+                # In place on the terminal.
+                sys.stderr.write(f"\rmora-dataset report: {finished} of {len(models)} models drawn\x1b[K")
+                sys.stderr.flush()
+    if progress:
+        sys.stderr.write("\n")
     for model in models:
         pictures = os.path.join(folder, "models", model.folder)
         model.viewed = views.get(model.name, [])
@@ -503,11 +522,13 @@ def plot_list(out, measures):
     return found
 
 
-def write_report(out, region_render, measure=None, jobs=1, progress=False):
-    """Writes OUT/report; returns the problems (model, text, files drawn).
-    Raises ReportError when OUT holds no score run."""
+def write_report(out, region_render, measure=None, jobs=1, progress=False, run=None, dataset=None):
+    """Writes OUT/report of the score run in OUT (`run`: its task list and
+    human source, when they are not yet in OUT's task file; `dataset`: how
+    the data set was named); returns the problems (model, text, files
+    drawn). Raises ReportError when OUT holds no score run."""
     out = os.path.abspath(out)
-    models, human, dataset, summary = read_run(out)
+    models, human, dataset, summary = read_run(out, run, dataset)
     present = [m for m in programs.MEASURES if any(m in v for model in models for v in model.pairs.values())]
     if measure is None:
         measure = "RI" if "RI" in present else (present[0] if present else "RI")
