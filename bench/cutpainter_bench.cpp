@@ -253,7 +253,7 @@ struct FloorBuffer {
     glNormalPointer(GL_FLOAT, 6 * sizeof(float), nullptr);
     glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void *>(3 * sizeof(float)));
     for (size_t s = 0; s < first.size(); s++) {
-      const GLfloat *c = SEGMENT_COLOURS[s % 30];
+      const GLfloat *c = SEGMENT_COLOUR_TABLE[s % 30];
       const GLfloat colour[4] = {c[0], c[1], c[2], 1};
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
       glDrawArrays(GL_TRIANGLES, first[s], count[s]);
@@ -334,7 +334,7 @@ int Run(int argc, char **argv)
   // the mesh's face drawing is first described.
   const auto polygons = [&] {
     for (int s = 0; s < segmentation.NSegments(); s++) {
-      const GLfloat *c = SEGMENT_COLOURS[colours[s]];
+      const GLfloat *c = SEGMENT_COLOUR_TABLE[colours[s]];
       const GLfloat colour[4] = {c[0], c[1], c[2], 1};
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
       for (int k = segmentation.segmentStart[s]; k < segmentation.segmentStart[s + 1]; k++) {

@@ -16,14 +16,6 @@
 
 namespace mora {
 
-const GLfloat SEGMENT_COLOURS[30][3] = {
-  {0.5f, 0.5f, 0.5f}, {0.7f, 0, 0},       {0, 0.7f, 0},       {0, 0, 0.7f},       {0.7f, 0, 0.7f},
-  {0, 0.7f, 0.7f},    {1, 0.3f, 0.7f},    {1, 0.7f, 0.3f},    {0.7f, 1, 0.3f},    {0.3f, 1, 0.7f},
-  {0.7f, 0.3f, 1},    {0.3f, 0.7f, 1},    {1, 0, 0},          {0, 1, 0},          {0, 0, 1},
-  {1, 0, 1},          {0, 1, 1},          {1, 1, 0},          {0.5f, 0, 0},       {0, 0.5f, 0},
-  {0, 0, 0.5f},       {0.5f, 0, 0.5f},    {0, 0.5f, 0.5f},    {0.5f, 0.5f, 0},    {1, 0.5f, 0.5f},
-  {0.5f, 1, 0.5f},    {0.5f, 0.5f, 1},    {1, 0.5f, 1},       {0.5f, 1, 1},       {1, 1, 0.5f},
-};
 
 const GLfloat NO_SEGMENT_COLOUR[3] = {1, 1, 1};
 
@@ -48,7 +40,7 @@ void SetMaterial(const GLfloat c[3])
 
 const GLfloat *SegmentColour(const std::vector<int> &colours, size_t s)
 {
-  return SEGMENT_COLOURS[static_cast<unsigned>(colours[s]) % 30];
+  return SEGMENT_COLOUR_TABLE[static_cast<unsigned>(colours[s]) % SEGMENT_COLOUR_COUNT];
 }
 
 }  // namespace

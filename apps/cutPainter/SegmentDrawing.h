@@ -9,13 +9,13 @@
 
 #include <mora/R3Viewer.h>
 #include <mora/R3Mesh.h>
+#include <mora/SegmentColours.h>
 #include <mora/SegmentLabels.h>
 
 namespace mora {
 
-// The 30 segment colours (red, green, blue); a segment's entry is chosen by
-// the colouring rule (SegmentColouring.h).
-extern const GLfloat SEGMENT_COLOURS[30][3];
+// The segment colours are the shared table SEGMENT_COLOUR_TABLE
+// (SegmentColours.h); a segment's entry is chosen by its rule.
 // The colour of the faces while segment colours are off: white, which no
 // entry of the table is (so it never looks like a segment's grey).
 extern const GLfloat NO_SEGMENT_COLOUR[3];

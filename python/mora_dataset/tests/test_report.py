@@ -1,0 +1,246 @@
+"""The report of a score run (OUT/report/) in a real browser: Debian's
+Chromium, headless, opens the pages from the file system. The pages load
+with no console error and every picture; the tables sort; the models come
+worst first and the best algorithm of each measure is marked; a model's 3D
+view draws; without three.js the pages say so and keep their pictures. The
+screenshots of the index and of a model page are kept as test artefacts."""
+
+import csv
+import math
+import os
+import re
+import shutil
+
+import pytest
+
+import browser
+from conftest import DATASET, read_csv
+
+MODELS = ["blub_open", "hand", "human_woman", "penguin", "spot"]
+ARTEFACTS = os.environ.get("MORA_TEST_ARTEFACTS")
+
+
+def built(variable, what):
+    path = os.environ.get(variable, "")
+    if not path or not os.path.isfile(path):
+        pytest.skip(f"{what} is not part of this build ({variable} is empty)")
+    return path
+
+
+@pytest.fixture(scope="module")
+def region_render():
+    return built("MORA_REGIONRENDER", "regionRender")
+
+
+@pytest.fixture(scope="module")
+def run(tool, region_render, tmp_path_factory):
+    """A score run of the shipped data set, with its report."""
+    out = tmp_path_factory.mktemp("report") / "out"
+    finished = tool("score", DATASET, "--out", str(out), "--sort-by", "CD")
+    assert finished.returncode == 0, finished.stderr
+    assert f"mora-dataset report: {out}/report/index.html\n" in finished.stderr
+    return out
+
+
+@pytest.fixture(scope="module")
+def chromium():
+    lacking = browser.missing()
+    if lacking:
+        pytest.fail(f"the browser tests need {', '.join(lacking)} (Debian packages; the test command installs them)")
+    opened = browser.Browser()
+    yield opened
+    opened.close()
+
+
+def pages(out):
+    report = out / "report"
+    return [report / "index.html"] + [report / "models" / model / "index.html" for model in MODELS]
+
+
+def images_loaded(chromium):
+    return chromium.run("return Array.from(document.images).map(i => [i.getAttribute('src'), i.complete && "
+                        "i.naturalWidth > 0])")
+
+
+def test_every_page_opens_without_errors_with_every_picture(run, chromium):
+    for page in pages(run):
+        assert chromium.open(page) == [], page
+        images = images_loaded(chromium)
+        assert images, page
+        assert [src for src, loaded in images if not loaded] == [], page
+    # A model page: every segmentation, then each algorithm's disagreement.
+    chromium.open(run / "report" / "models" / "spot" / "index.html")
+    assert [src for src, _ in images_loaded(chromium)] == \
+        ["seg0.png", "seg1.png", "seg2.png", "seg3.png", "seg4.png", "map3.png", "map4.png"]
+    if ARTEFACTS:
+        os.makedirs(ARTEFACTS, exist_ok=True)
+        chromium.open(run / "report" / "index.html")
+        chromium.screenshot(os.path.join(ARTEFACTS, "report-index.png"))
+        chromium.open(run / "report" / "models" / "spot" / "index.html")
+        chromium.screenshot(os.path.join(ARTEFACTS, "report-model.png"))
+
+
+def test_the_report_holds_all_it_links(run):
+    report = run / "report"
+    for page in report.rglob("*.html"):
+        text = page.read_text()
+        for link in re.findall(r'(?:src|href)="([^"]+)"', text):
+            assert "://" not in link and not link.startswith("/"), (page, link)
+            assert (page.parent / link).resolve().is_file(), (page, link)
+
+
+def cell_values(chromium, table, column):
+    return chromium.run("return Array.from(arguments[0].tBodies[0].rows).map(r => "
+                        "r.cells[arguments[1]].getAttribute('data-value') ?? r.cells[arguments[1]].textContent)",
+                        table, column)
+
+
+def test_sorting_a_column_reorders_the_rows(run, chromium):
+    from selenium.webdriver.common.by import By
+
+    chromium.open(run / "report" / "index.html")
+    models = chromium.driver.find_element(By.CSS_SELECTOR, "table.models")
+    names = lambda: [row.text.split()[0] for row in models.find_elements(By.CSS_SELECTOR, "tbody tr")]
+    before = names()
+    heads = models.find_elements(By.CSS_SELECTOR, "thead th")
+    heads[0].click()
+    assert names() == sorted(MODELS)
+    heads[0].click()
+    assert names() == sorted(MODELS, reverse=True)
+    # A column of numbers sorts by value, both ways.
+    heads[2].click()
+    values = [float(v) for v in cell_values(chromium, models, 2)]
+    assert values == sorted(values)
+    heads[2].click()
+    assert [float(v) for v in cell_values(chromium, models, 2)] == sorted(values, reverse=True)
+    assert names() == before  # highest first: the report's own order
+    summary = chromium.driver.find_element(By.CSS_SELECTOR, "table.summary")
+    rows = lambda: [row.text.split()[0] for row in summary.find_elements(By.CSS_SELECTOR, "tbody tr")]
+    assert rows() == ["sdf5", "sdf8", "human"]
+    ri = [head.text for head in summary.find_elements(By.CSS_SELECTOR, "thead th")].index("RI")
+    summary.find_elements(By.CSS_SELECTOR, "thead th")[ri].click()
+    assert rows() == ["sdf5", "sdf8", "human"]   # 0.126, 0.193, 0.232
+    summary.find_elements(By.CSS_SELECTOR, "thead th")[ri].click()
+    assert rows() == ["human", "sdf8", "sdf5"]
+
+
+def test_models_come_worst_first_and_the_best_algorithm_is_marked(run, chromium):
+    from selenium.webdriver.common.by import By
+
+    # The order by the mean CD of the algorithms, each the mean over its pairs.
+    values = {}
+    for row in read_csv(run / "scores.csv")[1:]:
+        if row[5] == "CD" and row[2] != "human":
+            values.setdefault(row[0], {}).setdefault(row[2], []).append(float(row[6]))
+    mean = lambda xs: sum(xs) / len(xs)
+    order = sorted(MODELS, key=lambda m: -mean([mean(v) for v in values[m].values()]))
+    chromium.open(run / "report" / "index.html")
+    models = chromium.driver.find_element(By.CSS_SELECTOR, "table.models")
+    assert [row.text.split()[0] for row in models.find_elements(By.CSS_SELECTOR, "tbody tr")] == order
+    assert "worst first by CD" in chromium.driver.find_element(By.TAG_NAME, "body").text
+
+    summary = read_csv(run / "summary.csv")[1:]
+    for table in chromium.driver.find_elements(By.CSS_SELECTOR, "table.summary"):
+        category = table.get_attribute("data-category")
+        heads = [head.text for head in table.find_elements(By.CSS_SELECTOR, "thead th")]
+        for cell in table.find_elements(By.CSS_SELECTOR, "td.best"):
+            row = cell.find_element(By.XPATH, "..")
+            column = row.find_elements(By.TAG_NAME, "td").index(cell)
+            measure, source = heads[column], row.text.split()[0]
+            means = {r[1]: float(r[5]) for r in summary if r[0] == category and r[2] == measure and r[1] != "human"}
+            assert means[source] == min(means.values()), (category, measure)
+        marked = len(table.find_elements(By.CSS_SELECTOR, "td.best"))
+        assert marked == len(heads) - 2, category  # one per measure
+
+
+def canvas_pixels(chromium):
+    """The pixels of the 3D view's canvas that are not the white background."""
+    return chromium.run("""
+        const canvas = document.querySelector('#view3d canvas');
+        const copy = document.createElement('canvas');
+        copy.width = canvas.width; copy.height = canvas.height;
+        const context = copy.getContext('2d');
+        context.drawImage(canvas, 0, 0);
+        const data = context.getImageData(0, 0, copy.width, copy.height).data;
+        let drawn = 0;
+        for (let i = 0; i < data.length; i += 4)
+            if (data[i] < 250 || data[i + 1] < 250 || data[i + 2] < 250) drawn++;
+        return drawn;""")
+
+
+def test_the_3d_view_draws_the_model_and_switches_segmentations(run, chromium):
+    built("MORA_THREEJS", "three.js (the report's 3D view)")
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import Select
+
+    assert (run / "report" / "three" / "three.min.js").is_file()
+    assert (run / "report" / "three" / "LICENSE").read_text().startswith("The MIT License")
+    assert chromium.open(run / "report" / "models" / "hand" / "index.html") == []
+    view = chromium.driver.find_element(By.ID, "view3d")
+    assert view.get_attribute("data-drawn") == "1"
+    drawn = canvas_pixels(chromium)
+    assert drawn > 640 * 480 // 20
+    picture = chromium.run("return document.querySelector('#view3d canvas').toDataURL()")
+    chooser = Select(view.find_element(By.TAG_NAME, "select"))
+    assert [option.text for option in chooser.options] == \
+        ["human: hand_0.seg", "human: hand_1.seg", "human: hand_2.seg", "sdf5: hand.seg", "sdf8: hand.seg"]
+    chooser.select_by_index(4)
+    assert chromium.run("return document.querySelector('#view3d canvas').toDataURL()") != picture
+    assert canvas_pixels(chromium) == drawn   # the same faces, in other colours
+    assert chromium.errors() == []
+    assert "three.js 0.149.0 (MIT licence" in chromium.driver.find_element(By.TAG_NAME, "footer").text
+
+
+def test_without_threejs_the_pages_say_so_and_keep_their_pictures(run, tool, chromium, tmp_path):
+    from selenium.webdriver.common.by import By
+
+    out = tmp_path / "out"
+    shutil.copytree(run, out, symlinks=True, ignore=shutil.ignore_patterns("report"))
+    finished = tool("report", str(out), env=dict(os.environ, MORA_THREEJS=""))
+    assert finished.returncode == 0, finished.stderr
+    assert "mora-dataset: warning: the report has no 3D views: three.js was not installed with mora-dataset\n" \
+        in finished.stderr
+    assert not (out / "report" / "three").exists()
+    page = out / "report" / "models" / "penguin" / "index.html"
+    assert chromium.open(page) == []
+    assert all(loaded for _, loaded in images_loaded(chromium))
+    note = chromium.driver.find_element(By.CSS_SELECTOR, "#view3d .view-note")
+    assert note.is_displayed()
+    assert note.text.startswith("The 3D view needs three.js, which was not installed with mora-dataset")
+    assert "three.min.js" not in page.read_text()
+
+
+def test_report_command_messages_and_statuses(tool, run, tmp_path, dataset_copy):
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    finished = tool("report", str(empty))
+    assert (finished.returncode, finished.stderr) == (
+        2, f"mora-dataset: error: no score run in {empty} (run mora-dataset score with --out {empty} first)\n")
+    finished = tool("report", str(run), "--sort-by", "XX")
+    assert finished.returncode == 2 and "--sort-by: choose from GCE,LCE" in finished.stderr
+
+    # --no-report writes none; without regionRender the report has no
+    # pictures, which a warning says.
+    out = tmp_path / "out"
+    finished = tool("score", DATASET, "--out", str(out), "--no-report", "--measures", "RI", "--no-plots")
+    assert finished.returncode == 0 and not (out / "report").exists()
+    finished = tool("report", str(out), env=dict(os.environ, MORA_REGIONRENDER=str(tmp_path / "none")))
+    assert finished.returncode == 0
+    assert "mora-dataset: warning: the report has no pictures: cannot find the program regionRender" in finished.stderr
+    assert "no pictures: regionRender was not found" in (out / "report" / "index.html").read_text()
+
+    # A segment file that cannot be drawn: its scores fail and its pictures
+    # are problems of the report, which failures.csv leaves to the tasks.
+    broken = dataset_copy / "segs" / "sdf8" / "hand.seg"
+    broken.write_text("".join(f"{k % 3}\n" for k in range(1000)))
+    out = tmp_path / "broken"
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots")
+    assert finished.returncode == 1
+    assert finished.stderr.splitlines()[-2:] == [
+        f"mora-dataset report: {out}/report/index.html (2 problems, listed there)",
+        f"mora-dataset score: 3 failed (of 35 tasks); see {out}/failures.csv"]
+    assert not [row for row in read_csv(out / "failures.csv") if row[6].startswith("report: ")]
+    why = f"Segment file {broken} holds 1000 ids, but the mesh {dataset_copy / 'meshes' / 'hand.off'} has 1602 faces"
+    text = (out / "report" / "models" / "hand" / "index.html").read_text()
+    assert f"<li>no picture of sdf8: hand.seg: {why}</li><li>no disagreement map of sdf8: hand.seg: {why}</li>" in text
+    assert '<option value="3">sdf5: hand.seg</option></select>' in text  # the 3D view leaves sdf8 out
