@@ -603,6 +603,16 @@ void PassiveMotion(int x, int y)
   glutIdleFunc(Idle);
 }
 
+// The pointer left the window: nothing is under it.
+void Entry(int state)
+{
+  CutPainter &t = *tool;
+  if (state != GLUT_LEFT) return;
+  t.pointer = PointerInfo{};
+  t.pointerMoved = false;
+  glutPostRedisplay();
+}
+
 void OpenWindow(CutPainter &t, int *argc, char **argv)
 {
   glutInit(argc, argv);
@@ -625,6 +635,7 @@ void OpenWindow(CutPainter &t, int *argc, char **argv)
   glutMouseFunc(Mouse);
   glutMotionFunc(Motion);
   glutPassiveMotionFunc(PassiveMotion);
+  glutEntryFunc(Entry);
 }
 
 }  // namespace
