@@ -89,11 +89,13 @@ bool IsRegularFile(const std::string &path)
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool KeepOldFile(const std::string &path, bool &kept, std::string &failure)
+bool KeepOldFile(const std::string &path, bool &kept, std::string &failure, int *error)
 {
   if (kept) return true;
   if (IsRegularFile(path) && std::rename(path.c_str(), BackupPath(path).c_str()) != 0) {
-    failure = "Unable to keep " + path + " as " + BackupPath(path) + ": " + std::strerror(errno);
+    const int number = errno;
+    failure = "Unable to keep " + path + " as " + BackupPath(path) + ": " + std::strerror(number);
+    if (error) *error = number;
     return false;
   }
   kept = true;
@@ -156,7 +158,8 @@ void PrepareSearchAndCut(CutPainterState &state) { state.Search().Prepare(); }
 bool SaveSegmentation(CutPainterState &state, std::string *failure)
 {
   std::string why;
-  bool saved = KeepOldFile(state.segmentPath, state.segmentFileKept, why);
+  int kept_error = 0;
+  bool saved = KeepOldFile(state.segmentPath, state.segmentFileKept, why, &kept_error);
   if (saved) {
     int error = 0;
     saved = WriteIds(state, state.segmentPath, error);
@@ -169,7 +172,8 @@ bool SaveSegmentation(CutPainterState &state, std::string *failure)
       ReportWarning(state.reports, SystemError{error}, "Unable to write segment file %s", state.segmentPath.c_str());
     }
   } else {
-    ReportWarning(state.reports, "%s; the segmentation was not saved", why.c_str());
+    ReportWarning(state.reports, SystemError{kept_error}, "Unable to keep %s as %s~; the segmentation was not saved",
+                  state.segmentPath.c_str(), state.segmentPath.c_str());
     why += "; not saved";
   }
   if (failure) *failure = why;
@@ -181,13 +185,14 @@ bool Autosave(CutPainterState &state)
   const std::string path = AutosavePath(state.segmentPath);
   std::string why;
   int error = 0;
-  bool written = KeepOldFile(path, state.autosaveKept, why) && WriteIds(state, path, error);
+  bool written = KeepOldFile(path, state.autosaveKept, why, &error) && WriteIds(state, path, error);
   if (written) {
     state.autosaveWritten = true;
     state.autosavedChanges = state.changes;
   } else if (!state.autosaveFailed) {
     if (why.empty()) ReportWarning(state.reports, SystemError{error}, "Unable to write the autosave %s", path.c_str());
-    else ReportWarning(state.reports, "%s; no autosave was written", why.c_str());
+    else ReportWarning(state.reports, SystemError{error}, "Unable to keep %s as %s~; no autosave was written",
+                       path.c_str(), path.c_str());
   }
   state.autosaveFailed = !written;
   return written;

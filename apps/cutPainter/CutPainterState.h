@@ -130,8 +130,9 @@ bool Autosave(CutPainterState &state);
 void RemoveAutosave(CutPainterState &state);
 bool IsRegularFile(const std::string &path);
 // Before a session's first write over path (kept tells): a regular file
-// there is kept as path~. False, with why, when it cannot be.
-bool KeepOldFile(const std::string &path, bool &kept, std::string &failure);
+// there is kept as path~. False, with why (for the status line) and the
+// system's error, when it cannot be.
+bool KeepOldFile(const std::string &path, bool &kept, std::string &failure, int *error = nullptr);
 // The faces' ids in the layout of a segment file.
 std::string SegmentFileText(const CutPainterState &state);
 

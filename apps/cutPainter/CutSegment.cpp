@@ -1,5 +1,6 @@
 #include "CutSegment.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -64,7 +65,7 @@ bool CutSegment(CutPainterState &state)
   }
   UndoStep step;
   if (!NextSegmentId(state.segmentation, step.id)) {
-    state.Say("No segment id is left above " + std::to_string(step.id) + ": not cut");
+    state.Say("No segment id is left above " + std::to_string(INT_MAX) + ": not cut");
     return false;
   }
   if (state.debug) std::printf("Biggest component has %d out of %d faces\n", cut.keptFaces, cut.pieceFaces);

@@ -140,8 +140,11 @@ void SessionLog::Record(const SessionAction &action)
 void SessionLog::Write()
 {
   std::string why;
-  if (!KeepOldFile(path, state.logKept, why)) {
-    if (!failed) ReportWarning(state.reports, "%s; the session log is not written", why.c_str());
+  int error = 0;
+  if (!KeepOldFile(path, state.logKept, why, &error)) {
+    if (!failed)
+      ReportWarning(state.reports, SystemError{error}, "Unable to keep %s as %s~; the session log is not written",
+                    path.c_str(), path.c_str());
     failed = true;
     return;
   }

@@ -37,6 +37,14 @@ KNOWN_WARNINGS = (
     r"(Circle|Sphere) transformed by anisotropic transformation",
     r"Unable to invert matrix with zero determinant",
     r"Unable to write segment file .*",
+    # cutPainter's, about the files a session writes beside its segment file.
+    r"Unable to keep .* as .*~; (the segmentation was not saved|no autosave was written|the session log is not "
+    r"written)",
+    r"Unable to write the (autosave|session log) .*",
+    r".* exists: saving replaces it with this session's segmentation, which starts from .* \(the old file is kept as "
+    r".*~\)\. To start from .*, run: cutPainter .* -seg .*",
+    r".* is there: a session that did not end saved left its work in it\. To go on from it, run: cutPainter .* -seg "
+    r".* \(this session keeps it as .*~ once it autosaves\)",
     # Said only to the Python module, of the arrays it makes a mesh of.
     r"\d+ faces were refused by the mesh \(a third face on an edge, or a second one running along it the same way\) "
     r"and re-created on three new vertices each",
