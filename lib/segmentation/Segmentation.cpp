@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
@@ -127,24 +128,37 @@ SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vecto
   return read;
 }
 
-bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces,
-                          ReportSink &reports)
+namespace {
+
+// What a read that failed says, ending "but the <kind> <path> <holding>";
+// true when the read did not fail.
+bool ReportUnread(const SegmentIdsRead &read, const char *segmentPath, const char *kind, const char *path,
+                  const char *holding, ReportSink &reports)
 {
   if (read.status == SegmentIdsRead::CANNOT_OPEN) {
     PrintMessage(reports, ReportStream::output, "Cannot read seg info from %s\n", segmentPath);
     return false;
   }
-  if (read.status == SegmentIdsRead::INPUT_ERROR) {
-    PrintMessage(reports, ReportStream::error, "Input error!\n");
-    if (read.pastLimit)
-      PrintMessage(reports, ReportStream::error,
-                   "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n", segmentPath,
-                   UnknownSizeInputLimit());
-    else if (read.ended)
-      PrintMessage(reports, ReportStream::error, "Segment file %s holds %d ids, but the mesh %s has %d faces\n",
-                   segmentPath, read.idsRead, meshPath, nfaces);
-    return false;
+  if (read.status != SegmentIdsRead::INPUT_ERROR) return true;
+  PrintMessage(reports, ReportStream::error, "Input error!\n");
+  if (read.pastLimit) {
+    PrintMessage(reports, ReportStream::error,
+                 "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n", segmentPath,
+                 UnknownSizeInputLimit());
+  } else if (read.ended) {
+    PrintMessage(reports, ReportStream::error, "Segment file %s holds %d ids, but the %s %s %s\n", segmentPath,
+                 read.idsRead, kind, path, holding);
   }
+  return false;
+}
+
+}  // namespace
+
+bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces,
+                          ReportSink &reports)
+{
+  if (!ReportUnread(read, segmentPath, "mesh", meshPath, ("has " + std::to_string(nfaces) + " faces").c_str(), reports))
+    return false;
   // A segment file of another mesh would otherwise be scored silently.
   errno = 0;  // the warnings are about the file, not a system call
   if (read.moreIds)
@@ -153,6 +167,31 @@ bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, cons
   if (read.clamped)
     ReportWarning(reports, "Segment file %s holds ids of %d and above: they are all read as %d", segmentPath,
                   MAX_SEGMENT_ID + 1, MAX_SEGMENT_ID);
+  return true;
+}
+
+bool ReadPointLabels(const char *labelPath, const char *pointPath, size_t npoints, std::vector<int> &labels,
+                     ReportSink &reports, bool *unopened)
+{
+  if (unopened) *unopened = false;
+  if (npoints > static_cast<size_t>(INT_MAX)) {
+    PrintMessage(reports, ReportStream::error, "Point file %s holds more than %d points: too many for a segment file\n",
+                 pointPath, INT_MAX);
+    return false;
+  }
+  const int n = static_cast<int>(npoints);
+  const SegmentIdsRead read = ReadSegmentIdList(labelPath, n, labels);
+  if (unopened) *unopened = read.status == SegmentIdsRead::CANNOT_OPEN;
+  if (!ReportUnread(read, labelPath, "point file", pointPath, ("holds " + std::to_string(n) + " points").c_str(),
+                    reports))
+    return false;
+  if (read.moreIds) {
+    PrintMessage(reports, ReportStream::error, "Segment file %s holds more ids than the %d points of the point file %s\n",
+                 labelPath, n, pointPath);
+    return false;
+  }
+  // The labels are carried as they are: whoever reads the segment file
+  // written from them applies its rules to large ids.
   return true;
 }
 

@@ -40,6 +40,13 @@ SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vecto
 // warnings.
 bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces,
                           ReportSink &reports);
+// Reads one label per point of a point file (npoints of them, in point
+// order) from a segment file, as LoadSegmentedMesh reads ids. False, with
+// why in the reports, when it cannot be opened ("Cannot read seg info
+// from", and unopened set when given), or holds fewer or more ids than
+// there are points (the file of other points, most likely).
+bool ReadPointLabels(const char *labelPath, const char *pointPath, size_t npoints, std::vector<int> &labels,
+                     ReportSink &reports, bool *unopened = nullptr);
 // The verbose report of LoadSegmentedMesh.
 void ReportSegmentedMeshRead(const char *meshPath, const char *segmentPath, double seconds, ReportSink &reports);
 // Groups the faces of the mesh by their segment field (MakeSegmentLabels);

@@ -80,6 +80,11 @@ private:
 };
 using MeshHandle = std::shared_ptr<Mesh>;
 
+// The mesh of an (N, 3) array of coordinates and an (M, 3) array of vertex
+// indices, built as the file readers build one (ValueError for indices
+// outside the vertices; the faces refused or skipped said in warnings).
+MeshHandle MeshOfArrays(const py::array_t<double> &vertices, const py::array_t<int64_t> &faces);
+
 // An N x 3 array of numbers as float64, C order.
 py::array_t<double> PointRows(const py::object &object, const char *name);
 // An array of integers (ndim 1, or 2 with 3 columns) as int64, C order.

@@ -2,28 +2,13 @@
 // an (M, 3) array of vertex indices, built as the file readers build one.
 #include "Binding.h"
 
-#include <mora/MeshFromArrays.h>
-#include <mora/Report.h>
-
 namespace mora::python {
 
 namespace {
 
 MeshHandle MakeMesh(const py::object &vertex_object, const py::object &face_object)
 {
-  py::array_t<double> vertices = PointRows(vertex_object, "vertices");
-  py::array_t<int64_t> faces = IntegerArray(face_object, "faces", 2);
-  CapturedReports reports;
-  std::unique_ptr<R3Mesh> mesh;
-  {
-    py::gil_scoped_release release;
-    FatalReportsThrow fatal;
-    mesh = MeshFromArrays(vertices.data(), static_cast<size_t>(vertices.shape(0)), faces.data(),
-                          static_cast<size_t>(faces.shape(0)), reports);
-  }
-  if (!mesh) throw InputFailure{reports.Messages()};
-  Warn(reports.Warnings());
-  return std::make_shared<Mesh>(std::move(mesh));
+  return MeshOfArrays(PointRows(vertex_object, "vertices"), IntegerArray(face_object, "faces", 2));
 }
 
 template <class T>
