@@ -42,7 +42,7 @@ std::vector<std::vector<int64_t>> CellRows(const py::handle &data)
   }
   // Polygons of different sizes in one block: a sequence of sequences.
   for (const py::handle &row : data) {
-    py::array_t<int64_t> nodes = IntegerArray(py::reinterpret_borrow<py::object>(row), "a polygon of the cells", 1);
+    py::array_t<int64_t> nodes = IntegerArray(row, "a polygon of the cells", 1);
     rows.emplace_back(nodes.data(), nodes.data() + nodes.shape(0));
   }
   return rows;

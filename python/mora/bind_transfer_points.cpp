@@ -11,11 +11,12 @@ namespace mora::python {
 
 namespace {
 
-py::object TransferPoints(const py::object &point_object, const py::object &label_object, const MeshHandle &mesh,
+py::object TransferPoints(const ArrayArg &point_object, const ArrayArg &label_object, const MeshArg &mesh_object,
                           bool split_parts, bool return_unreached)
 {
+  const MeshHandle mesh = MeshArgument(mesh_object, "mesh");
   py::array_t<double> points = PointRows(point_object, "points");
-  py::array_t<int64_t> labels = IntegerArray(label_object, "labels", 1);
+  py::array_t<int64_t> labels = IntegerArray(label_object.object, "labels", 1);
   if (labels.shape(0) != points.shape(0))
     throw InputFailure{"labels holds " + std::to_string(labels.shape(0)) + " labels for " +
                        std::to_string(points.shape(0)) + " points"};
@@ -50,7 +51,7 @@ py::object TransferPoints(const py::object &point_object, const py::object &labe
     }
   }
   if (!done) throw InputFailure{reports.Messages()};
-  Warn(reports.Warnings());
+  Warn(CapturedWarnings(reports));
   py::array_t<int64_t> face_labels = ToArray(result);
   if (!return_unreached) return std::move(face_labels);
   py::array_t<bool> unreached(static_cast<py::ssize_t>(carried.faceReached.size()));

@@ -679,9 +679,13 @@ def write_results(args, dataset, out, work, task_list, notes):
     if args.command == "score":
         report.write_csv(os.path.join(out, "scores.csv"), report.SCORE_COLUMNS, rows)
         names, key_column, key, prefix, stem = programs.MEASURES, 5, "measure", "", "summary"
+        drawn_before = names
     else:
         report.write_csv(os.path.join(out, "stats.csv"), report.STATS_COLUMNS, rows)
-        names, key_column, key, prefix, stem = programs.STATISTIC_NAMES, 4, "statistic", "stats_", "stats_summary"
+        names, key_column, key, prefix, stem = (programs.SUMMARISED_STATISTIC_NAMES, 4, "statistic", "stats_",
+                                                "stats_summary")
+        # An earlier run may have drawn every statistic.
+        drawn_before = programs.STATISTIC_NAMES
     report.write_failures(os.path.join(out, "failures.csv"), args.command, failures)
     report.write_warnings(os.path.join(out, "warnings.csv"), args.command, warned)
     report.write_transfers(os.path.join(out, "transfers.csv"), transfers)
@@ -693,7 +697,7 @@ def write_results(args, dataset, out, work, task_list, notes):
                        dataset.has_categories, key)
     report.write_markdown(os.path.join(out, stem + ".md"), summary, present, args.digits, dataset.has_categories)
     plots = os.path.join(out, "plots")
-    report.remove_plots(plots, prefix, names)
+    report.remove_plots(plots, prefix, drawn_before)
     if not args.no_plots and summary:
         _, plot_failures = report.write_plots(plots, prefix, summary, model_values, present, sources,
                                               dataset.has_categories)

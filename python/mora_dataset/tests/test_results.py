@@ -25,6 +25,7 @@ from mora_dataset import messages, report  # noqa: E402
 MODELS = ["blub_open", "hand", "human_woman", "penguin", "spot"]
 MEASURES = ["GCE", "LCE", "GCE_area", "LCE_area", "HD", "HD_missing", "HD_false_alarm", "RI", "CD"]
 SOURCE_ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+RI_LABEL = "RI (1 \u2212 Rand index, lower is better)"
 
 
 def write_rows(path, rows):
@@ -136,6 +137,24 @@ def test_a_collected_run_gathers_as_a_waited_one(tool, slurm, dataset_copy, tmp_
     assert len((out / "work" / "score-ran.txt").read_text().split()) == 35
 
 
+def test_a_face_the_reader_leaves_out_is_a_warning_of_every_task_of_its_model(tool, dataset_copy, tmp_path):
+    # Face 100 of hand.off made degenerate: its segment ids are skipped, and
+    # every task reading the mesh says so.
+    mesh = dataset_copy / "meshes" / "hand.off"
+    lines = mesh.read_text().splitlines(keepends=True)
+    _, a, b, _ = lines[2 + 810 + 100].split()
+    lines[2 + 810 + 100] = f"3 {a} {a} {b}\n"
+    mesh.write_text("".join(lines))
+    out = tmp_path / "out"
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--measures", "RI")
+    assert (finished.returncode, finished.stderr.splitlines()[-1]) == (
+        0, f"mora-dataset score: all 35 tasks complete, 7 with warnings (see {out}/warnings.csv); results in {out}")
+    left_out = (f"Mesh file {mesh}: 1 of its 1602 faces is left out (corners not three different vertices): "
+                "position 100, counted from 0; its segment id is skipped")
+    rows = read_csv(out / "warnings.csv")[1:]
+    assert [(row[1], row[5]) for row in rows] == [("hand", left_out)] * 7
+
+
 def test_every_warning_of_the_library_is_known():
     # The warning texts of lib/ and apps/, their printf conventions filled in.
     found = []
@@ -179,7 +198,7 @@ def test_tables_show_no_negative_zero(tool, tmp_path):
         "mora-dataset score: 5 tasks, 0 complete, running 5 on the local engine\n"
         f"mora-dataset score: all 5 tasks complete; results in {out}\n"))
     assert (out / "summary.md").read_text() == (
-        "| Source | " + " | ".join(MEASURES) + " |\n|" + " --- |" + " ---: |" * 9 + "\n"
+        "| Source | " + " | ".join(MEASURES).replace("RI", RI_LABEL) + " |\n|" + " --- |" + " ---: |" * 9 + "\n"
         "| same |" + " 0.000 ± 0.000 |" * 9 + "\n")
     assert (out / "summary.tex").read_text().splitlines()[6] == "same" + r" & $0.000 \pm 0.000$" * 9 + r" \\"
     for name in ("summary.csv", "scores.csv"):
@@ -229,7 +248,7 @@ def test_plots_are_fit_for_a_paper(tool, dataset_copy, tmp_path):
         assert "Type 3" not in fonts and "TrueType" in fonts, fonts
         # The source's name as it is, and no title: ticks, axis label, legend.
         words = sorted(word for word in pdf_text(pdf).split() if not re.fullmatch(r"[0-9.]+", word))
-        assert words == sorted(["$\\bad$", "sdf8", "human", "RI"] + (["animal", "body"] if kind == "boxes" else []))
+        assert words == sorted(["$\\bad$", "sdf8", "human"] + RI_LABEL.split() + (["animal", "body"] if kind == "boxes" else []))
 
 
 def test_many_categories_wrap_and_split_into_bounded_figures(tool, tmp_path):
