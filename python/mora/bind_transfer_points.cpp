@@ -38,12 +38,8 @@ py::object TransferPoints(const ArrayArg &point_object, const ArrayArg &label_ob
       // Split and numbered 0 .. k-1, the labels grouped first as the
       // library groups any 64-bit values.
       const MeshGraph &graph = mesh->Graph();
-      SegmentLabels grouped;
       std::vector<int64_t> values;
-      std::string failure;
-      if (!GroupFaceValues(graph.faceArea, carried.faceLabel.data(), carried.faceLabel.size(), grouped, values,
-                           failure))
-        throw InputFailure{failure};
+      const SegmentLabels grouped = GroupFaceValues(graph.faceArea, carried.faceLabel.data(), carried.faceLabel.size(), values);
       const std::vector<int> ids = FaceIds(SeparateParts(graph, grouped));
       result.assign(ids.begin(), ids.end());
     } else if (done) {
