@@ -62,7 +62,6 @@ bool ReadPlyVertices(PlyReadState *state, const char *path, bool wantLabels, Poi
   for (int k = 0; k < 3; k++) {
     const int at = FindProperty(props, axes[k]);
     if (at < 0 || props[static_cast<size_t>(at)].is_list) {
-      errno = 0;
       ReportError(state->reports, "PLY file %s: its vertex element has no number property %s", path, axes[k]);
       refused = true;
       return false;
@@ -75,7 +74,6 @@ bool ReadPlyVertices(PlyReadState *state, const char *path, bool wantLabels, Poi
   }
   if (wantLabels) {
     const int at = FindProperty(props, "label");
-    errno = 0;
     if (at < 0) {
       ReportError(state->reports, "PLY file %s has no vertex property label: no labels for its points", path);
       refused = true;
@@ -111,7 +109,7 @@ bool ReadPlyPoints(const char *path, bool wantLabels, PointSet &set, ReportSink 
 {
   FILE *file = std::fopen(path, "rb");
   if (!file) {
-    ReportError(reports, "Unable to open point file %s", path);
+    ReportError(reports, SystemError{errno}, "Unable to open point file %s", path);
     return false;
   }
   std::vector<std::string> names;
@@ -132,7 +130,6 @@ bool ReadPlyPoints(const char *path, bool wantLabels, PointSet &set, ReportSink 
   }
   state.reset();
   std::fclose(file);
-  errno = 0;
   if (ok && !found) {
     ReportError(reports, "PLY file %s has no vertex element: no points in it", path);
     return false;
@@ -387,12 +384,11 @@ bool ReadNpyPoints(const char *path, PointSet &set, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "rb");
   if (!file) {
-    ReportError(reports, "Unable to open point file %s", path);
+    ReportError(reports, SystemError{errno}, "Unable to open point file %s", path);
     return false;
   }
   Input input(file);
   auto refuse = [&](const std::string &why) {
-    errno = 0;
     ReportError(reports, "Cannot read the .npy file %s: %s", path, why.c_str());
     std::fclose(file);
     return false;
@@ -460,7 +456,6 @@ bool ReadNpyPoints(const char *path, PointSet &set, ReportSink &reports)
   }
   const bool more = remaining >= 0 ? remaining > data_bytes : !input.AtEnd();
   std::fclose(file);
-  errno = 0;
   if (more) ReportWarning(reports, "The .npy file %s holds more bytes than its array: they were ignored", path);
   return true;
 }
@@ -474,8 +469,7 @@ bool ReadPointFile(const char *path, bool wantLabels, PointSet &set, ReportSink 
   set = PointSet();
   struct stat info;
   if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    ReportError(reports, "Unable to read file %s: it is a directory, not a regular file", path);
+    ReportError(reports, SystemError{EISDIR}, "Unable to read file %s: it is a directory, not a regular file", path);
     return false;
   }
   bool read = false;
@@ -483,18 +477,15 @@ bool ReadPointFile(const char *path, bool wantLabels, PointSet &set, ReportSink 
     read = ReadPlyPoints(path, wantLabels, set, reports);
   } else if (IsNpyPath(path)) {
     if (wantLabels) {
-      errno = 0;
       ReportError(reports, "The .npy file %s holds no labels: they come from a segment file", path);
       return false;
     }
     read = ReadNpyPoints(path, set, reports);
   } else {
-    errno = 0;
     ReportError(reports, "Unable to read point file %s: it is neither .ply nor .npy", path);
     return false;
   }
   if (read && set.points.empty()) {
-    errno = 0;
     ReportError(reports, "Point file %s holds no points", path);
     return false;
   }

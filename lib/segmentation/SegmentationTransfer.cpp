@@ -1,7 +1,6 @@
 #include <mora/SegmentationTransfer.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include <mora/Parallel.h>
@@ -83,7 +82,6 @@ bool TransferPointLabels(const FaceSearchTree &tree, const R3Mesh &mesh, const R
     if (Finite(points[i])) result.farPoints++;
     else result.notFinitePoints++;
   }
-  errno = 0;  // the warnings are about the points, not a system call
   if (result.notFinitePoints > 0)
     ReportWarning(reports, "%lld points have coordinates that are not finite numbers: they were left out",
                   result.notFinitePoints);
