@@ -393,7 +393,7 @@ bool ReadNpyPoints(const char *path, PointSet &set, ReportSink &reports)
     std::fclose(file);
     return false;
   };
-  unsigned char lead[10];
+  unsigned char lead[12];  // the magic string, the version and the header length (2 or 4 bytes)
   if (input.Read(lead, 8) < 8 || std::memcmp(lead, "\x93NUMPY", 6) != 0)
     return refuse("it does not begin as a .npy file (\\x93NUMPY)");
   const int major = lead[6], minor = lead[7];
