@@ -37,6 +37,10 @@ KNOWN_WARNINGS = (
     r"(Circle|Sphere) transformed by anisotropic transformation",
     r"Unable to invert matrix with zero determinant",
     r"Unable to write segment file .*",
+    # Of labelled points that regionTidy -points carries onto a mesh.
+    r"\d+ points have coordinates that are not finite numbers: they were left out",
+    r"\d+ points lie 1000000 or more from every face of the mesh: no face takes their labels as its points' majority",
+    r"The \.npy file .* holds more bytes than its array: they were ignored",
     # Said only to the Python module, of the arrays it makes a mesh of.
     r"\d+ faces were refused by the mesh \(a third face on an edge, or a second one running along it the same way\) "
     r"and re-created on three new vertices each",
