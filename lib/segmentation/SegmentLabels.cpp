@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include <mora/AppendFormat.h>
 
@@ -14,7 +15,13 @@ std::vector<double> FaceAreas(const R3Mesh &mesh)
   return areas;
 }
 
-SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds)
+namespace {
+
+// MakeSegmentLabels of the ids, which become the faces' segment positions
+// in place (each is read before its place is written), with area(f) the
+// area of face f.
+template <class FaceArea>
+SegmentLabels LabelsOfIds(std::vector<int> &&faceIds, const FaceArea &area)
 {
   SegmentLabels labels;
   const int nfaces = static_cast<int>(faceIds.size());
@@ -22,9 +29,9 @@ SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::
   // id gets a segment of its own, and larger ids count as 1048575.
   std::vector<int> table(MAX_SEGMENT_ID + 1, -1);
   std::unordered_map<int, int> negative_ids;
-  labels.faceSegment.resize(nfaces);
+  labels.faceSegment = std::move(faceIds);
   for (int f = 0; f < nfaces; f++) {
-    const int k = std::min(faceIds[f], MAX_SEGMENT_ID);
+    const int k = std::min(labels.faceSegment[f], MAX_SEGMENT_ID);
     int &slot = k >= 0 ? table[k] : negative_ids.emplace(k, -1).first->second;
     if (slot < 0) {
       slot = labels.NSegments();
@@ -42,11 +49,24 @@ SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::
   labels.segmentArea.assign(nsegments, 0);
   for (int f = 0; f < nfaces; f++) {
     const int s = labels.faceSegment[f];
+    const double face_area = area(f);
     labels.segmentFaces[next[s]++] = f;
-    labels.segmentArea[s] += faceArea[f];
-    labels.area += faceArea[f];
+    labels.segmentArea[s] += face_area;
+    labels.area += face_area;
   }
   return labels;
+}
+
+}  // namespace
+
+SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds)
+{
+  return LabelsOfIds(std::vector<int>(faceIds), [&faceArea](int f) { return faceArea[f]; });
+}
+
+SegmentLabels MakeSegmentLabels(const R3Mesh &mesh, std::vector<int> &&faceIds)
+{
+  return LabelsOfIds(std::move(faceIds), [&mesh](int f) { return FaceArea(mesh.faces.Kth(f)); });
 }
 
 bool GroupFaceValues(const std::vector<double> &faceArea, const int64_t *faceValues, size_t nfaces,
