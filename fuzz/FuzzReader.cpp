@@ -36,8 +36,10 @@ int Load(const std::string &name)
   SilentReports reports;
   R3Mesh mesh;
   int result = mesh.LoadFile(name.c_str(), reports);
-  // Whatever the input, the mesh that was read must be consistent.
+  // Whatever the input, the mesh that was read must be consistent, and a
+  // mesh read well must know where each of its faces stands in the file.
   if (!BrokenMeshInvariant(mesh).empty()) std::abort();
+  if (result > 0 && !mesh.facePositions.Describe(result)) std::abort();
   return result;
 }
 

@@ -9,10 +9,13 @@ namespace {
 
 void PrintReport(const char *banner, const std::string &text, int errorNumber)
 {
-  // With no system error behind the report, ": Success" would only mislead.
+  // Only the error of the failure reported is printed: perror with that
+  // number, errno as it was afterwards.
   if (errorNumber != 0) {
+    const int saved = errno;
     errno = errorNumber;
     std::perror(banner);
+    errno = saved;
   } else {
     std::fprintf(stderr, "%s\n", banner);
   }

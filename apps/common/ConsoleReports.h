@@ -1,7 +1,8 @@
 // The programs' report sink: it prints every report as the programs print
 // it. Error reports and warnings go to standard error after their banner
 // ("MORA ERROR" or "MORA WARNING", through perror with the report's error
-// number, so the system's text follows when there is one), messages and
+// number, so the system's text follows when there is one; alone when it is
+// 0, whatever errno holds), messages and
 // progress reports to their stream as they are; each stream is flushed.
 #pragma once
 

@@ -56,12 +56,15 @@ bool SaveSegmentation(CutPainterState &state)
 {
   OutputFile out(state.segmentPath);
   const bool opened = out.IsOpen();
-  for (int segment : state.segmentation.faceSegment) {
+  // One id per face position of the mesh file, as segment files are read.
+  for (int segment : IdsByFilePosition(*state.mesh, state.segmentation.faceSegment)) {
     out.Integer(segment);
     out.Char('\n');
   }
   if (opened && out.Close()) return true;
-  ReportWarning(state.reports, "Unable to write segment file %s", state.segmentPath.c_str());
+  // The warning carries the error of the call that failed.
+  ReportWarning(state.reports, SystemError{out.Error()}, "Unable to write segment file %s",
+                state.segmentPath.c_str());
   return false;
 }
 

@@ -81,10 +81,11 @@ bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath);
 // waits for them.
 void PrepareSearchAndCut(CutPainterState &state);
 
-// Writes every face's segment position, one per line, to state.segmentPath.
+// Writes every face's segment position, one per line and one line per face
+// position of the mesh file (IdsByFilePosition), to state.segmentPath.
 // When the file cannot be written in full nothing of it is left (OutputFile),
-// the warning "Unable to write segment file" goes to the reports and false
-// is returned.
+// the warning "Unable to write segment file" (with the system's error) goes
+// to the reports and false is returned.
 bool SaveSegmentation(CutPainterState &state);
 
 }  // namespace mora

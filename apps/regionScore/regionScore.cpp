@@ -137,10 +137,10 @@ int EvaluateGroup(const Options &options)
   // fails at its first missing file instead of at an allocation.
   SegmentationGroup group = LoadSegmentationGroup(options.fnMesh, options.dirIn, options.modelId, n, reports);
   if (reports.Stopped()) return reports.StopStatus();
-  // The loader has said why a segment file could not be opened.
-  if (group.failure == SegmentationGroup::UNOPENED) return 1;
-  if (group.failure == SegmentationGroup::UNREADABLE) {
-    std::fprintf(stderr, "Cannot read mesh %s\n", group.paths.back().c_str());
+  // The loader has said why a segment file could not be opened or read.
+  if (group.failure == SegmentationGroup::UNOPENED || group.failure == SegmentationGroup::UNREADABLE) return 1;
+  if (group.failure == SegmentationGroup::MESH_UNREADABLE) {
+    std::fprintf(stderr, "Cannot read mesh %s\n", options.fnMesh);
     return 1;
   }
   if (group.failure == SegmentationGroup::NO_SEGMENTATION) {

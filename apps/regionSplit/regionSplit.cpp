@@ -126,14 +126,15 @@ int main(int argc, char **argv)
   if (!ParseArgs(argc, argv, program_info, options, status)) return status;
   ConsoleReports reports(options.verbose);
 
-  bool unopened = false;
-  std::unique_ptr<R3Mesh> mesh = options.segmentPath
-                                     ? LoadSegmentedMesh(options.meshPath, options.segmentPath, reports, &unopened)
-                                     : LoadMesh(options.meshPath, reports);
+  bool unopened = false, mesh_unread = !options.segmentPath;
+  std::unique_ptr<R3Mesh> mesh =
+      options.segmentPath ? LoadSegmentedMesh(options.meshPath, options.segmentPath, reports, &unopened, &mesh_unread)
+                          : LoadMesh(options.meshPath, reports);
   if (reports.Stopped()) return reports.StopStatus();
   if (unopened) return 1;  // the loader has said why
   if (!mesh) {
-    std::fprintf(stderr, "Cannot read %s\n", options.meshPath);
+    // A segment file that could not be read has been named by the loader.
+    if (mesh_unread) std::fprintf(stderr, "Cannot read %s\n", options.meshPath);
     return -1;
   }
   std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, reports);

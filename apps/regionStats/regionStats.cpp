@@ -137,8 +137,8 @@ int main(int argc, char **argv)
                                                     std::fflush(stdout);
                                                   });
   if (reports.Stopped()) return reports.StopStatus();
-  // The loader has said why a segment file could not be opened.
-  if (group.failure == SegmentationGroup::UNOPENED) return 1;
+  // The loader has said why a segment file could not be opened or read.
+  if (group.failure == SegmentationGroup::UNOPENED || group.failure == SegmentationGroup::UNREADABLE) return 1;
   if (group.failure != SegmentationGroup::NONE) {
     // The reader has said why, except for a mesh without faces.
     std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", options.meshPath, group.paths.back().c_str());

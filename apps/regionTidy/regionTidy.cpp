@@ -151,6 +151,7 @@ int main(int argc, char **argv)
     std::fputs(report.c_str(), stdout);
     std::fflush(stdout);
   }
-  if (!WriteSegmentFile(options.fnSegOut, ids)) return -1;
+  // One id per face position of fnMeshOut, as segment files are read.
+  if (!WriteSegmentFile(options.fnSegOut, IdsByFilePosition(*target, ids))) return -1;
   return 0;
 }

@@ -116,10 +116,11 @@ private:
 };
 
 // Where fatal reports throw, a failed allocation, as new fails one.
-[[noreturn]] void OutOfMemory(size_t bytes)
+// error: the error number the failed call left.
+[[noreturn]] void OutOfMemory(size_t bytes, int error)
 {
   if (FatalReportsThrow::Active()) throw std::bad_alloc();
-  ReportFatal("Unable to allocate %zu bytes", bytes);
+  ReportFatal(SystemError{error}, "Unable to allocate %zu bytes", bytes);
 }
 
 }  // namespace
@@ -128,11 +129,11 @@ void *AllocateBlock(size_t bytes)
 {
   if (bytes < large_block) {
     void *block = std::calloc(1, bytes > 0 ? bytes : 1);
-    if (!block) OutOfMemory(bytes);
+    if (!block) OutOfMemory(bytes, errno);
     return block;
   }
   void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) OutOfMemory(bytes);
+  if (block == MAP_FAILED) OutOfMemory(bytes, errno);
   // Huge pages where the system grants them: a block of records is written
   // from start to end, and 2 MB pages take a five-hundredth of the faults.
   madvise(block, bytes, MADV_HUGEPAGE);

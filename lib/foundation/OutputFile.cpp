@@ -38,18 +38,20 @@ void RemoveCutShort(const std::string &path, const struct stat &opened)
 }
 
 // Writes all of it at the descriptor's place, or at offset when one is
-// given; false when the system takes less.
-bool WriteFully(int fd, const char *data, size_t size, long long offset = -1)
+// given; the error number when the system takes less (ENOSPC for a write
+// that takes nothing and says no error), 0 when all of it is written.
+int WriteFully(int fd, const char *data, size_t size, long long offset = -1)
 {
   while (size > 0) {
     const ssize_t n = offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
     data += n;
     size -= static_cast<size_t>(n);
     if (offset >= 0) offset += n;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -78,13 +80,20 @@ OutputFile::OutputFile(const std::string &path)
     : path(path), fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
 {
   if (fd >= 0) buffer.resize(buffer_size);
+  else error = errno;
 }
 
 OutputFile::~OutputFile() { Close(); }
 
+void OutputFile::Fail(int number)
+{
+  if (!failed) error = number;
+  failed = true;
+}
+
 bool OutputFile::WriteAll(const char *data, size_t size)
 {
-  if (!WriteFully(fd, data, size)) failed = true;
+  if (const int number = WriteFully(fd, data, size)) Fail(number);
   return !failed;
 }
 
@@ -145,7 +154,7 @@ void OutputFile::Part::Bytes(const char *data, size_t size)
   }
   if (used + size > buffer.size()) Flush();
   if (size > buffer.size()) {
-    if (!WriteFully(file.fd, data, size, offset)) failed = true;
+    if (const int number = WriteFully(file.fd, data, size, offset)) Failed(number);
     offset += static_cast<long long>(size);
     return;
   }
@@ -156,7 +165,7 @@ void OutputFile::Part::Bytes(const char *data, size_t size)
 void OutputFile::Part::Flush()
 {
   if (!positional || used == 0) return;
-  if (!WriteFully(file.fd, buffer.data(), used, offset)) failed = true;
+  if (const int number = WriteFully(file.fd, buffer.data(), used, offset)) Failed(number);
   offset += static_cast<long long>(used);
   used = 0;
 }
@@ -177,22 +186,22 @@ void OutputFile::Parts(const std::vector<size_t> &sizes, const std::function<voi
   // What is buffered goes first; the parts follow it.
   Room(buffer.size());
   const off_t base = lseek(fd, 0, SEEK_CUR);
-  if (base < 0 || failed) {
-    failed = true;
-    return;
-  }
+  if (base < 0) Fail(errno);
+  if (failed) return;
   std::vector<long long> offsets(nparts + 1, base);
   for (int i = 0; i < nparts; i++) offsets[i + 1] = offsets[i] + static_cast<long long>(sizes[i]);
-  std::vector<unsigned char> part_failed(nparts, 0);
+  // The error of each part that failed; the first part's counts.
+  std::vector<int> part_error(nparts, 0);
   ParallelFor(nparts, [&](int i) {
     Part part(*this, true, offsets[i]);
     write(i, part);
     part.Flush();
     if (part.offset != offsets[i + 1]) ReportFatal("Part %d of %s is not of its size", i, path.c_str());
-    part_failed[i] = part.failed;
+    if (part.failed) part_error[i] = part.error;
   });
-  for (unsigned char part : part_failed) failed |= part != 0;
-  if (lseek(fd, static_cast<off_t>(offsets[nparts]), SEEK_SET) < 0) failed = true;
+  for (int number : part_error)
+    if (number != 0) Fail(number);
+  if (lseek(fd, static_cast<off_t>(offsets[nparts]), SEEK_SET) < 0) Fail(errno);
 }
 
 bool OutputFile::Close()
@@ -202,7 +211,7 @@ bool OutputFile::Close()
   used = 0;
   struct stat opened;
   const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-  if (close(fd) != 0) failed = true;
+  if (close(fd) != 0) Fail(errno);
   fd = -1;
   buffer = std::vector<char>();
   if (failed) {

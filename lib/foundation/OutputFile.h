@@ -61,12 +61,18 @@ public:
     friend class OutputFile;
     explicit Part(OutputFile &file, bool positional, long long offset);
     void Flush();
+    void Failed(int number)
+    {
+      if (!failed) error = number;
+      failed = true;
+    }
     OutputFile &file;
     bool positional;
     long long offset;
     std::vector<char> buffer;
     size_t used = 0;
     bool failed = false;
+    int error = 0;
   };
   // Writes parts 0 .. n-1 one after the other, after what is written so
   // far: part i is what write(i, part) puts into it, exactly sizes[i] bytes.
@@ -77,14 +83,20 @@ public:
   // False when the file was opened and could not be written in full; then
   // nothing of it is left (see above). True for a file never opened.
   bool Close();
+  // The error number of the first system call that failed on the file (the
+  // open, a write, the close), taken where it failed; 0 while none has.
+  int Error() const { return error; }
 
 private:
   void Room(size_t bytes);
   bool WriteAll(const char *data, size_t size);
+  // Marks the file failed, keeping the first error number.
+  void Fail(int number);
 
   std::string path;
   int fd = -1;
   bool failed = false;
+  int error = 0;
   std::vector<char> buffer;
   size_t used = 0;
 };

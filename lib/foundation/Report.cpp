@@ -31,33 +31,46 @@ std::string WithoutTrailingLineBreaks(std::string text)
 
 }  // namespace
 
+// Each report formats its text and hands it to the sink at once (Format
+// copies the arguments it measures with, so they are read once more).
 void ReportError(ReportSink &sink, const char *format, ...)
 {
-  const int error_number = errno;
   va_list args;
   va_start(args, format);
-  const std::string text = Format(format, args);
+  sink.Error(Format(format, args), 0);
   va_end(args);
-  sink.Error(text, error_number);
+}
+
+void ReportError(ReportSink &sink, SystemError error, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  sink.Error(Format(format, args), error.number);
+  va_end(args);
 }
 
 void ReportWarning(ReportSink &sink, const char *format, ...)
 {
-  const int error_number = errno;
   va_list args;
   va_start(args, format);
-  const std::string text = Format(format, args);
+  sink.Warning(Format(format, args), 0);
   va_end(args);
-  sink.Warning(text, error_number);
+}
+
+void ReportWarning(ReportSink &sink, SystemError error, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  sink.Warning(Format(format, args), error.number);
+  va_end(args);
 }
 
 void PrintMessage(ReportSink &sink, ReportStream stream, const char *format, ...)
 {
   va_list args;
   va_start(args, format);
-  const std::string text = Format(format, args);
+  sink.Message(stream, Format(format, args));
   va_end(args);
-  sink.Message(stream, text);
 }
 
 void CapturedReports::Error(const std::string &text, int)
@@ -118,20 +131,42 @@ FatalReportsThrow::FatalReportsThrow() { fatal_reports_throw++; }
 FatalReportsThrow::~FatalReportsThrow() { fatal_reports_throw--; }
 bool FatalReportsThrow::Active() { return fatal_reports_throw > 0; }
 
+namespace {
+
+[[noreturn]] void Fatal(int error_number, const std::string &text)
+{
+  if (FatalReportsThrow::Active()) throw FatalReport(WithoutTrailingLineBreaks(text));
+  // Only the error of the failure reported is printed.
+  if (error_number != 0) {
+    errno = error_number;
+    perror("MORA FATAL ERROR.  ABORTING:");
+  } else {
+    fprintf(stderr, "MORA FATAL ERROR.  ABORTING:\n");
+  }
+  fprintf(stderr, "%s\n", text.c_str());
+  fflush(stdout);
+  fflush(stderr);
+  abort();
+}
+
+}  // namespace
+
 void ReportFatal(const char *format, ...)
 {
   va_list args;
   va_start(args, format);
   const std::string text = Format(format, args);
   va_end(args);
-  if (FatalReportsThrow::Active()) throw FatalReport(WithoutTrailingLineBreaks(text));
-  // With no system error behind the report, ": Success" would only mislead.
-  if (errno != 0) perror("MORA FATAL ERROR.  ABORTING:");
-  else fprintf(stderr, "MORA FATAL ERROR.  ABORTING:\n");
-  fprintf(stderr, "%s\n", text.c_str());
-  fflush(stdout);
-  fflush(stderr);
-  abort();
+  Fatal(0, text);
+}
+
+void ReportFatal(SystemError error, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  const std::string text = Format(format, args);
+  va_end(args);
+  Fatal(error.number, text);
 }
 
 namespace {
@@ -141,7 +176,7 @@ namespace {
 [[noreturn]] void OutOfMemory()
 {
   if (FatalReportsThrow::Active()) throw std::bad_alloc();
-  ReportFatal("Unable to allocate memory");
+  ReportFatal(SystemError{ENOMEM}, "Unable to allocate memory");
 }
 
 const bool new_handler_installed = (std::set_new_handler(OutOfMemory), true);

@@ -6,6 +6,12 @@
 //
 // Only the fatal report, for what cannot happen in a sound program (and for
 // memory that cannot be had), prints and aborts.
+//
+// A report carries a system error only when one is behind its failure: the
+// caller passes the SystemError it took right where the system call failed.
+// No report reads errno, so a number left over from a call that failed
+// harmlessly elsewhere (a stat of a file that is not there yet) belongs to
+// none.
 #pragma once
 
 #include <cstdio>
@@ -32,7 +38,7 @@ public:
   virtual ~ReportSink() = default;
 
   // An error report, why a call fails: the text as formatted, and the
-  // system's error number at the time (0 when no system call is behind it).
+  // error number of the system call behind the failure (0 when none is).
   virtual void Error(const std::string &text, int errorNumber) = 0;
   virtual void Warning(const std::string &text, int errorNumber) = 0;
   // Text that ends its lines: a message about a failure, or (while
@@ -48,9 +54,18 @@ private:
   bool verbose;
 };
 
-// printf-style reports into a sink; errors and warnings take errno along.
+// The error number (errno) a failed system call left, taken right where it
+// failed, for the report of that failure.
+struct SystemError {
+  int number;
+};
+
+// printf-style reports into a sink: with no system error behind them (the
+// sink is given error number 0), or with the one given.
 void ReportError(ReportSink &sink, const char *format, ...) MORA_PRINTF(2, 3);
+void ReportError(ReportSink &sink, SystemError error, const char *format, ...) MORA_PRINTF(3, 4);
 void ReportWarning(ReportSink &sink, const char *format, ...) MORA_PRINTF(2, 3);
+void ReportWarning(ReportSink &sink, SystemError error, const char *format, ...) MORA_PRINTF(3, 4);
 void PrintMessage(ReportSink &sink, ReportStream stream, const char *format, ...) MORA_PRINTF(3, 4);
 
 // A sink that keeps what it is told, from any number of threads.
@@ -87,11 +102,12 @@ public:
   void Stop(int) override {}
 };
 
-// Prints the fatal report ("MORA FATAL ERROR.  ABORTING:" through perror,
-// then the message) on standard error, flushes every stream and aborts the
-// process; on a thread inside FatalReportsThrow it throws FatalReport
-// instead.
+// Prints the fatal report ("MORA FATAL ERROR.  ABORTING:", through perror
+// with the system error given, alone without one; then the message) on
+// standard error, flushes every stream and aborts the process; on a thread
+// inside FatalReportsThrow it throws FatalReport instead.
 [[noreturn]] void ReportFatal(const char *format, ...) MORA_PRINTF(1, 2);
+[[noreturn]] void ReportFatal(SystemError error, const char *format, ...) MORA_PRINTF(2, 3);
 
 class FatalReport : public std::runtime_error {
 public:

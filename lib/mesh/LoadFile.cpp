@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -9,6 +11,33 @@
 #include <mora/Report.h>
 
 namespace mora {
+
+namespace {
+
+// Says once per file which faces the reader left out: segment ids are
+// taken by position, so theirs are skipped and every other face keeps its
+// own.
+void ReportLeftOutFaces(const FacePositions &positions, const char *path, ReportSink &reports)
+{
+  const std::vector<long long> &left_out = positions.leftOut;
+  if (left_out.empty()) return;
+  const size_t shown = 10;
+  std::string list;
+  for (size_t k = 0; k < left_out.size() && k < shown; k++) list += (k ? ", " : "") + std::to_string(left_out[k]);
+  if (left_out.size() > shown) list += ", ...";
+  if (left_out.size() == 1)
+    ReportWarning(reports,
+                  "Mesh file %s: 1 of its %lld faces is left out (corners not three different vertices): position "
+                  "%lld, counted from 0; its segment id is skipped",
+                  path, positions.count, left_out[0]);
+  else
+    ReportWarning(reports,
+                  "Mesh file %s: %lld of its %lld faces are left out (corners not three different vertices): "
+                  "positions %s, counted from 0; their segment ids are skipped",
+                  path, static_cast<long long>(left_out.size()), positions.count, list.c_str());
+}
+
+}  // namespace
 
 int R3Mesh::LoadFile(const char *path, ReportSink &reports)
 {
@@ -32,8 +61,8 @@ int R3Mesh::LoadFile(const char *path, ReportSink &reports)
       // A directory opens as a file that reads nothing.
       struct stat info;
       if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-        ReportError(reports, "Unable to read file %s: it is a directory, not a regular file", path);
+        ReportError(reports, SystemError{EISDIR}, "Unable to read file %s: it is a directory, not a regular file",
+                    path);
         result = 0;
       } else {
         result = reader.read(*this, path, reports);
@@ -53,8 +82,8 @@ int R3Mesh::LoadFile(const char *path, ReportSink &reports)
       const R3Point &p = vertices[i]->position;
       not_finite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
-    errno = 0;  // the report is about the file, not about a system call
     if (not_finite > 0) ReportWarning(reports, "%d vertices of %s have coordinates that are not finite numbers", not_finite, path);
+    ReportLeftOutFaces(facePositions, path, reports);
   }
 
   if (name[0] == '\0') {
@@ -66,7 +95,9 @@ int R3Mesh::LoadFile(const char *path, ReportSink &reports)
 
 R3MeshFace *AddTriangle(R3Mesh &mesh, R3MeshVertex *a, R3MeshVertex *b, R3MeshVertex *c)
 {
-  if (a == b || b == c || c == a) return nullptr;
+  const bool degenerate = a == b || b == c || c == a;
+  mesh.facePositions.Add(!degenerate);
+  if (degenerate) return nullptr;
   R3MeshFace *face = mesh.NewFace(a, b, c);
   if (face) return face;
   R3MeshVertex *a2 = mesh.NewVertex(a->position);

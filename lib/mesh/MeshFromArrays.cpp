@@ -1,6 +1,6 @@
 #include <mora/MeshFromArrays.h>
 
-#include <cerrno>
+#include <cmath>
 
 #include <mora/MeshReaders.h>
 
@@ -44,7 +44,13 @@ std::unique_ptr<R3Mesh> MeshFromArrays(const double *points, size_t nvertices, c
     PrintMessage(reports, ReportStream::error, "the mesh has no faces\n");
     return nullptr;
   }
-  errno = 0;  // the warnings are about the arrays, not a system call
+  // As a mesh file with such coordinates reads: kept, with the warning.
+  int not_finite = 0;
+  for (size_t i = 0; i < 3 * nvertices; i += 3)
+    not_finite += !(std::isfinite(points[i]) && std::isfinite(points[i + 1]) && std::isfinite(points[i + 2]));
+  if (not_finite > 0)
+    ReportWarning(reports, "%d vertices of the mesh made from arrays have coordinates that are not finite numbers",
+                  not_finite);
   if (refused > 0)
     ReportWarning(reports,
                   "%d faces were refused by the mesh (a third face on an edge, or a second one running along it the "

@@ -17,8 +17,9 @@ namespace mora {
 // points holds x, y, z of each of the nvertices vertices; corners the three
 // vertex indices of each of the nfaces faces. Null, with why in a message,
 // for an index outside the vertices, more than 2^29 vertices or faces, or
-// a mesh without faces; how many faces were refused or skipped is said in
-// warnings.
+// a mesh without faces; how many vertices have coordinates that are not
+// finite numbers (kept, as the readers keep them) and how many faces were
+// refused or skipped is said in warnings.
 std::unique_ptr<R3Mesh> MeshFromArrays(const double *points, size_t nvertices, const int64_t *corners, size_t nfaces,
                                        ReportSink &reports);
 

@@ -19,9 +19,10 @@ int ReadIfsFile(R3Mesh &mesh, const char *path, ReportSink &reports);
 int ReadStlFile(R3Mesh &mesh, const char *path, ReportSink &reports);
 int ReadWrlFile(R3Mesh &mesh, const char *path, ReportSink &reports);
 
-// Makes the triangle (a, b, c). A triangle whose corners are not three
-// different vertices is skipped (null); a triangle the mesh refuses is
-// re-created on three new vertices at the same positions.
+// Makes the triangle (a, b, c) at the mesh's next face position. A triangle
+// whose corners are not three different vertices is skipped (null) and its
+// position left out; a triangle the mesh refuses is re-created on three new
+// vertices at the same positions.
 R3MeshFace *AddTriangle(R3Mesh &mesh, R3MeshVertex *a, R3MeshVertex *b, R3MeshVertex *c);
 
 // The binary form of STL, for ReadStlFile. A file is binary when its size

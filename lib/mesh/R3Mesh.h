@@ -3,6 +3,8 @@
 // value, mark and data are scratch fields the library never reads.
 #pragma once
 
+#include <vector>
+
 #include <mora/PtrArray.h>
 #include <mora/R3Box.h>
 #include <mora/R3Plane.h>
@@ -52,6 +54,29 @@ struct R3MeshFace {
   double value = 0;
   int mark = 0;
   void *data = nullptr;
+};
+
+// Where the faces of a mesh read from a file stand among the faces the file
+// describes. Every triangle a face record describes has a position, counted
+// from 0 in file order: a polygon of n corners describes the n - 2 triangles
+// of its fan, a record of one or two corners one face, a record of none no
+// face. The readers make the
+// faces in that order and leave out those whose corners are not three
+// different vertices, so face f of the mesh as read stands at the f-th
+// position that is not left out. A segment file lists one id per position.
+struct FacePositions {
+  long long count = 0;            // the positions of the file
+  std::vector<long long> leftOut;  // those without a face, ascending
+
+  // Counts the next position, holding a face or left out.
+  void Add(bool made)
+  {
+    if (!made) leftOut.push_back(count);
+    count++;
+  }
+  // Whether the positions are those of the mesh's nfaces faces: true for a
+  // mesh as read from a file (and false for one made face by face).
+  bool Describe(int nfaces) const { return count - static_cast<long long>(leftOut.size()) == nfaces && count > 0; }
 };
 
 class R3Mesh {
@@ -163,6 +188,8 @@ public:
   PtrArray<R3MeshVertex> vertices;
   PtrArray<R3MeshEdge> edges;
   PtrArray<R3MeshFace> faces;
+  // Filled by the file readers.
+  FacePositions facePositions;
   R3MeshVertex *vertexBlock = nullptr;
   R3MeshFace *faceBlock = nullptr;
   char name[128] = {0};

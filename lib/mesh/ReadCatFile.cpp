@@ -1,6 +1,7 @@
 // The CAT reader: a "%CORNERS" section of numbered corners and a "%PLANES"
 // section of polygons, each a header line "<n> / /RIGID" followed by a line
 // of corner numbers counted from 1.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +18,7 @@ int ReadCatFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError(reports, "Unable to open file %s", path);
+    ReportError(reports, SystemError{errno}, "Unable to open file %s", path);
     return 0;
   }
   LineReader reader(file, path, reports);

@@ -1,6 +1,5 @@
 // The binary indexed-face-set reader: a little-endian header of strings,
 // then the vertex coordinates and the triangles' vertex indices.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +25,6 @@ public:
     // Input of unknown size ends at its limit, so that an endless stream
     // cannot fill the memory with records.
     if (remaining < 0 && taken + static_cast<long long>(n) > UnknownSizeInputLimit()) {
-      errno = 0;  // a bound of ours, not a failed system call
       if (!stopped)
         ReportError(reports, "Input of unknown size from %s goes past %lld bytes: reading stopped", path, UnknownSizeInputLimit());
       stopped = true;
@@ -149,7 +147,9 @@ int ReadIfsFile(R3Mesh &mesh, const char *path, ReportSink &reports)
         return fail("Unable to read vertex index in triangle %d of %s", static_cast<int>(i), path);
       vertex = mesh.vertices.Kth(static_cast<int>(index));
     }
-    if (corner[0] == corner[1] || corner[1] == corner[2] || corner[2] == corner[0]) continue;
+    const bool degenerate = corner[0] == corner[1] || corner[1] == corner[2] || corner[2] == corner[0];
+    mesh.facePositions.Add(!degenerate);
+    if (degenerate) continue;
     if (!mesh.NewFace(corner[0], corner[1], corner[2], blocks ? &mesh.faceBlock[i] : nullptr)) {
       // The block record stays out of the mesh; the face gets a record of its own.
       R3MeshVertex *a = mesh.NewVertex(corner[0]->position);

@@ -35,7 +35,7 @@ int ReadObjFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError(reports, "Unable to open file %s", path);
+    ReportError(reports, SystemError{errno}, "Unable to open file %s", path);
     return 0;
   }
   LineReader reader(file, path, reports);
@@ -75,7 +75,6 @@ int ReadObjFile(R3Mesh &mesh, const char *path, ReportSink &reports)
   // Stored segment files count one face per such line, so the corners stay
   // ignored; the warning says that the mesh is not all of the file's.
   if (long_face_lines > 0) {
-    errno = 0;
     ReportWarning(reports, "Face lines with more than three corners in file %s: %d; only the first triangle of each was read, "
                   "the other corners were ignored",
                   path, long_face_lines);

@@ -1,7 +1,6 @@
 // The OFF reader: a keyword line, a counts line, one line per vertex, one
 // polygon per face line (cut into a fan of triangles).
 #include <climits>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,15 +15,19 @@ namespace mora {
 
 namespace {
 
-// Makes the triangles in file order.
+// Makes the triangles in file order; a triangle of corners -1 stands for a
+// face line of one or two corners, whose position is left out.
 void MakeTriangles(R3Mesh &mesh, const std::vector<int> &triangles)
 {
   mesh.ReserveEdgeLists(triangles.data(), triangles.size());
   // Refused triangles add vertices (and may move the array), so the file's
   // vertices are looked up anew each time; their indices stay valid.
-  for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-    AddTriangle(mesh, mesh.vertices.Kth(triangles[t]), mesh.vertices.Kth(triangles[t + 1]),
-                mesh.vertices.Kth(triangles[t + 2]));
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    if (triangles[t] < 0) mesh.facePositions.Add(false);
+    else
+      AddTriangle(mesh, mesh.vertices.Kth(triangles[t]), mesh.vertices.Kth(triangles[t + 1]),
+                  mesh.vertices.Kth(triangles[t + 2]));
+  }
 }
 
 }  // namespace
@@ -133,6 +136,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path, ReportSink &reports)
       }
       if (failed) break;
       // The fan (first, k-th, (k+1)-th corner) for k = 2 .. n - 1.
+      if (!corner_ids.empty() && corner_ids.size() < 3) triangles.insert(triangles.end(), 3, -1);
       for (size_t k = 2; k < corner_ids.size(); k++) {
         triangles.push_back(corner_ids[0]);
         triangles.push_back(corner_ids[k - 1]);
@@ -149,7 +153,6 @@ int ReadOffFile(R3Mesh &mesh, const char *path, ReportSink &reports)
   // The faces of the lines read before a failure stay in the mesh.
   MakeTriangles(mesh, triangles);
   if (failed || reader.Failed()) return 0;
-  errno = 0;  // the warning is about the file, not a system call
   if (vertices_read < nverts || faces_read < nfaces)
     ReportWarning(reports, "OFF file %s announces %d vertices and %d faces, but holds %d vertices and %d faces", path, nverts,
                   nfaces, vertices_read, faces_read);

@@ -2,6 +2,7 @@
 // when it has "nx"), the "face" element polygons with per-face material and
 // segment ids; other elements are read past.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -417,7 +418,7 @@ int ReadPlyFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "rb");
   if (!file) {
-    ReportError(reports, "Unable to open file: %s", path);
+    ReportError(reports, SystemError{errno}, "Unable to open file: %s", path);
     return 0;
   }
   std::vector<std::string> names;

@@ -3,6 +3,7 @@
 // word is ignored.
 #include <cctype>
 #include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,7 +73,7 @@ int ReadRayFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError(reports, "Unable to open file %s", path);
+    ReportError(reports, SystemError{errno}, "Unable to open file %s", path);
     return 0;
   }
   CommandStream in(file, path, reports);
@@ -101,9 +102,9 @@ int ReadRayFile(R3Mesh &mesh, const char *path, ReportSink &reports)
       bool ok = in.Long(material) && material >= INT_MIN && material <= INT_MAX;
       for (int i = 0; i < 3 && ok; i++) ok = in.Long(index[i]) && (corner[i] = vertices.At(index[i]));
       if (!ok) return fail("Unable to read triangle at command %d in file %s");
-      // A skipped triangle is not counted as a command.
-      if (corner[0] == corner[1] || corner[1] == corner[2] || corner[2] == corner[0]) continue;
       R3MeshFace *face = AddTriangle(mesh, corner[0], corner[1], corner[2]);
+      // A skipped triangle is not counted as a command.
+      if (!face) continue;
       face->material = static_cast<int>(material);
       face->segment = static_cast<int>(material);
     }

@@ -2,7 +2,6 @@
 // 80-byte header, a little-endian 32-bit facet count, then 50 bytes per
 // facet (normal and three corners as 32-bit floats, a 16-bit attribute).
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +59,6 @@ int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path, ReportSink &report
   HeaderCount(file, count);
   // Every facet has three vertices and three edges of its own.
   if (count > static_cast<uint32_t>(INT_MAX / 3)) {
-    errno = 0;
     ReportError(reports, "Too many facets (%u) in STL file %s", count, path);
     return 0;
   }
@@ -111,7 +109,6 @@ bool ReportUnreadableBinaryStl(FILE *file, const char *path, ReportSink &reports
     binary = binary || std::memchr(chunk.data(), '\0', got) != nullptr;
   }
   if (!binary) return false;
-  errno = 0;
   if (size < header_bytes) {
     ReportError(reports, "STL file %s is neither ASCII nor binary STL: it has %lld bytes, fewer than a binary header's %lld", path,
                 size, header_bytes);

@@ -76,7 +76,7 @@ FILE *ReadableCopy(FILE *file, const char *path, ReportSink &reports)
       std::fclose(file);
       FILE *copy = std::tmpfile();
       if (!copy || std::fwrite(head.data(), 1, head.size(), copy) != head.size() || std::fseek(copy, 0, SEEK_SET) != 0) {
-        ReportError(reports, "Unable to read file %s", path);
+        ReportError(reports, SystemError{errno}, "Unable to read file %s", path);
         if (copy) std::fclose(copy);
         return nullptr;
       }
@@ -86,8 +86,9 @@ FILE *ReadableCopy(FILE *file, const char *path, ReportSink &reports)
   replay->rest = file;
   FILE *text = fopencookie(replay.get(), "r", cookie_io_functions_t{ReplayRead, nullptr, nullptr, ReplayClose});
   if (!text) {
+    const int error = errno;
     std::fclose(file);
-    ReportError(reports, "Unable to read file %s", path);
+    ReportError(reports, SystemError{error}, "Unable to read file %s", path);
     return nullptr;
   }
   replay.release();
@@ -100,12 +101,11 @@ int ReadStlFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError(reports, "Unable to open file %s", path);
+    ReportError(reports, SystemError{errno}, "Unable to open file %s", path);
     return 0;
   }
   if (FileSize(file) < 0) {
     if (!(file = ReadableCopy(file, path, reports))) return 0;
-    errno = 0;  // telling the size of the copy is no failure
   }
   if (IsBinaryStl(file)) {
     int result = ReadBinaryStl(mesh, file, path, reports);
@@ -136,10 +136,15 @@ int ReadStlFile(R3Mesh &mesh, const char *path, ReportSink &reports)
       }
       corners.push_back(mesh.NewVertex(R3Point(x, y, z)));
     } else if (keyword == "endloop") {
-      // Only the first triangle of the loop with three different corners.
+      // Only the first triangle of the loop with three different corners,
+      // at the loop's one face position (left out when there is none).
       size_t used = 0;
       for (size_t k = 2; k < corners.size() && !used; k++)
-        if (AddTriangle(mesh, corners[0], corners[k - 1], corners[k])) used = 3;
+        if (corners[0] != corners[k - 1] && corners[k - 1] != corners[k] && corners[k] != corners[0]) {
+          AddTriangle(mesh, corners[0], corners[k - 1], corners[k]);
+          used = 3;
+        }
+      if (!used) mesh.facePositions.Add(false);
       if (runs_on) unused_corners += static_cast<int>(corners.size() - used);
       corners.clear();
       runs_on = false;
@@ -157,7 +162,6 @@ int ReadStlFile(R3Mesh &mesh, const char *path, ReportSink &reports)
     unclosed_loops++;
     unused_corners += static_cast<int>(corners.size());
   }
-  errno = 0;  // the warning is about the file, not a system call
   if (unclosed_loops > 0)
     ReportWarning(reports, "STL file %s has %d loops without \"endloop\": %d of their vertices were dropped", path,
                   unclosed_loops, unused_corners);

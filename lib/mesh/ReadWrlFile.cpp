@@ -1,7 +1,6 @@
 // The VRML reader: the points of "Coordinate3" nodes and the coordinate
 // indices of "IndexedFaceSet" nodes; everything else is passed over.
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -97,7 +96,6 @@ int ReadWrlFile(R3Mesh &mesh, const char *path, ReportSink &reports)
   }
   std::fclose(file);
   if (failed || reader.Failed()) return 0;
-  errno = 0;  // the warning is about the file, not a system call
   if (reading_indices && !polygon.empty())
     ReportWarning(reports, "VRML file %s ends inside a coordIndex list: its last polygon, of %d corners, was dropped", path,
                   static_cast<int>(polygon.size()));

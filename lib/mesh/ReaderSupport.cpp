@@ -1,7 +1,6 @@
 #include <mora/ReaderSupport.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 
 #include <mora/MeshReaders.h>
@@ -36,6 +35,7 @@ void SplitWords(char *line, const char *separators, std::vector<char *> &words)
 
 int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n)
 {
+  if (n > 0 && n < 3) mesh.facePositions.Add(false);
   int made = 0;
   for (size_t k = 2; k < n; k++)
     if (AddTriangle(mesh, corners[0], corners[k - 1], corners[k])) made++;
@@ -44,10 +44,7 @@ int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n)
 
 int FaceCount(const R3Mesh &mesh, const char *path, ReportSink &reports)
 {
-  if (mesh.faces.NEntries() == 0) {
-    errno = 0;  // the report is about the file, not a system call
-    ReportError(reports, "No faces in file %s", path);
-  }
+  if (mesh.faces.NEntries() == 0) ReportError(reports, "No faces in file %s", path);
   return mesh.faces.NEntries();
 }
 

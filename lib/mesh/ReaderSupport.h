@@ -40,7 +40,10 @@ const char *NextWord(const char *text, std::string &word);
 void SplitWords(char *line, const char *separators, std::vector<char *> &words);
 
 // Makes the fan of triangles (first, k-th, (k+1)-th corner), k = 2 ... n-1,
-// each under the shared rules; returns how many faces it made.
+// each under the shared rules at a face position of its own; a polygon of
+// one or two corners makes no face and leaves one position out, one of no
+// corners describes no face.
+// Returns how many faces it made.
 int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n);
 
 // The mesh's face count at the end of a read that went well; a file that

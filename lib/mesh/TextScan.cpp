@@ -117,11 +117,7 @@ bool ScanDouble(const char *&text, double &value)
   }
   int consumed = 0;
   double parsed;
-  // A number out of range sets errno; that is no system error, and a later
-  // report must not print it as its cause.
-  const int saved_errno = errno;
   const int scanned = std::sscanf(start, "%lf%n", &parsed, &consumed);
-  errno = saved_errno;
   if (scanned != 1) return false;
   value = parsed;
   text = start + consumed;
@@ -225,14 +221,15 @@ bool LineReader::Refill()
   // One byte past the limit tells that the input goes on beyond it.
   if (!size_known && static_cast<long long>(want) > unknown_size_limit + 1 - taken)
     want = static_cast<size_t>(unknown_size_limit + 1 - taken);
+  errno = 0;
   end = want > 0 ? std::fread(buffer.get(), 1, want, file) : 0;
+  const int read_error = errno;
   taken += static_cast<long long>(end);
   if (!size_known && taken > unknown_size_limit) {
-    errno = 0;  // a bound of ours, not a failed system call
     ReportError(reports, "Input of unknown size from %s goes past %lld bytes: reading stopped", path, unknown_size_limit);
     failed = true;
   } else if (end == 0 && std::ferror(file)) {
-    ReportError(reports, "Unable to read line %d of file %s", line_number + 1, path);
+    ReportError(reports, SystemError{read_error}, "Unable to read line %d of file %s", line_number + 1, path);
     failed = true;
   }
   if (failed) end = 0;
@@ -268,7 +265,6 @@ char *LineReader::Next()
     const char *newline = static_cast<const char *>(std::memchr(from, '\n', available));
     size_t take = newline ? static_cast<size_t>(newline - from) + 1 : available;
     if (line.size() + take > MAX_LINE_BYTES) {
-      errno = 0;  // a bound of ours, not a failed system call
       ReportError(reports, "Line %d in file %s is longer than %zu bytes", line_number + 1, path, MAX_LINE_BYTES);
       failed = true;
       break;

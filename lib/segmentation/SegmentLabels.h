@@ -12,16 +12,13 @@
 
 namespace mora {
 
-// Ids at or above this are treated as 1048575.
-constexpr int MAX_SEGMENT_ID = 1048575;
-
 // Segments are known by their position (index) in order of first appearance
 // of their id in face order.
 struct SegmentLabels {
   // The segment position of every face, in face order.
   std::vector<int> faceSegment;
-  // Per segment: its id (after the clamp to MAX_SEGMENT_ID), its face count
-  // and its area (the face areas added in face order).
+  // Per segment: its id, its face count and its area (the face areas added
+  // in face order).
   std::vector<int> segmentId;
   std::vector<int> segmentFaceCount;
   std::vector<double> segmentArea;
@@ -42,9 +39,9 @@ struct SegmentLabels {
 std::vector<double> FaceAreas(const R3Mesh &mesh);
 
 // The labels from one segment id per face (faceIds) and the face areas:
-// segments in order of first appearance of their ids, ids of
-// MAX_SEGMENT_ID and above in one segment of id MAX_SEGMENT_ID, each
-// distinct negative id in a segment of its own, areas added in face order.
+// faces of one id in one segment, every distinct id (any int) a segment of
+// its own, segments in order of first appearance of their ids, areas added
+// in face order.
 SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds);
 // The same with the mesh's face areas (FaceAreas), the ids taken over: no
 // copy of either is made.
@@ -52,10 +49,10 @@ SegmentLabels MakeSegmentLabels(const R3Mesh &mesh, std::vector<int> &&faceIds);
 
 // The labels of any 64-bit values, one per face: faces of equal values in
 // one segment, segments in order of first appearance, each segment's id its
-// position, and values[s] the value of segment s. False, when the values
-// take more than MAX_SEGMENT_ID + 1 distinct values, with why in failure.
-bool GroupFaceValues(const std::vector<double> &faceArea, const int64_t *faceValues, size_t nfaces,
-                     SegmentLabels &labels, std::vector<int64_t> &values, std::string &failure);
+// position (so labels that group the faces alike give the same labels,
+// whatever their values), and values[s] the value of segment s.
+SegmentLabels GroupFaceValues(const std::vector<double> &faceArea, const int64_t *faceValues, size_t nfaces,
+                              std::vector<int64_t> &values);
 
 // The id of every face's segment, in face order.
 std::vector<int> FaceIds(const SegmentLabels &labels);

@@ -18,28 +18,47 @@ namespace mora {
 std::unique_ptr<R3Mesh> LoadMesh(const char *meshPath, ReportSink &reports);
 // Reads a mesh file, then one segment id per face from the segment file;
 // null on failure, with unopened (when given) set when the segment file
-// could not be opened.
+// could not be opened. meshUnread, when given, tells a mesh file that could
+// not be read from a segment file that could not.
 std::unique_ptr<R3Mesh> LoadSegmentedMesh(const char *meshPath, const char *segmentPath, ReportSink &reports,
-                                          bool *unopened = nullptr);
+                                          bool *unopened = nullptr, bool *meshUnread = nullptr);
 // What reading a segment file found.
 struct SegmentIdsRead {
   enum Status { OK, CANNOT_OPEN, INPUT_ERROR };
   Status status = OK;
-  int idsRead = 0;         // before an input error, or all of them
+  long long idsRead = 0;   // before an input error, or all of them
   bool ended = false;      // the input error is the end of the file
   bool pastLimit = false;  // input of unknown size went past the readers' bound
   bool moreIds = false;    // something follows the last face's id
-  bool clamped = false;    // an id of MAX_SEGMENT_ID + 1 or more was read
+  // An input error at a token that is not an int id: its line (from 1), the
+  // token as printed (at most 40 characters, others as \xHH) and whether it
+  // is an integer outside the range of an int.
+  int badLine = 0;
+  std::string badToken;
+  bool outOfRange = false;
+  // The ids the file has to hold (one per face position of the mesh file)
+  // and how many of those positions hold no face.
+  long long expected = 0;
+  long long leftOut = 0;
 };
 // Reads one id per face (nfaces of them, in face order) from the segment
-// file as LoadSegmentedMesh does, saying nothing.
-SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vector<int> &ids);
+// file as LoadSegmentedMesh does, saying nothing. Given the positions of
+// the faces in their mesh file (when they describe its nfaces faces), the
+// file holds one id per position: the ids of positions left out are read
+// and skipped, so every face gets the id at its own position.
+SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vector<int> &ids,
+                                 const FacePositions *positions = nullptr);
 // Says in the reports what LoadSegmentedMesh says about such a read: an
 // unopenable file gives "Cannot read seg info from" it and false, an input
-// error "Input error!" (and why) and false; ids left over or clamped give
-// warnings.
+// error "Input error!" (and why) and false; ids left over give a warning.
 bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces,
                           ReportSink &reports);
+// The ids of the mesh's faces (one per face, in face order) as a segment
+// file of the mesh lists them: one per face position of its mesh file. A
+// position left out takes the id of the face before it (of the first face
+// when none is before it), so that the file reads back by position to the
+// same ids, and a reader that keeps every face finds a segment for each.
+std::vector<int> IdsByFilePosition(const R3Mesh &mesh, const std::vector<int> &faceIds);
 // The verbose report of LoadSegmentedMesh.
 void ReportSegmentedMeshRead(const char *meshPath, const char *segmentPath, double seconds, ReportSink &reports);
 // Groups the faces of the mesh by their segment field (MakeSegmentLabels);

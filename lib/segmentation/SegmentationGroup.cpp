@@ -40,7 +40,7 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
   if (!group.mesh->LoadFile(meshPath, reports)) {
     group.mesh.reset();
     group.paths.push_back(JoinPath(dir, name_of(0), ".seg"));
-    group.failure = SegmentationGroup::UNREADABLE;
+    group.failure = SegmentationGroup::MESH_UNREADABLE;
     return group;
   }
   const double mesh_seconds = mesh_timer.Elapsed();
@@ -78,7 +78,7 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
       try {
         ElapsedTimer timer;
         std::vector<int> ids;
-        loads[k].read = ReadSegmentIdList(paths[k].c_str(), nfaces, ids);
+        loads[k].read = ReadSegmentIdList(paths[k].c_str(), nfaces, ids, &group.mesh->facePositions);
         loads[k].readSeconds = timer.Elapsed();
         if (loads[k].read.status != SegmentIdsRead::OK) return;
         timer.Start();

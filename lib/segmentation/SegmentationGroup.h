@@ -20,9 +20,9 @@ struct SegmentationGroup {
   std::vector<std::string> paths;
   std::vector<SegmentLabels> segmentations;
 
-  enum Failure { NONE, UNREADABLE, UNOPENED, NO_SEGMENTATION };
-  // UNREADABLE: the mesh or the last path's ids could not be read (the
-  // reader has said why); UNOPENED: the last path could not be opened
+  enum Failure { NONE, MESH_UNREADABLE, UNREADABLE, UNOPENED, NO_SEGMENTATION };
+  // MESH_UNREADABLE: the mesh could not be read; UNREADABLE: the last
+  // path's ids could not be read (the reader has said why); UNOPENED: the last path could not be opened
   // ("Cannot read seg info from" it has been printed on standard output);
   // NO_SEGMENTATION: there was no memory to group the last path's faces.
   Failure failure = NONE;

@@ -38,13 +38,70 @@ void DefineBindings(py::module_ &module)
   for (const Registered &binding : bindings) binding.bind(module);
 }
 
-void Warn(const std::vector<std::string> &texts)
+py::str FileSystemText(const std::string &text)
 {
-  for (const std::string &text : texts)
-    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 2) < 0) throw py::error_already_set();
+  // Texts hold file names as the system gave them, which need not be UTF-8.
+  PyObject *decoded = PyUnicode_DecodeFSDefaultAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+  if (!decoded) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
 }
 
-std::string PathText(const py::object &path) { return py::str(py::module_::import("os").attr("fspath")(path)); }
+std::string TypeName(const py::handle &object)
+{
+  return py::str(py::type::handle_of(object).attr("__name__"));
+}
+
+std::string PathArgument(const PathArg &path, const char *name)
+{
+  py::module_ os = py::module_::import("os");
+  py::object text;
+  try {
+    text = os.attr("fspath")(path.object);
+  } catch (py::error_already_set &error) {
+    if (!error.matches(PyExc_TypeError)) throw;
+    throw py::type_error(std::string(name) + " must be a str, bytes or os.PathLike, not " + TypeName(path.object));
+  }
+  std::string bytes = os.attr("fsencode")(text).cast<std::string>();
+  // The library takes C strings: the name would end at the NUL.
+  if (bytes.find('\0') != std::string::npos) throw InputFailure{std::string(name) + " holds an embedded null byte"};
+  return bytes;
+}
+
+std::vector<std::string> CapturedWarnings(const CapturedReports &reports, bool withMessages)
+{
+  std::vector<std::string> texts;
+  if (withMessages) {
+    const std::string messages = reports.Messages();
+    size_t start = 0;
+    while (start < messages.size()) {
+      size_t end = messages.find('\n', start);
+      if (end == std::string::npos) end = messages.size();
+      if (end > start) texts.push_back(messages.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  for (std::string &text : reports.Warnings()) texts.push_back(std::move(text));
+  return texts;
+}
+
+void Warn(const std::vector<std::string> &texts)
+{
+  std::vector<std::string> said;
+  for (const std::string &text : texts) {
+    if (std::find(said.begin(), said.end(), text) != said.end()) continue;
+    said.push_back(text);
+    // Level 1 is the Python line that called the function (a function of
+    // the module has no frame of its own).
+    py::module_::import("warnings").attr("warn")(FileSystemText(text), py::handle(PyExc_UserWarning), 1);
+  }
+}
+
+MeshHandle MeshArgument(const MeshArg &mesh, const char *name)
+{
+  if (!py::isinstance<Mesh>(mesh.object))
+    throw py::type_error(std::string(name) + " must be a mora.Mesh, not " + TypeName(mesh.object));
+  return mesh.object.cast<MeshHandle>();
+}
 
 const MeshGraph &Mesh::Graph()
 {
@@ -58,57 +115,88 @@ const FaceSearchTree &Mesh::Tree()
   return *tree;
 }
 
-py::array_t<double> PointRows(const py::object &object, const char *name)
+namespace {
+
+// The argument as a numpy array: the caller's own when it is one, so only
+// the copy below reads its elements.
+py::array AsArray(const py::handle &object, const std::string &name, const char *elements)
 {
-  py::array array = py::array::ensure(object);
-  if (!array) throw InputFailure{std::string(name) + " must be an array of numbers"};
+  if (object.is_none()) throw py::type_error(name + " must be an array of " + elements + ", not NoneType");
+  try {
+    return py::module_::import("numpy").attr("asarray")(object);
+  } catch (py::error_already_set &error) {
+    if (error.matches(PyExc_MemoryError)) throw;
+    throw InputFailure{name + " must be an array of " + elements};
+  }
+}
+
+// A new array that no one else holds: aligned, C order, of type T.
+template <class T>
+py::array_t<T> PrivateCopy(const py::array &array)
+{
+  py::object copy = py::module_::import("numpy").attr("array")(array, py::arg("dtype") = py::dtype::of<T>(),
+                                                              py::arg("order") = "C", py::arg("copy") = true);
+  return py::reinterpret_borrow<py::array_t<T>>(copy);
+}
+
+}  // namespace
+
+py::array_t<double> PointRows(const ArrayArg &object, const char *name)
+{
+  py::array array = AsArray(object.object, name, "numbers");
   if (array.ndim() != 2 || array.shape(1) != 3)
     throw InputFailure{std::string(name) + " must have the shape (N, 3)"};
   const char kind = Kind(array);
   if (kind != 'f' && kind != 'i' && kind != 'u')
     throw InputFailure{std::string(name) + " must hold real numbers, not dtype " + std::string(py::str(array.dtype()))};
-  return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
+  return PrivateCopy<double>(array);
 }
 
-py::array_t<int64_t> IntegerArray(const py::object &object, const char *name, int ndim)
+namespace {
+
+// The caller's integer array, its shape and element type checked.
+py::array CheckedIntegers(const py::handle &object, const std::string &name, int ndim)
 {
-  py::array array = py::array::ensure(object);
-  if (!array) throw InputFailure{std::string(name) + " must be an array of integers"};
+  py::array array = AsArray(object, name, "integers");
   if (array.ndim() != ndim || (ndim == 2 && array.shape(1) != 3))
-    throw InputFailure{std::string(name) + (ndim == 2 ? " must have the shape (M, 3)" : " must be one-dimensional")};
+    throw InputFailure{name + (ndim == 2 ? " must have the shape (M, 3)" : " must be one-dimensional")};
   const char kind = Kind(array);
   if (kind != 'i' && kind != 'u')
-    throw InputFailure{std::string(name) + " must hold integers, not dtype " + std::string(py::str(array.dtype()))};
-  return py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+    throw InputFailure{name + " must hold integers, not dtype " + std::string(py::str(array.dtype()))};
+  return array;
 }
 
-py::array_t<int64_t> LabelArray(const py::object &object, const Mesh &mesh, const char *name)
+}  // namespace
+
+py::array_t<int64_t> IntegerArray(const py::handle &object, const std::string &name, int ndim)
 {
-  py::array_t<int64_t> labels = IntegerArray(object, name, 1);
+  return PrivateCopy<int64_t>(CheckedIntegers(object, name, ndim));
+}
+
+py::array_t<int64_t> LabelArray(const py::handle &object, const Mesh &mesh, const std::string &name)
+{
+  py::array labels = CheckedIntegers(object, name, 1);
   const int nfaces = mesh.Records().faces.NEntries();
   if (labels.shape(0) != nfaces)
-    throw InputFailure{std::string(name) + " holds " + std::to_string(labels.shape(0)) + " labels for a mesh of " +
+    throw InputFailure{name + " holds " + std::to_string(labels.shape(0)) + " labels for a mesh of " +
                        std::to_string(nfaces) + " faces"};
-  return labels;
+  return PrivateCopy<int64_t>(labels);
 }
 
 SegmentLabels GroupLabels(const py::array_t<int64_t> &labels, const MeshGraph &graph, std::vector<int64_t> *values)
 {
-  SegmentLabels grouped;
   std::vector<int64_t> kept;
-  std::string failure;
-  if (!GroupFaceValues(graph.faceArea, labels.data(), static_cast<size_t>(labels.shape(0)), grouped, kept, failure))
-    throw InputFailure{failure};
+  SegmentLabels grouped = GroupFaceValues(graph.faceArea, labels.data(), static_cast<size_t>(labels.shape(0)), kept);
   if (values) *values = std::move(kept);
   return grouped;
 }
 
-std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<py::object> &labelings)
+std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<py::object, std::string>> &labelings)
 {
   std::vector<py::array_t<int64_t>> arrays;
-  for (size_t k = 0; k < labelings.size(); k++)
-    arrays.push_back(LabelArray(labelings[k], mesh, ("labels " + std::to_string(k)).c_str()));
+  for (const auto &[labels, name] : labelings) arrays.push_back(LabelArray(labels, mesh, name));
 
+  // Scoring says nothing: there are no warnings to hand on.
   py::gil_scoped_release release;
   FatalReportsThrow fatal;
   const MeshGraph &graph = mesh.Graph();

@@ -15,11 +15,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <mora/FaceSearchTree.h>
 #include <mora/MeshGraph.h>
 #include <mora/R3Mesh.h>
+#include <mora/Report.h>
 #include <mora/ScorePairs.h>
 #include <mora/SegmentLabels.h>
 
@@ -51,16 +53,46 @@ struct InputFailure {
   std::string message;
 };
 
-// What the library said while a call ran, handed to Python as warnings once
-// the GIL is held again.
-void Warn(const std::vector<std::string> &texts);
+// An argument as Python passed it, checked by the binding itself (the
+// functions below) so that a wrong one gets an error naming it; Tag::name is
+// its type in the signatures help() shows.
+template <class Tag>
+struct Passed {
+  py::object object;
+};
+struct MeshTag { static constexpr char name[] = "mora.Mesh"; };
+struct PathTag { static constexpr char name[] = "str | bytes | os.PathLike"; };
+struct ArrayTag { static constexpr char name[] = "numpy.ndarray"; };
+struct ArraysTag { static constexpr char name[] = "Iterable[numpy.ndarray]"; };
+using MeshArg = Passed<MeshTag>;
+using PathArg = Passed<PathTag>;
+using ArrayArg = Passed<ArrayTag>;
+using ArraysArg = Passed<ArraysTag>;
 
-std::string PathText(const py::object &path);
+// A text of the library as a Python str: file names in it are bytes as the
+// system gave them, decoded as os.fsdecode does.
+py::str FileSystemText(const std::string &text);
+
+// The type name Python shows for an object ("NoneType", "ndarray").
+std::string TypeName(const py::handle &object);
+
+// A path as the file functions take it: str, bytes or os.PathLike, as the
+// bytes the system is given (os.fsencode). TypeError for anything else,
+// ValueError for a path holding a NUL, which would cut it short.
+std::string PathArgument(const PathArg &path, const char *name);
+
+// What the library said while a call ran, in the report sink the binding
+// passed it (its warnings and, for a call that succeeded all the same, its
+// messages line by line), handed to Python once the GIL is held again: each
+// text once, in order, as a UserWarning of the caller's line.
+std::vector<std::string> CapturedWarnings(const CapturedReports &reports, bool withMessages = true);
+void Warn(const std::vector<std::string> &texts);
 
 // A mesh as Python holds it: the mesh, which does not change once made, and
 // what the library derives from it (the graph, the face search tree), each
 // made by the first call that needs it while the others wait, and only read
-// afterwards. So calls on one mesh from several threads run side by side.
+// afterwards. So calls on one mesh from several threads run side by side,
+// and no call holds one mesh while it waits for another.
 class Mesh {
 public:
   explicit Mesh(std::unique_ptr<R3Mesh> mesh) : mesh(std::move(mesh)) {}
@@ -69,8 +101,9 @@ public:
   const MeshGraph &Graph();
   const FaceSearchTree &Tree();
 
-  // The arrays handed out, made once (with the GIL held).
-  py::object vertices, faces;
+  // The memory behind the arrays handed out (vertices, faces), made once
+  // with the GIL held; each access hands out a new read-only view of it.
+  py::capsule vertices, faces;
 
 private:
   std::unique_ptr<R3Mesh> mesh;
@@ -80,12 +113,22 @@ private:
 };
 using MeshHandle = std::shared_ptr<Mesh>;
 
-// An N x 3 array of numbers as float64, C order.
-py::array_t<double> PointRows(const py::object &object, const char *name);
-// An array of integers (ndim 1, or 2 with 3 columns) as int64, C order.
-py::array_t<int64_t> IntegerArray(const py::object &object, const char *name, int ndim);
-// One integer label per face of the mesh.
-py::array_t<int64_t> LabelArray(const py::object &object, const Mesh &mesh, const char *name);
+// The mesh an argument names; TypeError naming the argument for None or
+// anything else that is not a mora.Mesh.
+MeshHandle MeshArgument(const MeshArg &mesh, const char *name);
+
+// The arrays the library reads are copies the binding makes with the GIL
+// held: aligned, in C order, and seen by no other thread, so that another
+// thread that rewrites the caller's array while the library runs without the
+// GIL changes nothing the library reads. A copy that cannot be allocated
+// raises MemoryError.
+// An N x 3 array of numbers as float64.
+py::array_t<double> PointRows(const ArrayArg &object, const char *name);
+// An array of integers (ndim 1, or 2 with 3 columns) as int64.
+py::array_t<int64_t> IntegerArray(const py::handle &object, const std::string &name, int ndim);
+// One integer label per face of the mesh; the count is checked before the
+// copy is made.
+py::array_t<int64_t> LabelArray(const py::handle &object, const Mesh &mesh, const std::string &name);
 // The labels grouped as a segment file of the same ids would group them
 // (GroupFaceValues), with the value of every segment when asked for.
 SegmentLabels GroupLabels(const py::array_t<int64_t> &labels, const MeshGraph &graph,
@@ -93,7 +136,9 @@ SegmentLabels GroupLabels(const py::array_t<int64_t> &labels, const MeshGraph &g
 
 // score and score_all: every pair i < j of the labelings, in pair order,
 // scored as regionScore scores them.
-std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<py::object> &labelings);
+// Each labeling is given with its argument name ("labels_pred",
+// "labelings[2]").
+std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<py::object, std::string>> &labelings);
 py::dict ScoreDict(const PairScores &scores);
 
 template <class T>
@@ -105,3 +150,20 @@ py::array_t<T> ToArray(const std::vector<T> &values)
 }
 
 }  // namespace mora::python
+
+// The arguments above reach the functions as passed, whatever they are.
+namespace pybind11::detail {
+template <class Tag>
+struct type_caster<mora::python::Passed<Tag>> {
+  PYBIND11_TYPE_CASTER(mora::python::Passed<Tag>, const_name(Tag::name));
+  bool load(handle source, bool)
+  {
+    value.object = reinterpret_borrow<object>(source);
+    return true;
+  }
+  static handle cast(const mora::python::Passed<Tag> &passed, return_value_policy, handle)
+  {
+    return passed.object.inc_ref();
+  }
+};
+}  // namespace pybind11::detail

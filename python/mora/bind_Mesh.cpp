@@ -3,16 +3,15 @@
 #include "Binding.h"
 
 #include <mora/MeshFromArrays.h>
-#include <mora/Report.h>
 
 namespace mora::python {
 
 namespace {
 
-MeshHandle MakeMesh(const py::object &vertex_object, const py::object &face_object)
+MeshHandle MakeMesh(const ArrayArg &vertex_object, const ArrayArg &face_object)
 {
   py::array_t<double> vertices = PointRows(vertex_object, "vertices");
-  py::array_t<int64_t> faces = IntegerArray(face_object, "faces", 2);
+  py::array_t<int64_t> faces = IntegerArray(face_object.object, "faces", 2);
   CapturedReports reports;
   std::unique_ptr<R3Mesh> mesh;
   {
@@ -22,47 +21,49 @@ MeshHandle MakeMesh(const py::object &vertex_object, const py::object &face_obje
                           static_cast<size_t>(faces.shape(0)), reports);
   }
   if (!mesh) throw InputFailure{reports.Messages()};
-  Warn(reports.Warnings());
+  Warn(CapturedWarnings(reports));
   return std::make_shared<Mesh>(std::move(mesh));
 }
 
-template <class T>
-py::array ReadOnly(py::array_t<T> array)
+// A new read-only (rows, 3) view of the values kept in memory, made by fill
+// on first use. The view's base is the capsule, not an array: numpy lets no
+// one set such a view writeable again, so no caller can change what the
+// next call hands out.
+template <class T, class Fill>
+py::array ReadOnlyRows(py::capsule &memory, size_t rows, Fill fill)
 {
-  array.attr("flags").attr("writeable") = false;
-  return std::move(array);
+  if (!memory) {
+    auto values = std::make_unique<std::vector<T>>(3 * rows);
+    fill(values->data());
+    memory = py::capsule(values.get(), [](void *kept) { delete static_cast<std::vector<T> *>(kept); });
+    values.release();
+  }
+  const T *data = static_cast<std::vector<T> *>(memory.get_pointer())->data();
+  py::array_t<T> view({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(3)}, data, memory);
+  view.attr("flags").attr("writeable") = false;
+  return std::move(view);
 }
 
-py::object VertexArray(Mesh &m)
+py::array VertexArray(Mesh &m)
 {
-  if (!m.vertices) {
-    const R3Mesh &mesh = m.Records();
-    const int n = mesh.vertices.NEntries();
-    py::array_t<double> array({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(3)});
-    double *out = array.mutable_data();
-    for (int i = 0; i < n; i++) {
+  const R3Mesh &mesh = m.Records();
+  return ReadOnlyRows<double>(m.vertices, mesh.vertices.NEntries(), [&](double *out) {
+    for (int i = 0; i < mesh.vertices.NEntries(); i++) {
       const R3Point &p = mesh.vertices.Kth(i)->position;
       out[3 * i] = p.x;
       out[3 * i + 1] = p.y;
       out[3 * i + 2] = p.z;
     }
-    m.vertices = ReadOnly(array);
-  }
-  return m.vertices;
+  });
 }
 
-py::object FaceArray(Mesh &m)
+py::array FaceArray(Mesh &m)
 {
-  if (!m.faces) {
-    const R3Mesh &mesh = m.Records();
-    const int n = mesh.faces.NEntries();
-    py::array_t<int64_t> array({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(3)});
-    int64_t *out = array.mutable_data();
-    for (int i = 0; i < n; i++)
+  const R3Mesh &mesh = m.Records();
+  return ReadOnlyRows<int64_t>(m.faces, mesh.faces.NEntries(), [&](int64_t *out) {
+    for (int i = 0; i < mesh.faces.NEntries(); i++)
       for (int k = 0; k < 3; k++) out[3 * i + k] = mesh.faces.Kth(i)->vertex[k]->id;
-    m.faces = ReadOnly(array);
-  }
-  return m.faces;
+  });
 }
 
 }  // namespace
@@ -71,11 +72,15 @@ MORA_BINDING(0, Mesh)
 {
   py::class_<Mesh, MeshHandle>(module, "Mesh",
                                "A triangle mesh. Mesh(vertices, faces) takes an (N, 3) array of coordinates and an "
-                               "(M, 3) array of vertex indices and builds the mesh as the file readers do.")
+                               "(M, 3) array of vertex indices and builds the mesh as the file readers do; the "
+                               "arrays are copied, so changing them afterwards changes nothing.")
       .def(py::init(&MakeMesh), py::arg("vertices"), py::arg("faces"))
       .def_property_readonly("vertices", &VertexArray,
-                             "(N, 3) float64 vertex positions, read-only; refused faces add vertices at the end")
-      .def_property_readonly("faces", &FaceArray, "(M, 3) int64 corner indices of the faces in face order, read-only")
+                             "(N, 3) float64 vertex positions, a new read-only array at each access; refused faces "
+                             "add vertices at the end")
+      .def_property_readonly("faces", &FaceArray,
+                             "(M, 3) int64 corner indices of the faces in face order, a new read-only array at each "
+                             "access")
       .def("__repr__", [](const Mesh &m) {
         return "<mora.Mesh " + std::to_string(m.Records().vertices.NEntries()) + " vertices, " +
                std::to_string(m.Records().faces.NEntries()) + " faces>";

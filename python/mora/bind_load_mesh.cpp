@@ -4,15 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <mora/Report.h>
-
 namespace mora::python {
 
 namespace {
 
-MeshHandle LoadMeshFile(const py::object &path_object)
+MeshHandle LoadMeshFile(const PathArg &path_object)
 {
-  const std::string path = PathText(path_object);
+  const std::string path = PathArgument(path_object, "path");
   auto mesh = std::make_unique<R3Mesh>();
   int nfaces = 0, open_error = 0;
   CapturedReports reports;
@@ -27,15 +25,14 @@ MeshHandle LoadMeshFile(const py::object &path_object)
     }
   }
   std::string messages = reports.Messages();
-  std::vector<std::string> warnings = reports.Warnings();
   if (nfaces == 0) {
     if (messages.empty()) messages = "No faces read from " + path;
     if (open_error) throw FileFailure{open_error, messages, path};
     throw InputFailure{messages};
   }
-  // Reports of a file that was read all the same (text after the last face).
-  if (!messages.empty()) warnings.insert(warnings.begin(), messages);
-  Warn(warnings);
+  // Reports of a file that was read all the same (text after the last
+  // face) come out as warnings.
+  Warn(CapturedWarnings(reports));
   return std::make_shared<Mesh>(std::move(mesh));
 }
 
@@ -44,7 +41,9 @@ MeshHandle LoadMeshFile(const py::object &path_object)
 MORA_BINDING(1, load_mesh)
 {
   module.def("load_mesh", &LoadMeshFile, py::arg("path"),
-             "Reads a mesh file (.off, .obj, .ply, .stl, .wrl, .ray, .cat, .ifs) as the programs do.");
+             "Reads a mesh file (.off, .obj, .ply, .stl, .wrl, .ray, .cat, .ifs) as the programs do. path is a str, "
+             "bytes or os.PathLike. OSError when the file cannot be opened, ValueError when it holds no mesh; what "
+             "the reader says of a file it read all the same comes as UserWarnings.");
 }
 
 }  // namespace mora::python

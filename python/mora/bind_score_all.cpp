@@ -3,20 +3,37 @@
 
 namespace mora::python {
 
+namespace {
+
+py::dict ScoreAll(const MeshArg &mesh_object, const ArraysArg &labelings)
+{
+  const MeshHandle mesh = MeshArgument(mesh_object, "mesh");
+  py::iterator items;
+  try {
+    items = py::iter(labelings.object);
+  } catch (py::error_already_set &error) {
+    if (!error.matches(PyExc_TypeError)) throw;
+    throw py::type_error("labelings must be an iterable of label arrays, not " + TypeName(labelings.object));
+  }
+  std::vector<std::pair<py::object, std::string>> named;
+  for (py::handle item : items)
+    named.emplace_back(py::reinterpret_borrow<py::object>(item), "labelings[" + std::to_string(named.size()) + "]");
+  // As regionScore, which ends with status 5 for fewer than two files.
+  if (named.size() < 2)
+    throw InputFailure{"score_all needs at least two labelings; labelings holds " + std::to_string(named.size())};
+  py::dict out;
+  for (const PairScores &scores : ScoreLabelings(*mesh, named))
+    out[py::make_tuple(scores.first, scores.second)] = ScoreDict(scores);
+  return out;
+}
+
+}  // namespace
+
 MORA_BINDING(1, score_all)
 {
-  module.def(
-      "score_all",
-      [](const MeshHandle &mesh, const py::iterable &labelings) {
-        std::vector<py::object> objects;
-        for (py::handle item : labelings) objects.push_back(py::reinterpret_borrow<py::object>(item));
-        py::dict out;
-        for (const PairScores &scores : ScoreLabelings(*mesh, objects))
-          out[py::make_tuple(scores.first, scores.second)] = ScoreDict(scores);
-        return out;
-      },
-      py::arg("mesh"), py::arg("labelings"),
-      "score for every pair i < j of the labelings: a dict from (i, j) to score's dict, in pair order.");
+  module.def("score_all", &ScoreAll, py::arg("mesh"), py::arg("labelings"),
+             "score for every pair i < j of two or more labelings: a dict from (i, j) to score(mesh, labelings[i], "
+             "labelings[j]), in pair order. ValueError for fewer than two.");
 }
 
 }  // namespace mora::python

@@ -2,16 +2,16 @@
 // labeling.
 #include "Binding.h"
 
-#include <mora/Report.h>
 #include <mora/SegmentStatistics.h>
 
 namespace mora::python {
 
 namespace {
 
-py::dict SegmentStats(const MeshHandle &m, const py::object &label_object)
+py::dict SegmentStats(const MeshArg &mesh_object, const ArrayArg &label_object)
 {
-  py::array_t<int64_t> labels = LabelArray(label_object, *m, "labels");
+  const MeshHandle m = MeshArgument(mesh_object, "mesh");
+  py::array_t<int64_t> labels = LabelArray(label_object.object, *m, "labels");
   SegmentStatistics stats;
   {
     py::gil_scoped_release release;

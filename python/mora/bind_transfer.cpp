@@ -2,7 +2,6 @@
 // labels carried to another mesh by closest faces, as regionTidy does.
 #include "Binding.h"
 
-#include <mora/Report.h>
 #include <mora/SegmentationTransfer.h>
 #include <mora/SeparateParts.h>
 
@@ -10,10 +9,12 @@ namespace mora::python {
 
 namespace {
 
-py::array_t<int64_t> Transfer(const MeshHandle &source, const py::object &label_object, const MeshHandle &target,
+py::array_t<int64_t> Transfer(const MeshArg &source_object, const ArrayArg &label_object, const MeshArg &target_object,
                               bool split_parts)
 {
-  py::array_t<int64_t> labels = LabelArray(label_object, *source, "labels");
+  const MeshHandle source = MeshArgument(source_object, "source_mesh");
+  const MeshHandle target = MeshArgument(target_object, "target_mesh");
+  py::array_t<int64_t> labels = LabelArray(label_object.object, *source, "labels");
   std::vector<int64_t> result;
   CapturedReports reports;
   {
@@ -29,9 +30,7 @@ py::array_t<int64_t> Transfer(const MeshHandle &source, const py::object &label_
     result.resize(ids.size());
     for (size_t f = 0; f < ids.size(); f++) result[f] = (split_parts || ids[f] < 0) ? ids[f] : values[ids[f]];
   }
-  std::vector<std::string> messages = reports.Warnings();
-  if (!reports.Messages().empty()) messages.insert(messages.begin(), reports.Messages());
-  Warn(messages);
+  Warn(CapturedWarnings(reports));
   return ToArray(result);
 }
 

@@ -4,19 +4,25 @@
 // is defined in a bind_<function>.cpp of its own.
 #include "Binding.h"
 
+#include <mora/Version.h>
+
 PYBIND11_MODULE(mora, module)
 {
   using namespace mora::python;
   module.doc() = "Per-face segmentations of triangle meshes: the measures, statistics and transfer of MORA.";
+  // The version of the programs built with it, as `regionScore --version`
+  // prints it.
+  module.attr("__version__") = mora::MoraVersion();
 
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
       if (thrown) std::rethrow_exception(thrown);
     } catch (const FileFailure &failure) {
-      py::object error = py::module_::import("builtins").attr("OSError")(failure.error, failure.message, failure.path);
+      py::object error = py::module_::import("builtins").attr("OSError")(
+          failure.error, FileSystemText(failure.message), FileSystemText(failure.path));
       PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(error.ptr())), error.ptr());
     } catch (const InputFailure &failure) {
-      PyErr_SetString(PyExc_ValueError, failure.message.c_str());
+      PyErr_SetObject(PyExc_ValueError, FileSystemText(failure.message).ptr());
     }
   });
   DefineBindings(module);

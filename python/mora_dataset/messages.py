@@ -5,9 +5,10 @@ The library prints every warning as two lines on standard error: the banner
 "MORA WARNING" (with ": <system error>" when one is behind it) and the
 warning's text. The PLY reader prints its own as one line starting with
 "Warning:". Such a warning means that the numbers of the run may not be
-those of the files as the user sees them: ids left over or read as other
-ids, faces or vertices the file announced but did not hold, coordinates
-that are not numbers. KNOWN_WARNINGS lists the texts the library prints.
+those of the files as the user sees them: ids left over, faces the reader
+left out (their segment ids skipped), faces or vertices the file announced
+but did not hold, coordinates that are not numbers. KNOWN_WARNINGS lists
+the texts the library prints.
 """
 
 import re
@@ -20,7 +21,12 @@ PLY_PREFIX = "Warning:"
 # the README and for the test that checks it against the sources.
 KNOWN_WARNINGS = (
     r"Segment file .* holds more ids than the \d+ faces of the mesh .*: the rest is ignored",
-    r"Segment file .* holds ids of \d+ and above: they are all read as \d+",
+    r"Segment file .* holds more ids than the \d+ faces the mesh .* describes \(\d+ read, \d+ left out\): "
+    r"the rest is ignored",
+    r"Mesh file .*: 1 of its \d+ faces is left out \(corners not three different vertices\): position \d+, "
+    r"counted from 0; its segment id is skipped",
+    r"Mesh file .*: \d+ of its \d+ faces are left out \(corners not three different vertices\): positions "
+    r".+, counted from 0; their segment ids are skipped",
     r"OFF file .* announces \d+ vertices and \d+ faces, but holds \d+ vertices and \d+ faces",
     r"\d+ vertices of .* have coordinates that are not finite numbers",
     r"STL file .* has \d+ loops without \"endloop\": \d+ of their vertices were dropped",

@@ -31,6 +31,12 @@ STATISTICS = {
 }
 DEFAULT_STATISTICS = ("area", "numSegments", "length")
 STATISTIC_NAMES = tuple(name for key in STATISTICS for _, names in STATISTICS[key][1] for name in names)
+# A segment's area and a cut's length divided by the mean of its
+# segmentation's: the values of one segmentation average to 1 by
+# construction, so their means are 1 for every source and say nothing. They
+# stay in stats.csv and are left out of the summaries, tables and plots.
+MEAN_ONE_STATISTICS = ("areaRatio", "lengthRatio")
+SUMMARISED_STATISTIC_NAMES = tuple(name for name in STATISTIC_NAMES if name not in MEAN_ONE_STATISTICS)
 
 STATS_BANNER = f"Statistics for model {GROUP_ID} is acquired!"
 

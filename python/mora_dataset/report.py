@@ -35,6 +35,16 @@ def value_range(name):
     return (0.0, 1.0) if name in UNIT_RANGE else (0.0, math.inf)
 
 
+# How the tables' column heads and the plots' value axes name a value, where
+# its short name could be misread: RI is 1 - Rand index, a dissimilarity.
+LABELS = {"RI": "RI (1 \u2212 Rand index, lower is better)"}
+LATEX_LABELS = {"RI": "RI (1 $-$ Rand index, lower is better)"}
+
+
+def label(name):
+    return LABELS.get(name, name)
+
+
 def score_rows(task, result):
     names = [os.path.basename(path) for path in task["files"]]
     order = {name: n for n, name in enumerate(programs.MEASURES)}
@@ -208,7 +218,7 @@ def write_latex(path, summary, names, digits, has_categories, caption_key):
              r"% needs \usepackage{booktabs}",
              r"\begin{tabular}{" + "l" * len(lead) + "r" * len(names) + "}",
              r"\toprule",
-             " & ".join(lead + [latex_escape(name) for name in names]) + r" \\",
+             " & ".join(lead + [LATEX_LABELS.get(name, latex_escape(name)) for name in names]) + r" \\",
              r"\midrule"]
     previous = None
     for category, source, cells in rows:
@@ -224,7 +234,7 @@ def write_latex(path, summary, names, digits, has_categories, caption_key):
 def write_markdown(path, summary, names, digits, has_categories):
     rows = table_cells(summary, names, digits, " ± ")
     lead = ["Category", "Source"] if has_categories else ["Source"]
-    lines = ["| " + " | ".join(lead + list(names)) + " |",
+    lines = ["| " + " | ".join(lead + [markdown_escape(label(name)) for name in names]) + " |",
              "|" + "|".join([" --- "] * len(lead) + [" ---: "] * len(names)) + "|"]
     for category, source, cells in rows:
         head = ([category] if has_categories else []) + [source]
@@ -411,7 +421,7 @@ def draw_boxes(plt, stem, name, shown, present, model_values, colours, paths):
 def axis_range(ax, name):
     """The value axis, named, and starting at the lower end of the value's
     range: a measure that cannot be negative gets no negative ticks."""
-    ax.set_ylabel(name)
+    ax.set_ylabel(label(name))
     low, high = ax.get_ylim()
     bottom = value_range(name)[0]
     if high > bottom:

@@ -7,30 +7,36 @@
 
 using namespace mora;
 
-TEST(ConsoleReports, ErrorAndWarningPrintBannerErrnoTextAndMessage)
+TEST(ConsoleReports, TheSystemErrorGivenIsPrintedAfterTheBanner)
 {
   ConsoleReports reports;
   testing::internal::CaptureStderr();
-  errno = ENOENT;
-  ReportError(reports, "Unable to read file %s", "x.abc");
-  errno = ENOENT;
-  ReportWarning(reports, "careful %d", 3);
+  errno = EACCES;
+  ReportError(reports, SystemError{ENOENT}, "Unable to read file %s", "x.abc");
+  ReportWarning(reports, SystemError{ENOENT}, "careful %d", 3);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "MORA ERROR: No such file or directory\nUnable to read file x.abc\n"
                  "MORA WARNING: No such file or directory\ncareful 3\n");
+  EXPECT_EQ(errno, EACCES);  // printing leaves errno as it was
 }
 
-TEST(ConsoleReports, WithNoSystemErrorTheBannerStandsAlone)
+TEST(ConsoleReports, WithNoSystemErrorTheBannerStandsAloneWhateverErrnoHolds)
 {
-  ConsoleReports reports;
-  testing::internal::CaptureStderr();
-  errno = 0;
-  ReportError(reports, "Unable to read file %s", "x.abc");
-  errno = 0;
-  ReportWarning(reports, "careful %d", 3);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "MORA ERROR\nUnable to read file x.abc\n"
-                 "MORA WARNING\ncareful 3\n");
+  // errno left over from a call that failed elsewhere (a stat of a file
+  // that is not there yet) belongs to no report.
+  for (int left_over : {0, ENOENT}) {
+    ConsoleReports reports;
+    testing::internal::CaptureStderr();
+    errno = left_over;
+    ReportError(reports, "Unable to read file %s", "x.abc");
+    ReportWarning(reports, "careful %d", 3);
+    ReportError(reports, SystemError{0}, "no error %s", "either");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "MORA ERROR\nUnable to read file x.abc\n"
+                   "MORA WARNING\ncareful 3\n"
+                   "MORA ERROR\nno error either\n")
+        << left_over;
+  }
 }
 
 TEST(ConsoleReports, MessagesGoToTheirStreamAsTheyAreAndStopIsKept)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,52 @@ TEST(CutPainter, RemovedAnchorIsBridgedAndTheLoopStillCuts)
             "Vertex is already an anchor\nVertex is not an anchor\nVertex is not an anchor\n"
             "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
   EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+}
+
+TEST(CutPainter, LargeIdsAreSegmentsOfTheirOwnAndAFaceLeftOutKeepsItsPlace)
+{
+  // spot_1.ply with every segment id i as i * 1000003 + 2000000 and face
+  // 2000 made degenerate: the tool loads the 29 segments (none merged) on the
+  // faces that stay, and writes one line per face of the file, the face left
+  // out with the number of the face before it.
+  ScratchDir dir;
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(ReadFile(DataPath("spot_1.ply")));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  const size_t first_face = 11 + 2930, left_out = 2000;
+  std::vector<long long> ids;
+  for (size_t f = 0; f < 5856; f++) {
+    std::istringstream record(lines[first_face + f]);
+    long long n, a, b, c, id;
+    record >> n >> a >> b >> c >> id;
+    ids.push_back(id);
+    if (f == left_out) b = a;
+    lines[first_face + f] = "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+                            std::to_string(id * 1000003 + 2000000);
+  }
+  std::string text;
+  for (const std::string &line : lines) text += line + "\n";
+  WriteFile(dir / "large.ply", text);
+  std::vector<long long> seen;
+  std::string expected;
+  for (size_t f = 0; f < ids.size(); f++) {
+    const long long id = ids[f == left_out ? f - 1 : f];
+    size_t number = std::find(seen.begin(), seen.end(), id) - seen.begin();
+    if (number == seen.size() && f != left_out) seen.push_back(id);
+    expected += std::to_string(number) + "\n";
+  }
+  ASSERT_EQ(seen.size(), 29u);
+
+  Session s(dir / "large.ply");
+  ASSERT_TRUE(s.shown);
+  const ProgramResult result = s.Quit();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "MORA WARNING\nMesh file " + (dir / "large.ply") +
+                            ": 1 of its 5856 faces is left out (corners not three different vertices): position "
+                            "2000, counted from 0; its segment id is skipped\n");
+  EXPECT_EQ(ReadFile(s.segmentFile), expected);
 }
 
 TEST(CutPainter, DragsTurnZoomAndMoveTheViewAsTheViewerDoes)

@@ -258,10 +258,11 @@ TEST_F(Cutting, CutAndUndoInAFiveSegmentMesh)
 TEST_F(Cutting, SegmentIdsBecomePositionsOnLoading)
 {
   FixtureMesh mesh = Strip(3, 1);
+  // Every distinct id is a segment of its own, however large.
   mesh.segments = {7, -3, 7, 2000000, 1048575, -3};
   Load(mesh);
-  EXPECT_EQ(FaceSegments(state), (std::vector<int>{0, 1, 0, 2, 2, 1}));
-  EXPECT_EQ(Saved(), "0\n1\n0\n2\n2\n1\n");
+  EXPECT_EQ(FaceSegments(state), (std::vector<int>{0, 1, 0, 2, 3, 1}));
+  EXPECT_EQ(Saved(), "0\n1\n0\n2\n3\n1\n");
   ExpectSegmentationConsistent(state);
 }
 
@@ -274,13 +275,17 @@ TEST_F(Cutting, UnwritableSegmentFileWarnsAndGoesOn)
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("MORA WARNING"), std::string::npos) << err;
   EXPECT_NE(err.find("Unable to write segment file " + state.segmentPath), std::string::npos) << err;
+  // The warning carries the error of the call that failed.
+  EXPECT_EQ(err, "MORA WARNING: No such file or directory\nUnable to write segment file " + state.segmentPath + "\n");
   EXPECT_FALSE(FileExists(state.segmentPath));
 
   // A device that takes no bytes: the open succeeds, the writing fails.
   state.segmentPath = "/dev/full";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(SaveSegmentation(state));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write segment file /dev/full"), std::string::npos);
+  const std::string full = testing::internal::GetCapturedStderr();
+  EXPECT_NE(full.find("Unable to write segment file /dev/full"), std::string::npos);
+  EXPECT_EQ(full, "MORA WARNING: No space left on device\nUnable to write segment file /dev/full\n");
 }
 
 TEST(CutPainterLoading, UnreadableMeshFails)

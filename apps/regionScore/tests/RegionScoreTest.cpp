@@ -264,12 +264,12 @@ TEST(RegionScore, LoadingFailuresEndTheRunBeforeAnyResult)
     std::vector<std::string> args;
     std::string out, err;
   } cases[] = {
+      // "Cannot read mesh" names the mesh, and only when the mesh failed.
       {{mesh, dir.path(), dir.path(), "m", "2"}, "",
-       "Input error!\nSegment file " + (dir / "m_1.seg") + " holds 3 ids, but the mesh " + mesh +
-           " has 4 faces\nCannot read mesh " + (dir / "m_1.seg") + "\n"},
+       "Input error!\nSegment file " + (dir / "m_1.seg") + " holds 3 ids, but the mesh " + mesh + " has 4 faces\n"},
       {{mesh, dir.path(), dir.path(), "x", "2"}, "Cannot read seg info from " + (dir / "x_0.seg") + "\n", ""},
       {{dir / "none.off", dir.path(), dir.path(), "m", "2"}, "",
-       "Unable to open file " + (dir / "none.off") + "\nCannot read mesh " + (dir / "m_0.seg") + "\n"},
+       "Unable to open file " + (dir / "none.off") + "\nCannot read mesh " + (dir / "none.off") + "\n"},
   };
   for (const auto &c : cases) {
     ProgramResult result = Score(c.args);

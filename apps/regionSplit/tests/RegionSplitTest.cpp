@@ -86,8 +86,9 @@ TEST(RegionSplit, FailuresOfSegmentFileAndOutput)
 
   ProgramResult rejected = Split({dir / "m.off", "-seg", dir / "short.seg", dir.path()});
   EXPECT_EQ(rejected.status, 255);
+  // The segment file is named, not the mesh.
   EXPECT_EQ(rejected.err, "Input error!\nSegment file " + (dir / "short.seg") + " holds 2 ids, but the mesh " + (dir / "m.off") +
-                              " has 3 faces\nCannot read " + (dir / "m.off") + "\n");
+                              " has 3 faces\n");
 
   ProgramResult no_dir = Split({dir / "m.off", dir / "absent"});
   EXPECT_EQ(no_dir.status, 255);

@@ -484,24 +484,27 @@ TEST(CutStats, RealSegmentationOfAMeshOpenAtTheWrist)
   EXPECT_NEAR(GroupSums(ReadFile(dir / "stats/hand.lengthRatio"), cuts)[0], cuts[0], 1e-3);
 }
 
-TEST(CutStats, IdsClampedIntoOneSegmentHaveNoCutBetweenThem)
+TEST(CutStats, LargeAndNegativeIdsAreSegmentsOfTheirOwn)
 {
   ScratchDir dir;
   WriteFile(dir / "oct.off", octahedron_off);
-  // 2000000 and 3000000 both land in the segment 1048575; -1 and -2 are
-  // segments of their own.
+  // 2000000 and 3000000 are two segments, as -1 and -2 are: the two
+  // segmentations are the same.
   WriteSegmentations(dir, "oct", {{2000000, 2000000, 2000000, 2000000, 3000000, 3000000, 3000000, 3000000},
                                   {-1, -1, -1, -1, -2, -2, -2, -2}});
   ProgramResult result = RunStats(dir, "oct.off", "oct", 2, {"-length", "-angle", "-numSegments", "-v"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "MORA WARNING\nSegment file segs/oct_0.seg holds ids of 1048576 and above: they are all read as 1048575\n");
-  EXPECT_EQ(ReadFile(dir / "stats/oct.nseg"), "1\t1\n2\t2\n");
-  EXPECT_EQ(ReadFile(dir / "stats/oct.angleOnCut"), "4.37255\n4.37255\n4.37255\n4.37255\n");
-  EXPECT_EQ(ReadFile(dir / "stats/oct.lengthRatio"), "1\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFile(dir / "stats/oct.nseg"), "2\t2\n2\t2\n");
+  EXPECT_EQ(ReadFile(dir / "stats/oct.angleOnCut"),
+            "4.37255\n4.37255\n4.37255\n4.37255\n4.37255\n4.37255\n4.37255\n4.37255\n");
+  EXPECT_EQ(ReadFile(dir / "stats/oct.lengthRatio"), "1\n1\n");
   std::string report = LengthReport(result.out);
-  EXPECT_NE(report.find("  Seek for cuts in segmenation 0\n  seeking for cuts in segment 1048575\n"
-                        "  Seek for cuts in segmenation 1\n  seeking for cuts in segment -1\n"
+  EXPECT_NE(report.find("  Seek for cuts in segmenation 0\n  seeking for cuts in segment 2000000\n"
+                        "  seeking for cuts in segment 3000000\n  Before delete repeated cuts, 2 cuts"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("  Seek for cuts in segmenation 1\n  seeking for cuts in segment -1\n"
                         "  seeking for cuts in segment -2\n  Before delete repeated cuts, 2 cuts"),
             std::string::npos)
       << report;

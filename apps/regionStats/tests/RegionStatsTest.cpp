@@ -182,8 +182,7 @@ TEST(RegionStats, SegmentPathsAndLoadFailures)
       // The second segment file is missing.
       {"oct.off", SegFile(Repeat(0, 8)), 2, "oct_0\noct_1\nCannot read seg info from segs/oct_1.seg\n", ""},
       {"oct.off", SegFile(Repeat(0, 7)), 1, "oct_0\n",
-       "Input error!\nSegment file segs/oct_0.seg holds 7 ids, but the mesh oct.off has 8 faces\n"
-       "Cannot read mesh oct.off with segment file segs/oct_0.seg\n"},
+       "Input error!\nSegment file segs/oct_0.seg holds 7 ids, but the mesh oct.off has 8 faces\n"},
       {"none.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",
        "Unable to open file none.off\nCannot read mesh none.off with segment file segs/oct_0.seg\n"},
       {"empty.off", SegFile(Repeat(0, 8)), 1, "oct_0\n",

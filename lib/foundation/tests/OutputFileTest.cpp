@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -272,4 +273,32 @@ TEST(OutputFile, NumbersAreWrittenAsTheStreamsWriteThem)
   text.Char(' ');
   text.Integer(7);
   EXPECT_EQ(text.Text(), "2.5 7");
+}
+
+// The error of the call that failed stays with the file, for the report of
+// the failure: none for a file written in full, the open's for a folder
+// that is not there, the writes' for a device that takes no byte, also
+// when the parts are written.
+TEST(OutputFile, TheErrorOfTheCallThatFailedIsKept)
+{
+  ScratchDir dir;
+  OutputFile written(dir / "out");
+  written.Text(std::string("text\n"));
+  EXPECT_TRUE(written.Close());
+  EXPECT_EQ(written.Error(), 0);
+
+  OutputFile unopened(dir / "absent/out");
+  EXPECT_FALSE(unopened.IsOpen());
+  EXPECT_EQ(unopened.Error(), ENOENT);
+
+  for (bool in_parts : {false, true}) {
+    OutputFile full("/dev/full");
+    const std::string text(3 * mib, 'x');
+    if (in_parts)
+      full.Parts({text.size()}, [&](int, OutputFile::Part &part) { part.Bytes(text.data(), text.size()); });
+    else
+      full.Text(text);
+    EXPECT_FALSE(full.Close());
+    EXPECT_EQ(full.Error(), ENOSPC) << in_parts;
+  }
 }

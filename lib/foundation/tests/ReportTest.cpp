@@ -22,14 +22,51 @@ TEST(Report, ReportsGoToTheSinkTheCallerPassesAndASilentOneForgetsThem)
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+namespace {
+
+// Keeps the error number each report hands its sink.
+class ErrorNumbers : public ReportSink {
+public:
+  void Error(const std::string &text, int errorNumber) override
+  {
+    kept.push_back(text + " " + std::to_string(errorNumber));
+  }
+  void Warning(const std::string &text, int errorNumber) override { Error(text, errorNumber); }
+  void Message(ReportStream, const std::string &) override {}
+  void Stop(int) override {}
+  std::vector<std::string> kept;
+};
+
+}  // namespace
+
+TEST(Report, TheSinkIsGivenTheSystemErrorPassedAndNoneLeftOverInErrno)
+{
+  // errno left over from a call that failed elsewhere (a stat of a file
+  // that is not there yet) belongs to no report.
+  for (int left_over : {0, ENOENT}) {
+    ErrorNumbers sink;
+    errno = left_over;
+    ReportError(sink, "read %s", "x.abc");
+    ReportWarning(sink, "careful %d", 3);
+    ReportError(sink, SystemError{EACCES}, "open %s", "y.abc");
+    ReportWarning(sink, SystemError{0}, "no error %s", "either");
+    EXPECT_EQ(sink.kept, (std::vector<std::string>{"read x.abc 0", "careful 3 0",
+                                                   "open y.abc " + std::to_string(EACCES), "no error either 0"}))
+        << left_over;
+    EXPECT_EQ(errno, left_over);
+  }
+}
+
 TEST(ReportDeathTest, FatalAborts)
 {
   EXPECT_DEATH(
       {
-        errno = 0;
+        errno = ENOENT;
         ReportFatal("Not implemented");
       },
       "MORA FATAL ERROR\\.  ABORTING:\nNot implemented\n");
+  EXPECT_DEATH(ReportFatal(SystemError{ENOMEM}, "Unable to allocate %d bytes", 7),
+               "MORA FATAL ERROR\\.  ABORTING:: Cannot allocate memory\nUnable to allocate 7 bytes\n");
 }
 
 TEST(ReportDeathTest, MemoryThatCannotBeObtainedEndsThroughTheFatalReport)
@@ -43,7 +80,7 @@ TEST(ReportDeathTest, MemoryThatCannotBeObtainedEndsThroughTheFatalReport)
         char *p = new char[huge];
         p[0] = 1;
       },
-      "MORA FATAL ERROR.*\nUnable to allocate memory\n");
+      "MORA FATAL ERROR\\.  ABORTING:: Cannot allocate memory\nUnable to allocate memory\n");
 #endif
 }
 

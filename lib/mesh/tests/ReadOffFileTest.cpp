@@ -48,7 +48,15 @@ TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
       {"a pentagon becomes three triangles", "OFF\n5 1 0\n" + square_vertices + "0.5 2 0\n5 0 1 2 4 3\n", 3, 5, ""},
       {"comments, blank lines and CRLF", "# c\r\nOFF\r\n\r\n4 2 0\r\n# v\r\n0 0 0\r\n1 0 0\r\n  # x\r\n1 1 0\r\n0 1 0\r\n3 0 1 2\r\n3 0 2 3",
        2, 4, ""},
-      {"degenerate triangle still counts as a face line", "OFF\n4 3 0\n" + square_vertices + "3 0 0 1\n3 0 1 2\n3 0 2 3\n", 2, 4, ""},
+      // A face left out is said once per file, with its position among the
+      // faces the file describes.
+      {"degenerate triangle still counts as a face line", "OFF\n4 3 0\n" + square_vertices + "3 0 0 1\n3 0 1 2\n3 0 2 3\n", 2, 4,
+       "MORA WARNING\nMesh file FILE: 1 of its 3 faces is left out (corners not three different vertices): position 0, "
+       "counted from 0; its segment id is skipped\n"},
+      {"a line of two corners is a face left out, one of none no face, a degenerate fan triangle one",
+       "OFF\n4 4 0\n" + square_vertices + "3 0 1 2\n2 0 1\n0\n4 0 2 2 3\n", 2, 4,
+       "MORA WARNING\nMesh file FILE: 2 of its 4 faces are left out (corners not three different vertices): positions 1, "
+       "2, counted from 0; their segment ids are skipped\n"},
       {"a line break is no index", "OFF\n4 1 0\n" + square_vertices + "3 0 1 \n", 0, 4,
        "MORA ERROR\nSyntax error with face on line 7 in file FILE\n\n"},
       // The out-of-range coordinate is read as infinity; no system error is

@@ -72,7 +72,8 @@ TEST(ReadObjFile, LongFaceLinesWarnOncePerFile)
                          {"a comment after the corners", square + "f 1 2 3 # made by hand\nf 1 3 4 #\n", 2, 4, ""},
                          {"a quad and a pentagon", five_vertices + "f 1 2 3 4\nf 1 3 4\nf 3 2 5 1 4\n", 3, 5, warning(2)},
                          // The line still counts when its first triangle is skipped.
-                         {"a quad whose first triangle is degenerate", square + "f 1 1 2 3\nf 1 2 3\n", 1, 4, warning(1)},
+                         {"a quad whose first triangle is degenerate", square + "f 1 1 2 3\nf 1 2 3\n", 1, 4,
+                          warning(1) + LeftOutReport("1 of its 2 faces is left out", "position 0", "its segment id is")},
                          {"quads without a face", square + "f 1 1 2 3\n", 0, 4, warning(1) + ErrorReport("No faces in file FILE")},
                          // A file that fails gives its error alone.
                          {"a quad before a syntax error", square + "f 1 2 3 4\nf 1 2\n", 0, 4,
@@ -101,7 +102,8 @@ TEST(ReadObjFile, Errors)
                          {"relative index before the first vertex", square + "\nf -5 1 2\n", 0, 4, error},
                          {"not a number", square + "\nf a b c\n", 0, 4, error},
                          {"no faces", square, 0, 4, ErrorReport("No faces in file FILE")},
-                         {"degenerate triangle skipped", square + "f 1 1 2\nf 1 2 3\n", 1, 4, ""},
+                         {"degenerate triangle skipped", square + "f 1 1 2\nf 1 2 3\n", 1, 4,
+                          LeftOutReport("1 of its 2 faces is left out", "position 0", "its segment id is")},
                          {"empty file", "", 0, 0, ErrorReport("No faces in file FILE")},
                      });
   LoadedMesh missing = LoadPath("/nonexistent/mesh.obj");

@@ -492,7 +492,10 @@ const BinaryPlyCase quad_grid = {
           w.Value((i / 10) * 20 + j / 10).EndRecord();
         }
     },
-    ""};
+    // The copies' triangles: (0 + 1 + ... + 5) * 6666 + 0 + 1 + 2 + 3 of
+    // the 80,000 quad triangles and those.
+    LeftOutReport("99996 of its 179996 faces are left out", "positions 4, 7, 8, 11, 12, 13, 16, 17, 18, 19, ...",
+                  "their segment ids are")};
 
 }  // namespace
 
@@ -532,7 +535,8 @@ TEST(ReadPlyFile, LittleEndianRecordsMatchTheValueByValueRead)
          w.Value(1.5f).Value(uint8_t(3)).Value(0).Value(1).Value(5).Value(4).Value(uint16_t(1)).EndRecord();
          w.Value(1.5f).Value(uint8_t(3)).Value(5).Value(2).Value(1).Value(5).Value(uint16_t(1)).EndRecord();
        },
-       ""},
+       // The record of no corners describes no face, that of two one.
+       LeftOutReport("1 of its 6 faces is left out", "position 3", "its segment id is")},
       {"elements before and after the faces",
        "element extra 2\nproperty int a\n" + square_vertices + "element edge 1\nproperty list uchar short path\n" +
            "element face 1\nproperty list uchar int vertex_indices\nelement tail 1\nproperty list uchar int b\n",
@@ -608,7 +612,9 @@ TEST(ReadPlyFile, LittleEndianRecordsMatchTheValueByValueRead)
          for (int k = 0; k < 255; k++) w.Value((k * 3) % 5);
          w.Value(-4).EndRecord();
        },
-       ""},
+       // Fan triangles k = 5, 6, 10, 11, ... meet the first corner again.
+       LeftOutReport("100 of its 254 faces are left out",
+                     "positions 4, 5, 9, 10, 14, 15, 19, 20, 24, 25, ...", "their segment ids are")},
       {"ids of other types than int: a short material id, a char segment id", square_vertices +
            "element face 2\nproperty short material_id\nproperty list uchar int vertex_indices\nproperty char segment_id\n",
        [](PlyWriter &w) {

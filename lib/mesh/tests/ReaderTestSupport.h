@@ -60,6 +60,12 @@ inline LoadedMesh LoadContents(const std::string &contents, const std::string &e
 inline std::string ErrorReport(const std::string &message) { return "MORA ERROR\n" + message + "\n"; }
 // The warning as the library prints it.
 inline std::string WarningReport(const std::string &message) { return "MORA WARNING\n" + message + "\n"; }
+// The warning that the reader left faces out, for the file FILE.
+inline std::string LeftOutReport(const std::string &count, const std::string &positions, const std::string &ids)
+{
+  return WarningReport("Mesh file FILE: " + count + " (corners not three different vertices): " + positions +
+                       ", counted from 0; " + ids + " skipped");
+}
 
 // The corners of a face as vertex ids.
 inline std::string Corners(const R3MeshFace *face)

@@ -20,6 +20,7 @@ struct RealFile {
   int result;        // LoadFile's result (0: the file is not read)
   int vertices;
   int long_face_lines = 0;  // OBJ face lines of more than three corners, which warn
+  const char *left_out = "";  // the warning about faces left out, after its "Mesh file FILE: "
 };
 
 const RealFile real_files[] = {
@@ -32,7 +33,10 @@ const RealFile real_files[] = {
     {"assimp/number_formats.obj", 1, 15},
     {"assimp/testmixed.obj", 6, 8, 6},  // "l" and "p" records are ignored
     {"openmesh/cube-minimal.obj", 12, 8},
-    {"openmesh/cube-minimal-degenerated.obj", 12, 8, 1},  // only the first corners of the pentagon; 2//1 2//1 2//1 skipped
+    // Only the first corners of the pentagon; 2//1 2//1 2//1 and 2//1 8//1 2//1 left out.
+    {"openmesh/cube-minimal-degenerated.obj", 12, 8, 1,
+     "2 of its 14 faces are left out (corners not three different vertices): positions 12, 13, counted from 0; their "
+     "segment ids are skipped"},
     {"openmesh/cube-minimal-texCoords.obj", 12, 8},
     {"tinyobjloader/catmark_torus_creases0.obj", 32, 32, 32},
     {"tinyobjloader/cornell_box.obj", 18, 76, 18},
@@ -120,15 +124,17 @@ TEST(RealFormatFiles, LoadWithTheirCounts)
     EXPECT_EQ(loaded.mesh->faces.NEntries(), file.result);
     EXPECT_EQ(loaded.mesh->vertices.NEntries(), file.vertices);
     EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");
-    // A file our readers take loads without a message, but for the warning
-    // about corners left out.
+    // A file our readers take loads without a message, but for the warnings
+    // about corners and faces left out.
     if (file.result > 0) {
       std::string warning = file.long_face_lines == 0
                                 ? ""
                                 : WarningReport("Face lines with more than three corners in file FILE: " +
                                                 std::to_string(file.long_face_lines) +
                                                 "; only the first triangle of each was read, the other corners were ignored");
+      if (*file.left_out) warning += WarningReport(std::string("Mesh file FILE: ") + file.left_out);
       EXPECT_EQ(loaded.err, warning);
+      EXPECT_TRUE(loaded.mesh->facePositions.Describe(file.result));
     }
   }
 }

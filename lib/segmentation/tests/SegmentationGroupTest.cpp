@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -52,10 +53,15 @@ TEST(SegmentLabels, IdsGroupLikeBuildSegmentation)
     ASSERT_EQ(ReadSegmentIdList(DataPath(seg).c_str(), nfaces, ids).status, SegmentIdsRead::OK);
     cases.push_back({seg, ids});
   }
-  // Negative ids each of their own, and ids at and past the clamp together.
-  std::vector<int> odd(nfaces);
+  // Negative ids each of their own, and large ids, each of their own too:
+  // spread wider than a table over their range would be, and up to the
+  // ends of the int range.
+  std::vector<int> odd(nfaces), wide(nfaces);
   for (int f = 0; f < nfaces; f++) odd[f] = (f % 5 == 0) ? -1 - f % 3 : (f % 7 == 0 ? 1048575 + f % 4 : f % 11);
-  cases.push_back({"negative and clamped ids", odd});
+  for (int f = 0; f < nfaces; f++)
+    wide[f] = f % 13 == 0 ? INT_MAX - f % 3 : (f % 17 == 0 ? INT_MIN + f % 2 : (f % 29) * 1000003 + 2000000);
+  cases.push_back({"negative and large ids", odd});
+  cases.push_back({"ids across the int range", wide});
   cases.push_back({"one segment", std::vector<int>(nfaces, 0)});
 
   for (const auto &c : cases) {
@@ -72,14 +78,18 @@ TEST(SegmentLabels, SegmentIdListReadsOneIdPerFaceAndTellsWhatItFound)
     const char *text;
     SegmentIdsRead::Status status;
     int idsRead;
-    bool ended, moreIds, clamped;
+    bool ended, moreIds;
     std::vector<int> ids;
+    int badLine;
+    std::string badToken;
   } cases[] = {
-      {"3 -4\n+5\n", SegmentIdsRead::OK, 3, false, false, false, {3, -4, 5}},
-      {"3\n4\n5\n6 7\n", SegmentIdsRead::OK, 3, false, true, false, {3, 4, 5}},
-      {"3\n1048576\n5", SegmentIdsRead::OK, 3, false, false, true, {3, 1048576, 5}},
-      {"3\n4.5\n6\n", SegmentIdsRead::INPUT_ERROR, 1, false, false, false, {}},
-      {"3\n4\n", SegmentIdsRead::INPUT_ERROR, 2, true, false, false, {}},
+      {"3 -4\n+5\n", SegmentIdsRead::OK, 3, false, false, {3, -4, 5}, 0, ""},
+      {"3\n4\n5\n6 7\n", SegmentIdsRead::OK, 3, false, true, {3, 4, 5}, 0, ""},
+      {"3\n1048576\n2147483647", SegmentIdsRead::OK, 3, false, false, {3, 1048576, 2147483647}, 0, ""},
+      {"3\n4.5\n6\n", SegmentIdsRead::INPUT_ERROR, 1, false, false, {}, 2, "4.5"},
+      {"3\n\n\n# 4\n", SegmentIdsRead::INPUT_ERROR, 1, false, false, {}, 4, "#"},
+      {"3 4 \x01\xff\n", SegmentIdsRead::INPUT_ERROR, 2, false, false, {}, 1, "\\x01\\xFF"},
+      {"3\n4\n", SegmentIdsRead::INPUT_ERROR, 2, true, false, {}, 0, ""},
   };
   for (const auto &c : cases) {
     WriteFile(dir / "ids.seg", c.text);
@@ -89,7 +99,8 @@ TEST(SegmentLabels, SegmentIdListReadsOneIdPerFaceAndTellsWhatItFound)
     EXPECT_EQ(read.idsRead, c.idsRead) << c.text;
     EXPECT_EQ(read.ended, c.ended) << c.text;
     EXPECT_EQ(read.moreIds, c.moreIds) << c.text;
-    EXPECT_EQ(read.clamped, c.clamped) << c.text;
+    EXPECT_EQ(read.badLine, c.badLine) << c.text;
+    EXPECT_EQ(read.badToken, c.badToken) << c.text;
     if (c.status == SegmentIdsRead::OK) {
       EXPECT_EQ(ids, c.ids) << c.text;
     }
@@ -139,11 +150,11 @@ TEST(SegmentationGroup, FilesAfterAPipeAreReadOnceThePipeHasEnded)
 
 TEST(SegmentationGroupDeathTest, NoMemoryToGroupAFileFailsItAsASegmentationThatCannotBeBuilt)
 {
-  // A mesh of two faces is read in little memory; grouping its ids takes a
-  // table of 4 MB, more than is left.
+  // A mesh of two faces is read in little memory; grouping its ids, which
+  // span a million, takes a table of 4 MB, more than is left.
   ScratchDir dir;
   WriteFile(dir / "m.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n");
-  WriteFile(dir / "m_0.seg", "0\n1\n");
+  WriteFile(dir / "m_0.seg", "0\n1048576\n");
   WriteFile(dir / "m_1.seg", "1\n1\n");
   ThreadsSetting setting("1");
   EXPECT_EXIT(

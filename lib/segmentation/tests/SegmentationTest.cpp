@@ -67,10 +67,8 @@ TEST_F(SegmentFiles, AcceptedAndRejectedFilesWithTheirMessages)
   const std::string too_few = "Input error!\nSegment file SEG holds 3 ids, but the mesh MESH has 4 faces\n";
   const std::string extra =
       "MORA WARNING\nSegment file SEG holds more ids than the 4 faces of the mesh MESH: the rest is ignored\n";
-  const std::string clamped =
-      "MORA WARNING\nSegment file SEG holds ids of 1048576 and above: they are all read as 1048575\n";
   const struct {
-    const char *ids;
+    std::string ids;
     bool accepted;
     std::string err;
   } cases[] = {
@@ -80,21 +78,28 @@ TEST_F(SegmentFiles, AcceptedAndRejectedFilesWithTheirMessages)
       {"1\n2\n3\n4\n5\n6\n", true, extra},
       {"1 2 3 4 junk", true, extra},
       {"1 2 3 4 \n\n  ", true, ""},
-      {"1 2 3 1048576", true, clamped},
-      {"1048576 2 3 2000000000 7", true, extra + clamped},
+      {"1 2 3 1048576", true, ""},
+      {"1048576 2 3 2000000000 7", true, extra},
+      {"-2147483648 2 3 2147483647", true, ""},
       {"1 2 3\n", false, too_few},
       {"1 2 3", false, too_few},
       {"", false, "Input error!\nSegment file SEG holds 0 ids, but the mesh MESH has 4 faces\n"},
-      {"3 4.5 6 7", false, "Input error!\n"},
-      {"1 2 x 4", false, "Input error!\n"},
-      {"1 2 3 99999999999", false, "Input error!\n"},
+      {"3 4.5 6 7", false, "Input error!\nSegment file SEG: line 1: '4.5' is not an integer id\n"},
+      {"1 2 x 4", false, "Input error!\nSegment file SEG: line 1: 'x' is not an integer id\n"},
+      {"1 2 3 99999999999", false,
+       "Input error!\nSegment file SEG: line 1: '99999999999' does not fit an int id (-2147483648 to 2147483647)\n"},
+      {"1\n2\n3\n-2147483649", false,
+       "Input error!\nSegment file SEG: line 4: '-2147483649' does not fit an int id (-2147483648 to 2147483647)\n"},
       // A token that is not an int as a whole is refused wherever it stands,
       // the last one too.
-      {"1 2 3 1e3", false, "Input error!\n"},
-      {"1 2 3 0x10", false, "Input error!\n"},
-      {"1 2 3 2.5", false, "Input error!\n"},
-      {"1e3 2 3 4", false, "Input error!\n"},
-      {"1 2 3 4,", false, "Input error!\n"},
+      {"1 2 3 1e3", false, "Input error!\nSegment file SEG: line 1: '1e3' is not an integer id\n"},
+      {"1 2 3 0x10", false, "Input error!\nSegment file SEG: line 1: '0x10' is not an integer id\n"},
+      {"1\n\n2\n3 2.5", false, "Input error!\nSegment file SEG: line 4: '2.5' is not an integer id\n"},
+      {"1e3 2 3 4", false, "Input error!\nSegment file SEG: line 1: '1e3' is not an integer id\n"},
+      {"1 2 3 4,", false, "Input error!\nSegment file SEG: line 1: '4,' is not an integer id\n"},
+      {"1 2 - 4", false, "Input error!\nSegment file SEG: line 1: '-' is not an integer id\n"},
+      {"1 2 3 " + std::string(50, '7') + "x", false,
+       "Input error!\nSegment file SEG: line 1: '" + std::string(40, '7') + "...' is not an integer id\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.ids);
@@ -115,7 +120,8 @@ TEST_F(SegmentFiles, ADecimalPointIsRefusedWhereItStands)
   // 3 then 4.5: the second id is not an int, whatever follows it.
   testing::internal::CaptureStderr();
   EXPECT_EQ(Load("3 4.5"), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Input error!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Input error!\nSegment file " + (dir / "ids.seg") + ": line 1: '4.5' is not an integer id\n");
 }
 
 TEST_F(SegmentFiles, EndlessInputIsReadUpToTheBound)
@@ -140,17 +146,14 @@ TEST_F(SegmentFiles, EndlessInputIsReadUpToTheBound)
   EXPECT_EQ(mesh, nullptr);
 }
 
-TEST_F(SegmentFiles, LargeIdsShareTheLastTableEntryAndNegativeIdsGetTheirOwn)
+TEST_F(SegmentFiles, EveryDistinctIdIsASegmentOfItsOwn)
 {
-  std::unique_ptr<R3Mesh> mesh = Load("1048575 1048576 -3 2000000000");
+  std::unique_ptr<R3Mesh> mesh = Load("1048575 1048576 -3 2147483647");
   ASSERT_TRUE(mesh);
   std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, printed);
-  ASSERT_EQ(segmentation->NSegments(), 2);
-  EXPECT_EQ(segmentation->segmentId[0], 1048575);
-  EXPECT_EQ(segmentation->segmentFaceCount[0], 3);
-  EXPECT_EQ(segmentation->segmentId[1], -3);
-  EXPECT_EQ(mesh->faces[1]->segment, 1048576);  // faces keep their own value
-  EXPECT_EQ(mesh->faces[3]->segment, 2000000000);
+  EXPECT_EQ(segmentation->segmentId, (std::vector<int>{1048575, 1048576, -3, 2147483647}));
+  EXPECT_EQ(segmentation->segmentFaceCount, (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(mesh->faces[1]->segment, 1048576);
 }
 
 TEST_F(SegmentFiles, AnUnopenableSegmentFileFailsTheLoadingWithoutEndingTheProgram)

@@ -2,6 +2,7 @@
 import os
 import pathlib
 import subprocess
+import sys
 
 import pytest
 
@@ -33,3 +34,13 @@ def written(value):
 @pytest.fixture(scope="session")
 def data():
     return DATA
+
+
+def python(script, timeout=600):
+    """Runs a script in a fresh interpreter with the module's environment
+    (and the sanitizer runtime of a sanitized build): its exit status,
+    standard output and standard error. A fault in the module ends that
+    interpreter, not the tests; a script still running after timeout
+    seconds is stopped and raises subprocess.TimeoutExpired."""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=timeout)
+    return done.returncode, done.stdout, done.stderr

@@ -53,20 +53,30 @@ def test_mesh_files_that_name_no_reader_or_hold_no_faces(tmp_path, name, message
     assert str(raised.value) == message.format(path=path)
 
 
-@pytest.mark.parametrize("call, message", [
-    (lambda m, l: mora.score(m, l[:-1], l), "holds 11 labels for a mesh of 12 faces"),
-    (lambda m, l: mora.score(m, l, l.astype(float)), "must hold integers, not dtype float64"),
-    (lambda m, l: mora.score(m, l, l.astype(bool)), "must hold integers, not dtype bool"),
-    (lambda m, l: mora.score(m, l, l.reshape(3, 4)), "must be one-dimensional"),
-    (lambda m, l: mora.score_all(m, [l, l, l[:5]]), "holds 5 labels for a mesh of 12 faces"),
-    (lambda m, l: mora.segment_stats(m, np.append(l, 0)), "holds 13 labels for a mesh of 12 faces"),
-    (lambda m, l: mora.transfer(m, l[1:], m), "holds 11 labels for a mesh of 12 faces"),
-], ids=["short", "float", "bool", "2-d", "score_all", "segment_stats", "transfer"])
-def test_bad_labels(cube, call, message):
+@pytest.mark.parametrize("call, error, message", [
+    (lambda m, l: mora.score(m, l[:-1], l), ValueError, "labels_pred holds 11 labels for a mesh of 12 faces"),
+    (lambda m, l: mora.score(m, l, l[:-1]), ValueError, "labels_true holds 11 labels for a mesh of 12 faces"),
+    (lambda m, l: mora.score(m, labels_true=l.astype(float), labels_pred=l), ValueError,
+     "labels_true must hold integers, not dtype float64"),
+    (lambda m, l: mora.score(m, l, l.astype(bool)), ValueError, "labels_true must hold integers, not dtype bool"),
+    (lambda m, l: mora.score(m, None, l), TypeError, "labels_pred must be an array of integers, not NoneType"),
+    (lambda m, l: mora.score_all(m, [l, l, l[:5]]), ValueError, "labelings[2] holds 5 labels for a mesh of 12 faces"),
+    (lambda m, l: mora.score_all(m, [l, None]), TypeError, "labelings[1] must be an array of integers, not NoneType"),
+    (lambda m, l: mora.score_all(m, None), TypeError, "labelings must be an iterable of label arrays, not NoneType"),
+    (lambda m, l: mora.score_all(m, []), ValueError, "score_all needs at least two labelings; labelings holds 0"),
+    (lambda m, l: mora.score_all(m, [l]), ValueError, "score_all needs at least two labelings; labelings holds 1"),
+    (lambda m, l: mora.segment_stats(m, l.reshape(3, 4)), ValueError, "labels must be one-dimensional"),
+    (lambda m, l: mora.transfer(m, l[1:], m), ValueError, "labels holds 11 labels for a mesh of 12 faces"),
+    (lambda m, l: mora.Mesh(None, m.faces), TypeError, "vertices must be an array of numbers, not NoneType"),
+    (lambda m, l: mora.Mesh(m.vertices, [[0, 1, 2], [0, 1]]), ValueError, "faces must be an array of integers"),
+], ids=["labels_pred", "labels_true", "keyword-float", "bool", "None", "labelings", "labelings-None",
+        "labelings-not-iterable", "no-labeling", "one-labeling", "segment_stats", "transfer", "vertices-None",
+        "ragged-faces"])
+def test_bad_labels_and_arrays_are_named_as_the_signature_names_them(cube, call, error, message):
     mesh, labels = cube
-    with pytest.raises(ValueError) as raised:
+    with pytest.raises(error) as raised:
         call(mesh, labels)
-    assert message in str(raised.value)
+    assert str(raised.value) == message
 
 
 def test_segment_files_that_cannot_be_read(cube, tmp_path):
@@ -126,10 +136,3 @@ def test_refused_faces_are_recreated_with_a_warning_as_the_readers_do(tmp_path):
     np.testing.assert_array_equal(mesh.faces, from_file.faces)
     np.testing.assert_array_equal(mesh.vertices, from_file.vertices)
     assert mesh.faces.tolist() == [[0, 1, 2], [4, 5, 6]]
-
-
-def test_arrays_handed_out_are_read_only_and_not_copied_again(cube):
-    mesh, _ = cube
-    assert mesh.vertices is mesh.vertices and mesh.faces is mesh.faces
-    with pytest.raises(ValueError):
-        mesh.vertices[0, 0] = 5

@@ -1,6 +1,5 @@
 """score and score_all against regionScore's result files and scikit-learn."""
 import itertools
-from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import pytest
@@ -87,23 +86,3 @@ def test_identical_labelings_score_zero_and_a_single_segment_has_no_cut(spot):
     assert same["RI"] == pytest.approx(0, abs=1e-12) and same["HD"] == pytest.approx(0, abs=1e-12)
     one = mora.score(mesh, np.zeros(len(labels[0]), dtype=np.int64), labels[0])
     assert one["CD"] == 0 and one["HD_missing"] == pytest.approx(0, abs=1e-12)
-
-
-def test_score_all_of_fewer_than_two_labelings_has_no_pair(spot):
-    mesh, labels = spot
-    assert mora.score_all(mesh, []) == {}
-    assert mora.score_all(mesh, labels[:1]) == {}
-
-
-def test_threads_scoring_one_mesh_or_several_get_the_numbers_of_one_thread(spot, data):
-    # The library runs without the GIL; calls on one mesh and calls on
-    # different meshes run side by side.
-    mesh, labels = spot
-    other = mora.load_mesh(data / "spot.off")
-    expected = mora.score(mesh, labels[0], labels[2])
-    stats = mora.segment_stats(mesh, labels[1])["length"].tolist()
-    with ThreadPoolExecutor(8) as pool:
-        scores = list(pool.map(lambda k: mora.score(mesh if k % 2 else other, labels[0], labels[2]), range(16)))
-        lengths = list(pool.map(lambda k: mora.segment_stats(mesh, labels[1])["length"].tolist(), range(8)))
-    assert scores == [expected] * 16
-    assert lengths == [stats] * 8

@@ -126,9 +126,32 @@ def test_summary_is_the_mean_over_models_of_per_model_means(local_run):
     row = summary[("animal", "human", "HD_missing")]
     line = next(line for line in latex.splitlines() if line.startswith("animal & human & "))
     assert line.split(" & ")[2 + MEASURES.index("HD_missing")] == f"${float(row[5]):.3f} \\pm {float(row[6]):.3f}$"
+    # RI is named for what it is in the tables' heads (in LaTeX with a math
+    # minus), and keeps its short name in the CSV files.
+    assert r" & HD\_false\_alarm & RI (1 $-$ Rand index, lower is better) & CD \\" in latex
     markdown = (local_run / "summary.md").read_text().splitlines()
-    assert markdown[0] == "| Category | Source | " + " | ".join(MEASURES) + " |"
+    assert markdown[0] == "| Category | Source | " + " | ".join(MEASURES).replace(
+        "RI", "RI (1 \u2212 Rand index, lower is better)") + " |"
     assert len(markdown) == 2 + 3 * 3  # all, animal, body; two algorithms and the humans each
+
+
+def test_ratios_to_the_mean_stay_in_stats_csv_and_out_of_the_summaries(local_run):
+    # A segment's area and a cut's length over its segmentation's mean
+    # average to 1 in every segmentation: their summary would be 1 everywhere.
+    rows = read_csv(local_run / "stats.csv")[1:]
+    for name in ("areaRatio", "lengthRatio"):
+        groups = {}
+        for r in rows:
+            if r[4] == name:
+                groups.setdefault((r[0], r[2], r[3]), []).append(float(r[6]))
+        assert len(groups) == 5 * (2 + 3)
+        for values in groups.values():
+            assert sum(values) / len(values) == pytest.approx(1, abs=1e-5)
+    names = ["area", "segments", "segments_nontrivial", "length"]
+    assert sorted({r[2] for r in read_csv(local_run / "stats_summary.csv")[1:]}) == sorted(names)
+    assert (local_run / "stats_summary.md").read_text().splitlines()[0] == \
+        "| Category | Source | " + " | ".join(names) + " |"
+    assert not [f for f in os.listdir(local_run / "plots") if "Ratio" in f]
 
 
 def test_plots_are_valid_png_and_pdf(local_run):
@@ -217,8 +240,7 @@ def test_failures_are_listed_and_the_other_models_complete(tool, dataset_copy, t
         human = dataset_copy / "segs" / "human" / f"hand_{k}.seg"
         mesh = dataset_copy / "meshes" / "hand.off"
         assert row == ["score", "hand", "body", "sdf5", f"{corrupt} {human}", "1",
-                       f"Input error!; Segment file {corrupt} holds 100 ids, but the mesh {mesh} has 1602 faces; "
-                       f"Cannot read mesh {corrupt}"]
+                       f"Input error!; Segment file {corrupt} holds 100 ids, but the mesh {mesh} has 1602 faces"]
     assert len(failures) == 5
     rows = read_csv(out / "scores.csv")[1:]
     assert len(rows) == (5 * 9 - 3 - 3) * 9
@@ -235,8 +257,7 @@ def test_failures_are_listed_and_the_other_models_complete(tool, dataset_copy, t
     assert stats_failures == [
         ["stats", "spot", "animal", "sdf8", "", "", "no segmentation of source 'sdf8' for this model"],
         ["stats", "hand", "body", "sdf5", str(corrupt), "1",
-         f"Input error!; Segment file {corrupt} holds 100 ids, but the mesh {mesh} has 1602 faces; "
-         f"Cannot read mesh {mesh} with segment file {corrupt}"]]
+         f"Input error!; Segment file {corrupt} holds 100 ids, but the mesh {mesh} has 1602 faces"]]
     shutil.copy(os.path.join(DATASET, "segs", "sdf5", "hand.seg"), corrupt)
     finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots")
     assert finished.returncode == 1  # spot has no sdf8 segmentation still
