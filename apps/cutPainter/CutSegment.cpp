@@ -1,5 +1,6 @@
 #include "CutSegment.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -52,19 +53,6 @@ void MarkPathEdges(CutPainterState &state)
   }
 }
 
-// Lists the faces of every segment anew, in face order, after faces changed
-// segment.
-void ListSegmentFaces(SegmentLabels &segmentation)
-{
-  const int nsegments = segmentation.NSegments();
-  segmentation.segmentStart.assign(nsegments + 1, 0);
-  for (int s = 0; s < nsegments; s++)
-    segmentation.segmentStart[s + 1] = segmentation.segmentStart[s] + segmentation.segmentFaceCount[s];
-  std::vector<int> next(segmentation.segmentStart.begin(), segmentation.segmentStart.end() - 1);
-  for (int f = 0; f < segmentation.NFaces(); f++)
-    segmentation.segmentFaces[next[segmentation.faceSegment[f]]++] = f;
-}
-
 }  // namespace
 
 bool CutSegment(CutPainterState &state)
@@ -92,9 +80,11 @@ bool CutSegment(CutPainterState &state)
   visited.reserve(static_cast<size_t>(nold));
   size_t bestBegin = 0, bestEnd = 0;
   double bestArea = 0;
-  const int nfaces = segmentation.NFaces();
-  for (int f = 0; f < nfaces; f++) {
-    if (face_mark[f] == stamp || face_segment[f] != index) continue;
+  std::vector<int> &faces = segmentation.segmentFaces;
+  std::vector<int> &start = segmentation.segmentStart;
+  for (int k = start[index]; k < start[index + 1]; k++) {
+    const int f = faces[k];
+    if (face_mark[f] == stamp) continue;
     face_mark[f] = stamp;
     stack.push_back(f);
     const size_t begin = visited.size();
@@ -135,26 +125,36 @@ bool CutSegment(CutPainterState &state)
   for (size_t k = bestBegin; k < bestEnd; k++) face_mark[visited[k]] = state.stamp;
 
   // The faces outside the largest piece go to a new last segment; both areas
-  // are added in face order.
+  // are added in face order. The segment's list keeps the largest piece (in
+  // place: it only shrinks), the lists after it move down over the rest, and
+  // the rest becomes the last list.
   const int piece = segmentation.NSegments();
   state.parentAreas.push_back(segmentation.segmentArea[index]);
   double kept_area = 0, piece_area = 0;
-  for (int f = 0; f < nfaces; f++) {
-    if (face_segment[f] != index) continue;
+  std::vector<int> piece_faces;
+  piece_faces.reserve(static_cast<size_t>(nold - bestCount));
+  int kept_end = start[index];
+  for (int k = start[index]; k < start[index + 1]; k++) {
+    const int f = faces[k];
     if (face_mark[f] == state.stamp) {
       kept_area += graph.faceArea[f];
+      faces[kept_end++] = f;
     } else {
       segmentation.faceSegment[f] = piece;
       piece_area += graph.faceArea[f];
+      piece_faces.push_back(f);
     }
   }
+  std::move(faces.begin() + start[index + 1], faces.end(), faces.begin() + kept_end);
+  std::copy(piece_faces.begin(), piece_faces.end(), faces.end() - static_cast<long>(piece_faces.size()));
+  for (size_t s = static_cast<size_t>(index) + 1; s < start.size(); s++) start[s] -= nold - bestCount;
+  start.push_back(segmentation.NFaces());
   segmentation.segmentArea[index] = kept_area;
   segmentation.segmentFaceCount[index] = bestCount;
   segmentation.segmentId.push_back(piece);
   segmentation.segmentFaceCount.push_back(nold - bestCount);
   segmentation.segmentArea.push_back(piece_area);
   state.parents.push_back(index);
-  ListSegmentFaces(segmentation);
 
   PrintDebug(state, "Finished cut\n");
   ClearCuts(state);
@@ -171,9 +171,19 @@ bool UndoCut(CutPainterState &state)
   if (p < 0 || p >= last) return false;
 
   // The parent's faces and the last segment's, together in face order: the
-  // parent's list as it was before the cut.
-  for (int f = 0; f < segmentation.NFaces(); f++)
-    if (segmentation.faceSegment[f] == last) segmentation.faceSegment[f] = p;
+  // parent's list as it was before the cut. The lists between them move up
+  // by the last one's length; the last list goes.
+  std::vector<int> &faces = segmentation.segmentFaces;
+  std::vector<int> &start = segmentation.segmentStart;
+  const int nlast = start[last + 1] - start[last];
+  for (int k = start[last]; k < start[last + 1]; k++) segmentation.faceSegment[faces[k]] = p;
+  std::vector<int> merged(static_cast<size_t>(start[p + 1] - start[p] + nlast));
+  std::merge(faces.begin() + start[p], faces.begin() + start[p + 1], faces.begin() + start[last],
+             faces.begin() + start[last + 1], merged.begin());
+  std::move_backward(faces.begin() + start[p + 1], faces.begin() + start[last], faces.begin() + start[last + 1]);
+  std::copy(merged.begin(), merged.end(), faces.begin() + start[p]);
+  for (int s = p + 1; s <= last; s++) start[s] += nlast;
+  start.pop_back();
   segmentation.segmentFaceCount[p] += segmentation.segmentFaceCount[last];
   if (!state.parentAreas.empty()) {
     segmentation.segmentArea[p] = state.parentAreas.back();
@@ -185,7 +195,6 @@ bool UndoCut(CutPainterState &state)
   segmentation.segmentFaceCount.pop_back();
   segmentation.segmentArea.pop_back();
   state.parents.pop_back();
-  ListSegmentFaces(segmentation);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
@@ -324,7 +325,7 @@ std::unique_ptr<SegmentLabels> BuildSegmentation(const R3Mesh &mesh, ReportSink 
     const int nfaces = mesh.faces.NEntries();
     std::vector<int> ids(nfaces);
     for (int f = 0; f < nfaces; f++) ids[f] = mesh.faces.Kth(f)->segment;
-    labels = std::make_unique<SegmentLabels>(MakeSegmentLabels(FaceAreas(mesh), ids));
+    labels = std::make_unique<SegmentLabels>(MakeSegmentLabels(mesh, std::move(ids)));
   } catch (const std::bad_alloc &) {
     PrintMessage(reports, ReportStream::error, "Unable to allocate segmentation\n");
     return nullptr;
