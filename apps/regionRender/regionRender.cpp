@@ -24,16 +24,16 @@
 #include <mora/FacePicture.h>
 #include <mora/MeshGraph.h>
 #include <mora/OffscreenContext.h>
+#include <mora/OutputFile.h>
 #include <mora/Parallel.h>
 #include <mora/PngFile.h>
+#include <mora/Report.h>
 #include <mora/SegmentColours.h>
 #include <mora/SegmentMatching.h>
 #include <mora/Segmentation.h>
 
 #include "CommandLine.h"
 #include "ConsoleReports.h"
-#include <mora/OutputFile.h>
-#include <mora/Report.h>
 
 using namespace mora;
 
@@ -209,7 +209,8 @@ Options ParseArguments(const std::vector<std::string> &words, bool commandLine)
         Fail(1, "Will not write " + *output + " over the input file " + *input);
     }
   }
-  if (!options.plyPath.empty() && (options.plyPath == options.picturePath || SameFile(options.plyPath, options.picturePath)))
+  if (!options.plyPath.empty() &&
+      (options.plyPath == options.picturePath || SameFile(options.plyPath, options.picturePath)))
     Fail(1, "The picture and the -ply file are both " + options.plyPath);
   return options;
 }
@@ -305,7 +306,8 @@ std::vector<unsigned char> PlyBytes(const R3Mesh &mesh, const std::vector<Rgb> &
 
 void ReportStep(ReportSink &reports, const std::string &what, const ElapsedTimer &timer)
 {
-  if (reports.Verbose()) PrintMessage(reports, ReportStream::output, "%s ...\n  Time = %.2f seconds\n", what.c_str(), timer.Elapsed());
+  if (reports.Verbose())
+    PrintMessage(reports, ReportStream::output, "%s ...\n  Time = %.2f seconds\n", what.c_str(), timer.Elapsed());
 }
 
 // What one picture's style is, from its options.
@@ -457,7 +459,8 @@ void Run(const Options &options, Session &session, bool listed)
   // already holds.
   ElapsedTimer timer;
   const std::unique_ptr<SegmentLabels> labels =
-    std::make_unique<SegmentLabels>(MakeSegmentLabels(graph.faceArea, ReadIds(options.meshPath, options.segmentPath, nfaces, reports)));
+    std::make_unique<SegmentLabels>(MakeSegmentLabels(graph.faceArea,
+                                                      ReadIds(options.meshPath, options.segmentPath, nfaces, reports)));
   if (reports.Verbose()) {
     std::string report;
     AppendSegmentationReport(report, timer.Elapsed(), *labels);

@@ -70,28 +70,30 @@ CurvatureRead BeginCurvatureRead(const StatsOptions &options)
   return read;
 }
 
-PendingCurvatureStats BeginCurvatureStats(const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations,
-                                          std::future<CurvatureNumbers> input)
+CutVertexMarks CurvatureCutVertices(const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations)
+{
+  // Each segmentation sorts the vertices into on a cut and elsewhere, on all
+  // threads.
+  auto on_cut = std::make_shared<std::vector<std::vector<unsigned char>>>(segmentations.size());
+  ParallelFor(static_cast<int>(segmentations.size()),
+              [&](int i) { (*on_cut)[i] = MarkCutVertices(graph, segmentations[i]); });
+  return on_cut;
+}
+
+PendingCurvatureStats BeginCurvatureStats(int nvertices, CutVertexMarks onCut, std::future<CurvatureNumbers> input)
 {
   PendingCurvatureStats pending;
   CurvatureNumbers numbers = input.get();
   pending.opened = numbers.opened;
   pending.pastLimit = numbers.pastLimit;
   if (!numbers.opened || numbers.pastLimit) return pending;
-  const int nvertices = graph.NVertices();
   const size_t needed = static_cast<size_t>(nvertices) * numbers_per_vertex;
   if (numbers.count < needed) {
     pending.unreadVertex = static_cast<int>(numbers.count / numbers_per_vertex);
     return pending;
   }
-  // Each segmentation sorts the vertices into on a cut (an end of a cut
-  // edge) and elsewhere, on all threads.
-  auto on_cut = std::make_shared<std::vector<std::vector<unsigned char>>>(segmentations.size());
-  ParallelFor(static_cast<int>(segmentations.size()),
-              [&](int i) { (*on_cut)[i] = MarkCutVertices(graph, segmentations[i]); });
-
   pending.lines = std::move(numbers.lines);
-  pending.onCut = std::move(on_cut);
+  pending.onCut = std::move(onCut);
   return pending;
 }
 

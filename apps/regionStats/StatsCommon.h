@@ -171,8 +171,12 @@ struct PendingCurvatureStats {
   std::shared_ptr<const FormattedRecords> lines;
   std::shared_ptr<const std::vector<std::vector<unsigned char>>> onCut;
 };
-PendingCurvatureStats BeginCurvatureStats(const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations,
-                                          std::future<CurvatureNumbers> input);
+using CutVertexMarks = std::shared_ptr<const std::vector<std::vector<unsigned char>>>;
+// For every segmentation, which vertices are on a cut (an end of a cut
+// edge): all the curvature statistic needs of the graph, so that the graph
+// can go before the curvature file is read.
+CutVertexMarks CurvatureCutVertices(const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations);
+PendingCurvatureStats BeginCurvatureStats(int nvertices, CutVertexMarks onCut, std::future<CurvatureNumbers> input);
 int EndCurvatureStats(const StatsOptions &options, PendingCurvatureStats &pending);
 
 // The lines of one segmentation in the two files of the length statistic,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,8 +146,10 @@ int main(int argc, char **argv)
   }
   const R3Mesh &mesh = *group.mesh;
   // The edges' faces and ends, which the angle and curvature statistics
-  // sort into on a cut and elsewhere for every segmentation.
-  const MeshGraph graph(mesh, (options.doAngle || options.doCurvature) ? MeshGraph::EDGES : 0u);
+  // sort into on a cut and elsewhere for every segmentation; the graph goes
+  // once they have, before the curvature file is read.
+  std::unique_ptr<const MeshGraph> graph;
+  if (options.doAngle || options.doCurvature) graph = std::make_unique<const MeshGraph>(mesh, MeshGraph::EDGES);
 
   if (options.verbose) {
     std::printf("Spend %.2f seconds to read in all %2d segmentations\n", timer.Elapsed(), options.fileCount);
@@ -170,11 +173,14 @@ int main(int argc, char **argv)
   // when its input cannot be one of them; its files are written after them,
   // as in a run that does one statistic after the other.
   CutSplitFiles angle;
-  if (options.doAngle) angle = BeginAngleStats(options, mesh, graph, segmentations);
+  if (options.doAngle) angle = BeginAngleStats(options, mesh, *graph, segmentations);
+  CutVertexMarks cut_vertices;
+  if (options.doCurvature) cut_vertices = CurvatureCutVertices(*graph, segmentations);
+  graph.reset();
   const bool curvature_meanwhile = options.doCurvature && curvature_read.ahead;
   PendingCurvatureStats curvature;
   auto begin_curvature = [&]() {
-    curvature = BeginCurvatureStats(graph, segmentations, std::move(curvature_read.numbers));
+    curvature = BeginCurvatureStats(mesh.vertices.NEntries(), std::move(cut_vertices), std::move(curvature_read.numbers));
   };
   if (curvature_meanwhile) begin_curvature();
   if (options.doAngle) EndAngleStats(options, angle);

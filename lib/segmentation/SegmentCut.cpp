@@ -183,54 +183,64 @@ bool NextSegmentId(const SegmentLabels &labels, int &id)
   return true;
 }
 
-namespace {
-
-// Lists the faces of every segment anew, in face order.
-void ListSegmentFaces(SegmentLabels &labels)
-{
-  const int nsegments = labels.NSegments();
-  labels.segmentStart.assign(nsegments + 1, 0);
-  for (int s = 0; s < nsegments; s++) labels.segmentStart[s + 1] = labels.segmentStart[s] + labels.segmentFaceCount[s];
-  std::vector<int> next(labels.segmentStart.begin(), labels.segmentStart.end() - 1);
-  for (int f = 0; f < labels.NFaces(); f++) labels.segmentFaces[next[labels.faceSegment[f]]++] = f;
-}
-
-}  // namespace
-
 void SplitOffSegment(SegmentLabels &labels, int parent, const std::vector<int> &faces, int id,
                      const std::vector<double> &faceArea)
 {
   const int piece = labels.NSegments();
+  const int nmoved = static_cast<int>(faces.size());
   double piece_area = 0;
   for (int f : faces) {
     labels.faceSegment[f] = piece;
     piece_area += faceArea[f];
   }
-  // The parent's area anew, its remaining faces added in face order.
+  // Only the lists from the parent's on change: the parent's keeps its other
+  // faces in place (it only shrinks), the lists after it move down over the
+  // rest, and the moved faces (in face order) become the last list. The
+  // parent's area anew, its remaining faces added in face order.
+  std::vector<int> &list = labels.segmentFaces;
+  std::vector<int> &start = labels.segmentStart;
   double kept_area = 0;
-  for (int k = labels.segmentStart[parent]; k < labels.segmentStart[parent + 1]; k++) {
-    const int f = labels.segmentFaces[k];
-    if (labels.faceSegment[f] == parent) kept_area += faceArea[f];
+  int kept_end = start[parent];
+  for (int k = start[parent]; k < start[parent + 1]; k++) {
+    const int f = list[k];
+    if (labels.faceSegment[f] == parent) {
+      kept_area += faceArea[f];
+      list[kept_end++] = f;
+    }
   }
+  std::move(list.begin() + start[parent + 1], list.end(), list.begin() + kept_end);
+  std::copy(faces.begin(), faces.end(), list.end() - nmoved);
+  for (size_t s = static_cast<size_t>(parent) + 1; s < start.size(); s++) start[s] -= nmoved;
+  start.push_back(labels.NFaces());
   labels.segmentArea[parent] = kept_area;
-  labels.segmentFaceCount[parent] -= static_cast<int>(faces.size());
+  labels.segmentFaceCount[parent] -= nmoved;
   labels.segmentId.push_back(id);
-  labels.segmentFaceCount.push_back(static_cast<int>(faces.size()));
+  labels.segmentFaceCount.push_back(nmoved);
   labels.segmentArea.push_back(piece_area);
-  ListSegmentFaces(labels);
 }
 
 void MergeLastSegment(SegmentLabels &labels, int parent, double parentArea)
 {
+  // The parent's faces and the last segment's, together in face order: the
+  // parent's list as it was before the split. The lists between them move
+  // up by the last one's length; the last list goes.
   const int last = labels.NSegments() - 1;
-  for (int k = labels.segmentStart[last]; k < labels.segmentStart[last + 1]; k++)
-    labels.faceSegment[labels.segmentFaces[k]] = parent;
+  std::vector<int> &list = labels.segmentFaces;
+  std::vector<int> &start = labels.segmentStart;
+  const int nlast = start[last + 1] - start[last];
+  for (int k = start[last]; k < start[last + 1]; k++) labels.faceSegment[list[k]] = parent;
+  std::vector<int> merged(static_cast<size_t>(start[parent + 1] - start[parent] + nlast));
+  std::merge(list.begin() + start[parent], list.begin() + start[parent + 1], list.begin() + start[last],
+             list.begin() + start[last + 1], merged.begin());
+  std::move_backward(list.begin() + start[parent + 1], list.begin() + start[last], list.begin() + start[last + 1]);
+  std::copy(merged.begin(), merged.end(), list.begin() + start[parent]);
+  for (int s = parent + 1; s <= last; s++) start[s] += nlast;
+  start.pop_back();
   labels.segmentFaceCount[parent] += labels.segmentFaceCount[last];
   labels.segmentArea[parent] = parentArea;
   labels.segmentId.pop_back();
   labels.segmentFaceCount.pop_back();
   labels.segmentArea.pop_back();
-  ListSegmentFaces(labels);
 }
 
 }  // namespace mora

@@ -61,7 +61,8 @@ bool NextSegmentId(const SegmentLabels &labels, int &id);
 
 // Moves the faces (in face order, all of segment parent) into a new last
 // segment of the given id; both segments' face lists, counts and areas (the
-// face areas added in face order) follow.
+// face areas added in face order) follow. Only the lists from the parent's
+// on are touched, not every face.
 void SplitOffSegment(SegmentLabels &labels, int parent, const std::vector<int> &faces, int id,
                      const std::vector<double> &faceArea);
 // Moves every face of the last segment back into segment parent and drops

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include <mora/AppendFormat.h>
 
@@ -94,6 +95,8 @@ uint64_t ProcessSeed()
 // as ids of a million and more on a small mesh, in a hash table
 // (ValueSlots), which keeps the pass linear (sorting would take n log n)
 // and small when there are few distinct ids. Both give the same numbers.
+// number may hold the values themselves (for int values): each value is
+// read before its place is written.
 template <class T>
 void NumberInOrderOfAppearance(const T *values, size_t n, std::vector<int> &number, std::vector<T> &distinct)
 {
@@ -120,9 +123,9 @@ void NumberInOrderOfAppearance(const T *values, size_t n, std::vector<int> &numb
 }
 
 // The labels of faces numbered by segment (0 .. k-1 in order of first
-// appearance) with the segments' ids.
-SegmentLabels LabelsOfNumbers(const std::vector<double> &faceArea, std::vector<int> faceSegment,
-                              std::vector<int> segmentId)
+// appearance) with the segments' ids; area(f) is the area of face f.
+template <class FaceArea>
+SegmentLabels LabelsOfNumbers(const FaceArea &area, std::vector<int> faceSegment, std::vector<int> segmentId)
 {
   SegmentLabels labels;
   const int nfaces = static_cast<int>(faceSegment.size());
@@ -138,12 +141,19 @@ SegmentLabels LabelsOfNumbers(const std::vector<double> &faceArea, std::vector<i
   labels.segmentArea.assign(nsegments, 0);
   for (int f = 0; f < nfaces; f++) {
     const int s = labels.faceSegment[f];
+    const double face_area = area(f);
     labels.segmentFaces[next[s]++] = f;
-    labels.segmentArea[s] += faceArea[f];
-    labels.area += faceArea[f];
+    labels.segmentArea[s] += face_area;
+    labels.area += face_area;
   }
   return labels;
 }
+
+// Face areas read from an array.
+struct AreaArray {
+  const std::vector<double> &areas;
+  double operator()(int f) const { return areas[f]; }
+};
 
 }  // namespace
 
@@ -151,7 +161,15 @@ SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::
 {
   std::vector<int> face_segment, segment_id;
   NumberInOrderOfAppearance(faceIds.data(), faceIds.size(), face_segment, segment_id);
-  return LabelsOfNumbers(faceArea, std::move(face_segment), std::move(segment_id));
+  return LabelsOfNumbers(AreaArray{faceArea}, std::move(face_segment), std::move(segment_id));
+}
+
+SegmentLabels MakeSegmentLabels(const R3Mesh &mesh, std::vector<int> &&faceIds)
+{
+  std::vector<int> face_segment = std::move(faceIds), segment_id;
+  NumberInOrderOfAppearance(face_segment.data(), face_segment.size(), face_segment, segment_id);
+  return LabelsOfNumbers([&mesh](int f) { return FaceArea(mesh.faces.Kth(f)); }, std::move(face_segment),
+                         std::move(segment_id));
 }
 
 SegmentLabels GroupFaceValues(const std::vector<double> &faceArea, const int64_t *faceValues, size_t nfaces,
@@ -161,7 +179,7 @@ SegmentLabels GroupFaceValues(const std::vector<double> &faceArea, const int64_t
   NumberInOrderOfAppearance(faceValues, nfaces, face_segment, values);
   std::vector<int> segment_id(values.size());
   for (size_t s = 0; s < segment_id.size(); s++) segment_id[s] = static_cast<int>(s);
-  return LabelsOfNumbers(faceArea, std::move(face_segment), std::move(segment_id));
+  return LabelsOfNumbers(AreaArray{faceArea}, std::move(face_segment), std::move(segment_id));
 }
 
 std::vector<int> FaceIds(const SegmentLabels &labels)

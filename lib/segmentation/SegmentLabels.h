@@ -43,6 +43,9 @@ std::vector<double> FaceAreas(const R3Mesh &mesh);
 // its own, segments in order of first appearance of their ids, areas added
 // in face order.
 SegmentLabels MakeSegmentLabels(const std::vector<double> &faceArea, const std::vector<int> &faceIds);
+// The same with the mesh's face areas (FaceAreas), the ids taken over: no
+// copy of either is made.
+SegmentLabels MakeSegmentLabels(const R3Mesh &mesh, std::vector<int> &&faceIds);
 
 // The labels of any 64-bit values, one per face: faces of equal values in
 // one segment, segments in order of first appearance, each segment's id its

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
@@ -181,26 +182,42 @@ SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vecto
   return read;
 }
 
-bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces,
-                          ReportSink &reports)
+namespace {
+
+// What a read that cannot go on says first: "Cannot read seg info from" a
+// file that cannot be opened; for an input error "Input error!", then why
+// unless the file only ended too soon (false then, for the caller to say).
+// True when it said all.
+bool ReportReadFailure(const SegmentIdsRead &read, const char *segmentPath, ReportSink &reports)
 {
   if (read.status == SegmentIdsRead::CANNOT_OPEN) {
     PrintMessage(reports, ReportStream::output, "Cannot read seg info from %s\n", segmentPath);
-    return false;
+    return true;
   }
-  if (read.status == SegmentIdsRead::INPUT_ERROR) {
-    PrintMessage(reports, ReportStream::error, "Input error!\n");
-    if (read.pastLimit)
-      PrintMessage(reports, ReportStream::error,
-                   "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n", segmentPath,
-                   UnknownSizeInputLimit());
-    else if (read.outOfRange)
-      PrintMessage(reports, ReportStream::error, "Segment file %s: line %d: '%s' does not fit an int id (%d to %d)\n",
-                   segmentPath, read.badLine, read.badToken.c_str(), INT_MIN, INT_MAX);
-    else if (!read.ended)
-      PrintMessage(reports, ReportStream::error, "Segment file %s: line %d: '%s' is not an integer id\n", segmentPath,
-                   read.badLine, read.badToken.c_str());
-    else if (read.leftOut == 0)
+  PrintMessage(reports, ReportStream::error, "Input error!\n");
+  if (read.pastLimit)
+    PrintMessage(reports, ReportStream::error,
+                 "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n", segmentPath,
+                 UnknownSizeInputLimit());
+  else if (read.outOfRange)
+    PrintMessage(reports, ReportStream::error, "Segment file %s: line %d: '%s' does not fit an int id (%d to %d)\n",
+                 segmentPath, read.badLine, read.badToken.c_str(), INT_MIN, INT_MAX);
+  else if (!read.ended)
+    PrintMessage(reports, ReportStream::error, "Segment file %s: line %d: '%s' is not an integer id\n", segmentPath,
+                 read.badLine, read.badToken.c_str());
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
+bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces,
+                          ReportSink &reports)
+{
+  if (read.status != SegmentIdsRead::OK) {
+    if (ReportReadFailure(read, segmentPath, reports)) return false;
+    if (read.leftOut == 0)
       PrintMessage(reports, ReportStream::error, "Segment file %s holds %lld ids, but the mesh %s has %d faces\n",
                    segmentPath, read.idsRead, meshPath, nfaces);
     else
@@ -218,6 +235,32 @@ bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, cons
                   "Segment file %s holds more ids than the %lld faces the mesh %s describes (%d read, %lld left out): "
                   "the rest is ignored",
                   segmentPath, read.expected, meshPath, nfaces, read.leftOut);
+  return true;
+}
+
+bool ReadPointLabels(const char *labelPath, const char *pointPath, size_t npoints, std::vector<int> &labels,
+                     ReportSink &reports, bool *unopened)
+{
+  if (unopened) *unopened = false;
+  if (npoints > static_cast<size_t>(INT_MAX)) {
+    PrintMessage(reports, ReportStream::error, "Point file %s holds more than %d points: too many for a segment file\n",
+                 pointPath, INT_MAX);
+    return false;
+  }
+  const int n = static_cast<int>(npoints);
+  const SegmentIdsRead read = ReadSegmentIdList(labelPath, n, labels);
+  if (read.status != SegmentIdsRead::OK) {
+    if (unopened) *unopened = read.status == SegmentIdsRead::CANNOT_OPEN;
+    if (!ReportReadFailure(read, labelPath, reports))
+      PrintMessage(reports, ReportStream::error, "Segment file %s holds %lld ids, but the point file %s holds %d points\n",
+                   labelPath, read.idsRead, pointPath, n);
+    return false;
+  }
+  if (read.moreIds) {
+    PrintMessage(reports, ReportStream::error, "Segment file %s holds more ids than the %d points of the point file %s\n",
+                 labelPath, n, pointPath);
+    return false;
+  }
   return true;
 }
 
@@ -282,7 +325,7 @@ std::unique_ptr<SegmentLabels> BuildSegmentation(const R3Mesh &mesh, ReportSink 
     const int nfaces = mesh.faces.NEntries();
     std::vector<int> ids(nfaces);
     for (int f = 0; f < nfaces; f++) ids[f] = mesh.faces.Kth(f)->segment;
-    labels = std::make_unique<SegmentLabels>(MakeSegmentLabels(FaceAreas(mesh), ids));
+    labels = std::make_unique<SegmentLabels>(MakeSegmentLabels(mesh, std::move(ids)));
   } catch (const std::bad_alloc &) {
     PrintMessage(reports, ReportStream::error, "Unable to allocate segmentation\n");
     return nullptr;

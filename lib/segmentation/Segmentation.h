@@ -53,6 +53,13 @@ SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vecto
 // error "Input error!" (and why) and false; ids left over give a warning.
 bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces,
                           ReportSink &reports);
+// Reads one label per point of a point file (npoints of them, in point
+// order) from a segment file, as LoadSegmentedMesh reads ids. False, with
+// why in the reports, when it cannot be opened ("Cannot read seg info
+// from", and unopened set when given), or holds fewer or more ids than
+// there are points (the file of other points, most likely).
+bool ReadPointLabels(const char *labelPath, const char *pointPath, size_t npoints, std::vector<int> &labels,
+                     ReportSink &reports, bool *unopened = nullptr);
 // The ids of the mesh's faces (one per face, in face order) as a segment
 // file of the mesh lists them: one per face position of its mesh file. A
 // position left out takes the id of the face before it (of the first face

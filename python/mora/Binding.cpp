@@ -4,6 +4,7 @@
 #include <new>
 #include <tuple>
 
+#include <mora/MeshFromArrays.h>
 #include <mora/Parallel.h>
 #include <mora/Report.h>
 
@@ -140,6 +141,21 @@ py::array_t<T> PrivateCopy(const py::array &array)
 }
 
 }  // namespace
+
+MeshHandle MeshOfArrays(const py::array_t<double> &vertices, const py::array_t<int64_t> &faces)
+{
+  CapturedReports reports;
+  std::unique_ptr<R3Mesh> mesh;
+  {
+    py::gil_scoped_release release;
+    FatalReportsThrow fatal;
+    mesh = MeshFromArrays(vertices.data(), static_cast<size_t>(vertices.shape(0)), faces.data(),
+                          static_cast<size_t>(faces.shape(0)), reports);
+  }
+  if (!mesh) throw InputFailure{reports.Messages()};
+  Warn(CapturedWarnings(reports));
+  return std::make_shared<Mesh>(std::move(mesh));
+}
 
 py::array_t<double> PointRows(const ArrayArg &object, const char *name)
 {

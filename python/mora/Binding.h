@@ -117,6 +117,12 @@ using MeshHandle = std::shared_ptr<Mesh>;
 // anything else that is not a mora.Mesh.
 MeshHandle MeshArgument(const MeshArg &mesh, const char *name);
 
+// The mesh of an (N, 3) array of coordinates and an (M, 3) array of vertex
+// indices (copies the binding made), built as the file readers build one:
+// ValueError for indices outside the vertices, the faces refused or skipped
+// said in warnings.
+MeshHandle MeshOfArrays(const py::array_t<double> &vertices, const py::array_t<int64_t> &faces);
+
 // The arrays the library reads are copies the binding makes with the GIL
 // held: aligned, in C order, and seen by no other thread, so that another
 // thread that rewrites the caller's array while the library runs without the

@@ -2,27 +2,13 @@
 // an (M, 3) array of vertex indices, built as the file readers build one.
 #include "Binding.h"
 
-#include <mora/MeshFromArrays.h>
-
 namespace mora::python {
 
 namespace {
 
 MeshHandle MakeMesh(const ArrayArg &vertex_object, const ArrayArg &face_object)
 {
-  py::array_t<double> vertices = PointRows(vertex_object, "vertices");
-  py::array_t<int64_t> faces = IntegerArray(face_object.object, "faces", 2);
-  CapturedReports reports;
-  std::unique_ptr<R3Mesh> mesh;
-  {
-    py::gil_scoped_release release;
-    FatalReportsThrow fatal;
-    mesh = MeshFromArrays(vertices.data(), static_cast<size_t>(vertices.shape(0)), faces.data(),
-                          static_cast<size_t>(faces.shape(0)), reports);
-  }
-  if (!mesh) throw InputFailure{reports.Messages()};
-  Warn(CapturedWarnings(reports));
-  return std::make_shared<Mesh>(std::move(mesh));
+  return MeshOfArrays(PointRows(vertex_object, "vertices"), IntegerArray(face_object.object, "faces", 2));
 }
 
 // A new read-only (rows, 3) view of the values kept in memory, made by fill

@@ -58,8 +58,9 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     parser.add_argument("--version", action="version", version=f"mora-dataset {__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats,collect,status,report}")
     common = argparse.ArgumentParser(add_help=False)
-    common.add_argument("dataset", help="data set folder (meshes/, segs/<source>/, categories.csv) "
-                                        "or manifest CSV (model, mesh, source, segmentation[, category])")
+    common.add_argument("dataset", help="data set folder (meshes/, segs/<source>/, categories.csv; an algorithm's "
+                                        "own meshes/<source>/, labelled points/<source>/) or manifest CSV (model, "
+                                        "mesh, source, segmentation[, category][, labels])")
     common.add_argument("--out", required=True, help="output folder (created; a rerun resumes in it)")
     common.add_argument("--engine", choices=engines.ENGINES, default="local")
     common.add_argument("--jobs", type=int, default=usable_cores(),
@@ -68,9 +69,9 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
                         help="MORA_THREADS of every program run (default 1: the engine spreads the tasks)")
     common.add_argument("--human", default="human", help="the source of the reference segmentations")
     common.add_argument("--categories", help="CSV of model, category (default: DATASET/categories.csv)")
-    common.add_argument("--bin", help="folder of regionScore, regionStats and regionRender (default: "
-                                      "$MORA_REGIONSCORE, $MORA_REGIONSTATS and $MORA_REGIONRENDER, then beside "
-                                      "mora-dataset, then PATH)")
+    common.add_argument("--bin", help="folder of regionScore, regionStats, regionTidy and regionRender (default: "
+                                      "$MORA_REGIONSCORE, $MORA_REGIONSTATS, $MORA_REGIONTIDY and $MORA_REGIONRENDER, "
+                                      "then beside mora-dataset, then PATH)")
     common.add_argument("--sshloginfile", help="parallel engine: spread the tasks over these machines")
     common.add_argument("--sbatch-arg", action="append", default=[], metavar="ARG",
                         help="slurm engine: an argument for sbatch (repeatable, e.g. --sbatch-arg=--partition=cpu)")

@@ -4,9 +4,16 @@ files of every source (the human ground truth and the algorithms).
 Two forms are read:
 - a folder laid out as meshes/<model>.<ext>, segs/<source>/<model>*.seg or
   segs/<source>/<model>/*.seg (a folder per model) and an optional
-  categories.csv (model, category);
+  categories.csv (model, category); an algorithm's own mesh of a model in
+  meshes/<source>/<model>.<ext>, and labelled points in
+  points/<source>/<model>.ply (a vertex property label) or
+  points/<source>/<model>.npy with points/<source>/<model>.seg;
 - a manifest CSV with the columns model, mesh, source, segmentation (and an
-  optional category), one row per segment file, paths relative to the manifest.
+  optional category and labels), one row per segment or point file, paths
+  relative to the manifest.
+
+Segmentations that are not on the model's mesh (the reference source's) are
+listed in DataSet.carried: the runner carries them onto it first.
 """
 
 import contextlib
@@ -17,6 +24,9 @@ from dataclasses import dataclass, field
 
 # The extensions the programs read meshes from (any letter case).
 MESH_EXTENSIONS = (".off", ".obj", ".ply", ".stl", ".wrl", ".ray", ".cat", ".ifs")
+# Those of point files, and the kinds of carried segmentations.
+POINT_EXTENSIONS = (".ply", ".npy")
+ON_MESH, ON_POINTS = "mesh", "points"
 # The category the summaries give the rows of the whole data set.
 WHOLE_DATA_SET = "all"
 
@@ -39,6 +49,10 @@ class DataSet:
     human: str                        # the source that holds the reference segmentations
     has_categories: bool = False
     warnings: list = field(default_factory=list)
+    # segmentation path -> where it is: {"from": "mesh", "mesh": the
+    # algorithm's own mesh} or {"from": "points", "labels": the segment file
+    # of a .npy file's labels, or None for a .ply file's own}.
+    carried: dict = field(default_factory=dict)
 
     def algorithm_sources(self):
         return [source for source in self.segs if source != self.human]
@@ -72,16 +86,10 @@ def read_layout(root, human):
     for folder in (mesh_dir, seg_dir):
         if not os.path.isdir(folder):
             raise DataSetError(f"missing folder {folder}")
-    models = {}
-    for name in sorted(os.listdir(mesh_dir), key=natural_key):
-        stem, ext = os.path.splitext(name)
-        if ext.lower() not in MESH_EXTENSIONS:
-            continue
-        if stem in models:
-            raise DataSetError(f"two meshes for model {stem}: {os.path.basename(models[stem].mesh)} and {name}")
-        models[stem] = Model(stem, os.path.abspath(os.path.join(mesh_dir, name)))
+    models = mesh_files(mesh_dir, None)
     if not models:
         raise DataSetError(f"no mesh files in {mesh_dir}")
+    models = {stem: Model(stem, path) for stem, path in models.items()}
     dataset = DataSet(models, {}, human)
     ambiguous = []
     for source in sorted(os.listdir(seg_dir), key=natural_key):
@@ -93,7 +101,93 @@ def read_layout(root, human):
                            "".join(f"  {name}: {', '.join(fits)}\n" for name, fits in ambiguous) +
                            "put each model's files in a folder of its own, segs/<source>/<model>/<k>.seg, "
                            "or list them in a manifest")
+    read_point_sources(root, dataset)
+    read_own_meshes(mesh_dir, dataset)
     return dataset
+
+
+def mesh_files(folder, models):
+    """{model: mesh path} of the mesh files in `folder` (of the given models
+    only, when given; None takes every file as a model's)."""
+    found = {}
+    for name in sorted(os.listdir(folder), key=natural_key):
+        stem, ext = os.path.splitext(name)
+        if ext.lower() not in MESH_EXTENSIONS or os.path.isdir(os.path.join(folder, name)):
+            continue
+        if stem in found:
+            raise DataSetError(f"two meshes for model {stem}: {os.path.basename(found[stem])} and {name}"
+                               + (f" in {folder}" if models is not None else ""))
+        found[stem] = os.path.abspath(os.path.join(folder, name))
+    return found
+
+
+def read_own_meshes(mesh_dir, dataset):
+    """meshes/<source>/<model>.<ext>: the segmentations of that source and
+    model are on that mesh, and are carried onto the model's."""
+    for source in sorted(os.listdir(mesh_dir), key=natural_key):
+        folder = os.path.join(mesh_dir, source)
+        if not os.path.isdir(folder):
+            continue
+        if source == dataset.human:
+            raise DataSetError(f"meshes/{source}/: the segmentations of the reference source '{source}' are on the "
+                               "models' own meshes, meshes/<model>.<ext>")
+        if source not in dataset.segs:
+            dataset.warnings.append(f"meshes/{source}/ is named after no source of segs/; left out")
+            continue
+        for model, mesh in mesh_files(folder, dataset.models).items():
+            if model not in dataset.models:
+                dataset.warnings.append(f"meshes/{source}/{os.path.basename(mesh)} is named after no model of "
+                                        "meshes/; left out")
+                continue
+            for path in dataset.segs[source].get(model, []):
+                if path in dataset.carried:
+                    raise DataSetError(f"meshes/{source}/{os.path.basename(mesh)}: the point file {path} has no "
+                                       "mesh of its own")
+                dataset.carried[path] = {"from": ON_MESH, "mesh": mesh}
+
+
+def read_point_sources(root, dataset):
+    """points/<source>/<model>.ply, or <model>.npy with <model>.seg: one
+    point file per model, labels carried onto the model's mesh."""
+    point_dir = os.path.join(root, "points")
+    if not os.path.isdir(point_dir):
+        return
+    for source in sorted(os.listdir(point_dir), key=natural_key):
+        folder = os.path.join(point_dir, source)
+        if not os.path.isdir(folder):
+            continue
+        shown = f"points/{source}"
+        if source == dataset.human:
+            raise DataSetError(f"{shown}/: the segmentations of the reference source '{source}' are on the models' "
+                               "own meshes, in segs/<source>/")
+        names = sorted(os.listdir(folder), key=natural_key)
+        files = {}
+        for name in names:
+            stem, ext = os.path.splitext(name)
+            if ext.lower() == ".seg" and any(n == stem + e for n in names for e in (".npy", ".NPY")):
+                continue  # the labels of a .npy file
+            if ext.lower() not in POINT_EXTENSIONS or stem not in dataset.models:
+                what = "belongs to no model of meshes/" if ext.lower() in POINT_EXTENSIONS + (".seg",) else \
+                    "is no point file (.ply, .npy with its .seg)"
+                dataset.warnings.append(f"{shown}/{name} {what}; left out")
+                continue
+            if stem in files:
+                raise DataSetError(f"two point files for model {stem} in {shown}/: "
+                                   f"{os.path.basename(files[stem])} and {name}")
+            files[stem] = os.path.abspath(os.path.join(folder, name))
+        own = dataset.segs.setdefault(source, {})
+        for model in dataset.models:
+            if model not in files:
+                continue
+            if own.get(model):
+                raise DataSetError(f"model {model} of source '{source}' has both segment files in segs/{source}/ and "
+                                   f"a point file in {shown}/: keep one of the two")
+            path = files[model]
+            labels = None
+            if path.lower().endswith(".npy"):
+                labels = os.path.splitext(path)[0] + ".seg"
+            own[model] = [path]
+            dataset.carried[path] = {"from": ON_POINTS, "labels": labels}
 
 
 def read_source(folder, shown, models, warnings, ambiguous):
@@ -136,6 +230,12 @@ def models_of_file(name, models):
 
 
 def read_manifest(path, human):
+    """The rows of a manifest. The model's mesh is the one its rows of the
+    reference source name; a row of another source on another mesh is
+    carried onto it, and so is a row whose segmentation is a point file
+    (.ply, or .npy with its labels in the `labels` column, by default the
+    .seg file of the same name beside it), whose mesh column names the
+    model's mesh or is empty."""
     base = os.path.dirname(os.path.abspath(path))
     with open_text(path) as stream:
         reader = csv.DictReader(stream)
@@ -144,30 +244,60 @@ def read_manifest(path, human):
         if missing:
             raise DataSetError(f"manifest {path} lacks the column(s) {', '.join(missing)}")
         reader.fieldnames = columns
-        models, segs, has_categories = {}, {}, "category" in columns
+        models, segs, has_categories, rows = {}, {}, "category" in columns, []
         for line, row in enumerate(reader, start=2):
             # A row cut short has no value (None) in its last columns.
-            for column in ("model", "mesh", "source", "segmentation"):
+            for column in ("model", "source", "segmentation"):
                 if not (row[column] or "").strip():
                     raise DataSetError(f"{path} line {line}: no {column}")
             model, source = row["model"].strip(), row["source"].strip()
-            mesh = os.path.normpath(os.path.join(base, row["mesh"].strip()))
             seg = os.path.normpath(os.path.join(base, row["segmentation"].strip()))
+            points = os.path.splitext(seg)[1].lower() in POINT_EXTENSIONS
+            if points and source == human:
+                raise DataSetError(f"{path} line {line}: a point file of the reference source '{human}'; its "
+                                   "segmentations are on the models' meshes")
+            if not points and not (row["mesh"] or "").strip():
+                raise DataSetError(f"{path} line {line}: no mesh")
+            mesh = os.path.normpath(os.path.join(base, row["mesh"].strip())) if (row["mesh"] or "").strip() else None
+            labels = (row.get("labels") or "").strip()
+            if labels and not seg.lower().endswith(".npy"):
+                raise DataSetError(f"{path} line {line}: labels are for a .npy point file's points")
             category = (row.get("category") or "").strip()
             check_category(path, model, category)
             if model in models:
-                if models[model].mesh != mesh:
-                    raise DataSetError(f"{path} line {line}: model {model} has two meshes, "
-                                       f"{models[model].mesh} and {mesh}")
                 if category and models[model].category and category != models[model].category:
                     raise DataSetError(f"{path} line {line}: model {model} has two categories")
             else:
                 models[model] = Model(model, mesh)
+            if models[model].mesh is None:
+                models[model].mesh = mesh
             if category:
                 models[model].category = category
+            if source == human:
+                if models[model].mesh != mesh and any(r[1] == model and r[2] == human for r in rows):
+                    raise DataSetError(f"{path} line {line}: the '{human}' segmentations of model {model} are on two "
+                                       f"meshes, {models[model].mesh} and {mesh}")
+                models[model].mesh = mesh
+            if points:
+                labels = os.path.normpath(os.path.join(base, labels)) if labels else \
+                    (os.path.splitext(seg)[0] + ".seg" if seg.lower().endswith(".npy") else None)
+            rows.append((line, model, source, seg, mesh, points, labels))
             segs.setdefault(source, {}).setdefault(model, []).append(seg)
+    carried = {}
+    for line, model, source, seg, mesh, points, labels in rows:
+        reference = models[model].mesh
+        if points:
+            if mesh and mesh != reference:
+                raise DataSetError(f"{path} line {line}: a point file's row names the model's mesh {reference} "
+                                   "or none")
+            carried[seg] = {"from": ON_POINTS, "labels": labels}
+        elif mesh != reference:
+            carried[seg] = {"from": ON_MESH, "mesh": mesh}
+    for model in models.values():
+        if model.mesh is None:
+            raise DataSetError(f"{path}: model {model.name} has point files only, and no mesh to carry them onto")
     ordered = {name: models[name] for name in sorted(models, key=natural_key)}
-    dataset = DataSet(ordered, segs, human, has_categories)
+    dataset = DataSet(ordered, segs, human, has_categories, carried=carried)
     if has_categories:
         for model in ordered.values():
             if not model.category:

@@ -340,6 +340,21 @@ def group_tasks(pending, expected, count):
     return [group for group in groups if group]
 
 
+def keep_with_transfers(groups, tasks):
+    """Moves every task that reads the labels of a transfer into the group
+    of that transfer, after it (a group's tasks run one after another), so
+    that no element waits for another."""
+    where = {tasks[i]["id"]: e for e, group in enumerate(groups) for i in group}
+    moved = [[] for _ in groups]
+    for e, group in enumerate(groups):
+        for i in group:
+            target = e
+            for transfer in tasks[i].get("after", ()):
+                target = where.get(transfer["id"], target)
+            moved[target].append(i)
+    return [group for group in moved if group]
+
+
 def slurm_queued(jobs):
     """Whether any of the jobs is still in Slurm's queue (pending, running or
     ending); None when squeue cannot tell, with the reason."""
@@ -381,7 +396,7 @@ class Slurm:
         os.makedirs(self.logs, exist_ok=True)
         count = element_count(self.expected, slurm_cpus(sbatch_partition(self.sbatch_args)),
                               slurm_max_array_size(), self.array_size)
-        groups = group_tasks(self.pending, self.expected, count)
+        groups = keep_with_transfers(group_tasks(self.pending, self.expected, count), self.tasks)
         with open(self.elements_file, "w") as stream:
             json.dump(groups, stream)
         wrap = shlex.join(worker_command(self.task_file) + ["--element-list", self.elements_file])

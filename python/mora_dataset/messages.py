@@ -45,6 +45,10 @@ KNOWN_WARNINGS = (
     r".*~\)\. To start from .*, run: cutPainter .* -seg .*",
     r".* is there: a session that did not end saved left its work in it\. To go on from it, run: cutPainter .* -seg "
     r".* \(this session keeps it as .*~ once it autosaves\)",
+    # Of labelled points that regionTidy -points carries onto a mesh.
+    r"\d+ points have coordinates that are not finite numbers: they were left out",
+    r"\d+ points lie 1000000 or more from every face of the mesh: no face takes their labels as its points' majority",
+    r"The \.npy file .* holds more bytes than its array: they were ignored",
     # Said only to the Python module, of the arrays it makes a mesh of.
     r"\d+ faces were refused by the mesh \(a third face on an edge, or a second one running along it the same way\) "
     r"and re-created on three new vertices each",

@@ -64,12 +64,16 @@ def threejs_version(path):
 
 
 class Segmentation:
-    """One segment file of a model: its source, its file, where its picture
-    goes, and whether it is a human one."""
+    """One segment file of a model: its source, the file drawn (its labels
+    on the model's mesh: the data set's file, or the labels a transfer
+    carried onto the mesh), the data set's file, where its picture goes, and
+    whether it is a human one. `carried`: "mesh" or "points" when the labels
+    were carried from the algorithm's own mesh or from labelled points."""
 
-    def __init__(self, index, source, path, human):
+    def __init__(self, index, source, path, human, shown=None, carried=None):
         self.index, self.source, self.path, self.human = index, source, path, human
-        self.name = os.path.basename(path)
+        self.shown, self.carried = shown or path, carried
+        self.name = os.path.basename(self.shown)
         self.label = f"{source}: {self.name}"
         self.picture = f"seg{index}.png"
         self.map = None if human else f"map{index}.png"
@@ -109,23 +113,28 @@ def read_run(out, run=None, dataset=None):
     human = data.get("human", "human")
     models, humans, algorithms = {}, {}, {}
     for task in data["tasks"]:
+        if task["kind"] != "score":
+            continue  # a transfer: the score tasks name the labels it carries
         model = models.setdefault(task["model"], Model(task["model"], task["category"], task["mesh"]))
         if task["source"] == human:
             humans[model.name] = list(task["files"])
             continue
-        scored, reference = task["files"]
+        (scored, reference), shown = task["files"], tasklist.shown_files(task)[0]
         humans.setdefault(model.name, [])
         if reference not in humans[model.name]:
             humans[model.name].append(reference)
-        files = algorithms.setdefault(model.name, {}).setdefault(task["source"], [])
+        files = algorithms.setdefault(model.name, {}).setdefault(task["source"], {})
         if scored not in files:
-            files.append(scored)
+            carried = [transfer["carry"]["from"] for transfer in task.get("after", ())
+                       if transfer.get("output") == scored]
+            files[scored] = (shown, (carried or [None])[0])
     for model in models.values():
         for path in humans.get(model.name, []):
             model.segmentations.append(Segmentation(len(model.segmentations), human, path, True))
         for source, files in algorithms.get(model.name, {}).items():
-            for path in files:
-                model.segmentations.append(Segmentation(len(model.segmentations), source, path, False))
+            for path, (shown, carried) in files.items():
+                model.segmentations.append(Segmentation(len(model.segmentations), source, path, False, shown,
+                                                        carried))
     with open(os.path.join(out, "scores.csv"), newline="") as stream:
         reader = csv.reader(stream)
         next(reader, None)
@@ -163,6 +172,9 @@ def render_jobs(models, folder, scratch):
 
     def add(model, words, inputs):
         why = tasklist.irregular_input(dict(mesh=model.mesh, files=inputs))
+        uncarried = [s for s in model.segmentations if s.carried and s.path in inputs and not os.path.isfile(s.path)]
+        if uncarried:
+            why = f"the labels of {uncarried[0].shown} were not carried onto the model's mesh (see failures.csv)"
         if any(character in word for word in words for character in "\t\n\r"):
             why = "a file name holds a tab or a line break, which a list of regionRender runs cannot"
         if why:
@@ -276,12 +288,13 @@ def draw_chunk(chunk, folder, scratch, region_render, k):
             picture = os.path.join(pictures, s.picture)
             if not os.path.isfile(picture):
                 why = skipped.get(picture) or message_about(messages, [s.path])
-                problems.append((model.name, f"no picture of {s.label}: {why}", [model.mesh, s.path]))
+                problems.append((model.name, f"no picture of {s.label}: {why}", [model.mesh, s.shown]))
             mapped = s.map and os.path.join(pictures, s.map)
             if mapped and not os.path.isfile(mapped):
                 files = [model.humans()[0].path, s.path]
                 why = skipped.get(mapped) or message_about(messages, files)
-                problems.append((model.name, f"no disagreement map of {s.label}: {why}", [model.mesh] + files))
+                problems.append((model.name, f"no disagreement map of {s.label}: {why}",
+                                 [model.mesh, model.humans()[0].path, s.shown]))
         views[model.name] = write_view_data(model, folder, scratch)
     return problems, shares, views
 
@@ -464,6 +477,8 @@ def model_page(model, human, measure, measures, three, problems):
             "<h2>Segmentations</h2>"]
     for s in model.segmentations:
         caption = escape(s.label)
+        if s.carried:
+            caption += "<br>" + ("carried from its own mesh" if s.carried == "mesh" else "carried from labelled points")
         if not s.human:
             values = [(m, mean([v[m] for (src, scored, _), v in model.pairs.items()
                                 if src == s.source and scored == s.name and m in v])) for m in measures]

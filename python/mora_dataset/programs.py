@@ -1,13 +1,19 @@
-"""What mora-dataset knows of regionScore and regionStats: their command lines,
-how each one ends a complete run, and the layout of their result files.
+"""What mora-dataset knows of regionScore, regionStats and regionTidy: their
+command lines, how each one ends a complete run, and the layout of their
+result files.
 
 Both programs read a group of segment files named <id>_<i>.seg from one folder;
 a task gives them such a group made of symlinks to the data set's own files.
 """
 
 import os
+import re
 
 GROUP_ID = "m"
+# The file a transfer writes: the carried labels, one per face of the
+# model's mesh.
+CARRIED = "labels.seg"
+UNREACHED_LINE = re.compile(r"^  # Faces without a point = (\d+) of (\d+) \(", re.MULTILINE)
 
 # regionScore's result files: extension, measure names of one record, lines per
 # pair. The .HD file has a second line per pair that reads the pair from the
@@ -73,6 +79,29 @@ def read_score_results(out, count, measures):
             values = numbers(lines[p * lines_per_pair], len(names), f"{GROUP_ID}.{option}")
             records.extend((i, j, name, value) for name, value in zip(names, values))
     return records
+
+
+def tidy_command(program, task, out):
+    """regionTidy carrying the task's segmentation onto the model's mesh
+    (task["mesh"]) as it is, into `out`: from the algorithm's mesh, or from
+    labelled points (with -v, which reports the faces that no point
+    reached)."""
+    carry = task["carry"]
+    if carry["from"] == "points":
+        labels = ["-labels", carry["labels"]] if carry.get("labels") else []
+        return [program, "-points", task["shown"][0], *labels, out, task["mesh"], "-keepSegments", "-v"]
+    return [program, carry["mesh"], task["shown"][0], out, task["mesh"], "-keepSegments"]
+
+
+def tidy_run_complete(status, stdout, stderr):
+    return status == 0
+
+
+def unreached_faces(stdout):
+    """(faces that no point reached, faces) from regionTidy -points -v, or
+    None."""
+    found = UNREACHED_LINE.search(stdout)
+    return (int(found.group(1)), int(found.group(2))) if found else None
 
 
 def stats_command(program, mesh, group, out, statistics):

@@ -21,6 +21,8 @@ SCORE_COLUMNS = ["model", "category", "source", "reference", "pair", "measure", 
 STATS_COLUMNS = ["model", "category", "source", "segmentation", "statistic", "item", "value"]
 FAILURE_COLUMNS = ["command", "model", "category", "source", "files", "status", "message"]
 WARNING_COLUMNS = ["command", "model", "category", "source", "files", "warnings"]
+TRANSFER_COLUMNS = ["model", "category", "source", "segmentation", "from", "mesh", "faces", "faces_without_point",
+                    "share_without_point"]
 SUMMARY_COLUMNS = ["category", "source", "{key}", "models", "values", "mean", "std", "ci95_low", "ci95_high"]
 ALL = WHOLE_DATA_SET
 
@@ -46,7 +48,7 @@ def label(name):
 
 
 def score_rows(task, result):
-    names = [os.path.basename(path) for path in task["files"]]
+    names = [os.path.basename(path) for path in task.get("shown") or task["files"]]
     order = {name: n for n, name in enumerate(programs.MEASURES)}
     records = sorted(result["records"], key=lambda r: (r[0], r[1], order[r[2]]))
     return [[task["model"], task["category"], task["source"], names[j], f"{names[i]} vs {names[j]}",
@@ -54,7 +56,7 @@ def score_rows(task, result):
 
 
 def stats_rows(task, result):
-    name = os.path.basename(task["files"][0])
+    name = os.path.basename((task.get("shown") or task["files"])[0])
     return [[task["model"], task["category"], task["source"], name, statistic, str(item), value]
             for statistic, item, value in result["records"]]
 
@@ -78,6 +80,16 @@ def write_warnings(path, command, rows):
     """warnings.csv: the tasks of the last score run and of the last stats run
     whose program printed warnings, one row per task with its lines."""
     write_command_rows(path, WARNING_COLUMNS, command, rows)
+
+
+def write_transfers(path, rows):
+    """transfers.csv: every segmentation of the last run that was carried onto
+    its model's mesh (from the algorithm's mesh, or from labelled points with
+    the faces no point reached); none when there was none."""
+    if rows:
+        write_csv(path, TRANSFER_COLUMNS, rows)
+    elif os.path.isfile(path):
+        os.remove(path)
 
 
 def write_command_rows(path, columns, command, rows):

@@ -39,7 +39,7 @@ from mora_dataset import tasks as tasklist
 from mora_dataset.dataset import DataSet, DataSetError, Model, read_dataset
 
 PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS",
-                       "regionRender": "MORA_REGIONRENDER"}
+                       "regionTidy": "MORA_REGIONTIDY", "regionRender": "MORA_REGIONRENDER"}
 # The Python packages a run needs, with the Debian package of each; matplotlib
 # only when it draws plots.
 PACKAGES = (("pandas", "python3-pandas"), ("matplotlib", "python3-matplotlib"))
@@ -134,10 +134,13 @@ def run(args):
             warn(f"{len(alone)} models have one '{dataset.human}' segmentation, so no human-against-human "
                  f"baseline: {names_line(alone)}")
         program = find_program("regionScore", args.bin)
-        task_list = tasklist.score_tasks(dataset, program, args.selected)
     else:
         program = find_program("regionStats", args.bin)
-        task_list = tasklist.stats_tasks(dataset, program, args.selected)
+    # Segmentations that are not on the model's mesh are carried onto it by
+    # regionTidy first.
+    tidy = find_program("regionTidy", args.bin) if dataset.carried else None
+    make = tasklist.score_tasks if args.command == "score" else tasklist.stats_tasks
+    task_list = make(dataset, program, args.selected, os.path.join(out, "work"), tidy)
     # One run at a time in OUT; the engine, the waiting and the interrupts.
     with OutputLock(out, args.command) as lock:
         return execute(lock, args, dataset, task_list, gathering(out))
@@ -348,12 +351,13 @@ def settings_of(args):
 
 def dataset_record(dataset):
     return dict(models=[[m.name, m.mesh, m.category] for m in dataset.models.values()], segs=dataset.segs,
-                human=dataset.human, has_categories=dataset.has_categories)
+                human=dataset.human, has_categories=dataset.has_categories, carried=dataset.carried)
 
 
 def dataset_of(record):
     models = {name: Model(name, mesh, category) for name, mesh, category in record["models"]}
-    return DataSet(models, record["segs"], record["human"], record["has_categories"])
+    return DataSet(models, record["segs"], record["human"], record["has_categories"],
+                   carried=record.get("carried", {}))
 
 
 class Progress:
@@ -420,7 +424,7 @@ def execute(lock, args, dataset, task_list, gather):
     folder = os.path.join(work, RUNS, run_id)
     os.makedirs(folder)
     tasklist.plan_tasks(task_list, args.task_timeout)
-    pending = [i for i, task in enumerate(task_list) if not tasklist.is_complete(work, task)]
+    pending = tasklist.pending_tasks(work, task_list)
     task_file = os.path.join(folder, "tasks.json")
     engines.write_task_file(task_file, work, task_list, args.threads, run_id, human=dataset.human,
                             dataset=args.dataset)
@@ -635,16 +639,26 @@ def task_warnings(work, task, result):
     return messages.program_warnings(stderr, task["files"], lambda i: programs.group_file("group", i))
 
 
+def transfer_row(task, result):
+    """The row of transfers.csv of a transfer that completed."""
+    record = result["transferred_from"]
+    if record["from"] == "mesh":
+        return [task["model"], task["category"], task["source"], record["segmentation"], "mesh", record["mesh"],
+                "", "", ""]
+    return [task["model"], task["category"], task["source"], record["segmentation"], "points", "",
+            str(record["faces"]), str(record["faces_without_point"]), "%.6g" % record["share_without_point"]]
+
+
 def write_results(args, dataset, out, work, task_list, notes):
     """Gathers the tasks' results into OUT. The files of the command are all
     rewritten: the value CSV, failures.csv and warnings.csv first, so that a
     fault further on leaves them telling this run; then the summaries and
     tables; then the plots, each of which may fail alone and is then a
     failure of the run."""
-    rows, failures, warned = [], missing_rows(dataset, args.command), []
+    rows, failures, warned, transfers = [], missing_rows(dataset, args.command), [], []
     for i, task in enumerate(task_list):
         result = tasklist.read_result(work, task)
-        files = " ".join(task["files"])
+        files = " ".join(tasklist.shown_files(task))
         if result is not None and result["status"] == "ok" and result["key"] == tasklist.task_key(task):
             lines = task_warnings(work, task, result)
             if lines:
@@ -654,7 +668,10 @@ def write_results(args, dataset, out, work, task_list, notes):
                     failures.append([args.command, task["model"], task["category"], task["source"], files,
                                      str(result["exit"]), "warnings (--strict): " + "; ".join(lines)])
                     continue
-            rows += (report.score_rows if args.command == "score" else report.stats_rows)(task, result)
+            if task["kind"] == "transfer":
+                transfers.append(transfer_row(task, result))
+            else:
+                rows += (report.score_rows if args.command == "score" else report.stats_rows)(task, result)
             continue
         if i in notes or result is None:
             message, status = notes.get(i, "no result (the task did not run)"), ""
@@ -674,6 +691,7 @@ def write_results(args, dataset, out, work, task_list, notes):
         drawn_before = programs.STATISTIC_NAMES
     report.write_failures(os.path.join(out, "failures.csv"), args.command, failures)
     report.write_warnings(os.path.join(out, "warnings.csv"), args.command, warned)
+    report.write_transfers(os.path.join(out, "transfers.csv"), transfers)
     summary, model_values = report.summarise(rows, key_column, names, sources, dataset.has_categories) \
         if rows else ([], {})
     report.write_summary_csv(os.path.join(out, stem + ".csv"), key, summary)
@@ -701,7 +719,21 @@ def write_results(args, dataset, out, work, task_list, notes):
             failures += [["score", name, "", "", os.path.join(pages.REPORT, "index.html"), "", f"report: {text}"]
                          for name, text, _ in problems]
             report.write_failures(os.path.join(out, "failures.csv"), "score", failures)
+    unreached_line(args.command, out, transfers)
     return closing_line(args.command, out, len(task_list), failures, warned)
+
+
+def unreached_line(command, out, transfers):
+    """Says how many point files left faces that no point reached, when any
+    did: their labels come from the point closest to their centroids."""
+    left = [row for row in transfers if row[4] == "points" and int(row[7]) > 0]
+    if not left:
+        return
+    worst = max(left, key=lambda row: float(row[8]))
+    print(f"mora-dataset {command}: {len(left)} of {sum(row[4] == 'points' for row in transfers)} point files left "
+          f"faces that no point reached, which took the label of the point closest to them (at most "
+          f"{100 * float(worst[8]):.2f} % of the faces, model {worst[0]} of {worst[2]}); see "
+          f"{os.path.join(out, 'transfers.csv')}", file=sys.stderr)
 
 
 def make_report(out, args, run=None):

@@ -2,7 +2,14 @@
 
 A task is one program run on one group of segment files: regionScore on the
 pair (algorithm file, human file k), regionScore on all human files of a model
-(the human-against-human baseline), or regionStats on one segment file. Every
+(the human-against-human baseline), or regionStats on one segment file; or
+regionTidy carrying a segmentation that is not on the model's mesh (on the
+algorithm's own mesh, or the labels of points) onto it. The tasks that use
+the carried labels come after their transfer in the task list and name it
+in "after"; they wait for it to end when it runs in the same run (an engine
+hands tasks out in list order, and a Slurm element runs a transfer and the
+tasks that use it one after another), and fail with its message when it
+failed. Every
 engine runs the same list through `run_task`. A task has its own folder under
 <out>/work/tasks; each run works in a folder of its own inside it (named by the
 run's id, so that two runs never share one) and ends by writing result.json in
@@ -11,6 +18,7 @@ result); a later run skips every task whose result.json is complete and was
 made from the same inputs.
 """
 
+import contextlib
 import hashlib
 import json
 import os
@@ -47,9 +55,52 @@ def safe_name(name):
     return f"{safe}-{hashlib.sha1(name.encode('utf-8', 'surrogateescape')).hexdigest()}"
 
 
-def score_tasks(dataset, program, measures):
+class Transfers:
+    """The transfer tasks of a task list, made once per carried file, and
+    what the tasks that use one name in it."""
+
+    def __init__(self, dataset, work, tidy):
+        self.dataset, self.work, self.tidy = dataset, work, tidy
+        self.made = {}
+
+    def carried(self, model, source, i, path, tasks):
+        """The file a task reads for `path`: the file itself, or (adding its
+        transfer task to `tasks` the first time) the carried labels."""
+        carry = self.dataset.carried.get(path)
+        if carry is None:
+            return path, None
+        if path not in self.made:
+            inputs = [carry["mesh"], path] if carry["from"] == "mesh" else \
+                [path] + ([carry["labels"]] if carry.get("labels") else [])
+            task = dict(kind="transfer", id=f"transfer/{safe_name(model.name)}/{safe_name(source)}/{i}",
+                        model=model.name, category=model.category, mesh=model.mesh, source=source, files=inputs,
+                        shown=[path], program=self.tidy, options=["-keepSegments"], carry=dict(carry))
+            task["output"] = os.path.join(task_folder(self.work, task), programs.CARRIED)
+            self.made[path] = task
+            tasks.append(task)
+        task = self.made[path]
+        return task["output"], task
+
+
+def with_transfers(base, files, transfers, model, source, indices, tasks):
+    """The task of `base` on `files`, read from their carried labels where
+    they are carried (indices: each file's position among the source's)."""
+    read, after = [], []
+    for path, i in zip(files, indices):
+        used, transfer = transfers.carried(model, source, i, path, tasks) if i is not None else (path, None)
+        read.append(used)
+        if transfer:
+            after.append(transfer)
+    task = dict(base, files=read)
+    if after:
+        task.update(shown=list(files), after=after)
+    return task
+
+
+def score_tasks(dataset, program, measures, work="", tidy=None):
     tasks = []
     human = dataset.human
+    transfers = Transfers(dataset, work, tidy)
     for model in dataset.models.values():
         references = dataset.segs[human].get(model.name, [])
         if not references:
@@ -60,24 +111,32 @@ def score_tasks(dataset, program, measures):
         for source in dataset.algorithm_sources():
             for a, scored in enumerate(dataset.segs[source].get(model.name, [])):
                 for k, reference in enumerate(references):
-                    tasks.append(dict(base, id=f"{folder}/{safe_name(source)}/{a}-{k}", source=source,
-                                      files=[scored, reference]))
+                    tasks.append(with_transfers(dict(base, id=f"{folder}/{safe_name(source)}/{a}-{k}", source=source),
+                                                [scored, reference], transfers, model, source, [a, None], tasks))
         if len(references) >= 2:
             tasks.append(dict(base, id=f"{folder}/{safe_name(human)}/baseline", source=human,
                               files=list(references)))
     return tasks
 
 
-def stats_tasks(dataset, program, statistics):
+def stats_tasks(dataset, program, statistics, work="", tidy=None):
+    """regionStats on every segmentation, those carried onto the model's mesh
+    on their carried labels."""
     tasks = []
+    transfers = Transfers(dataset, work, tidy)
     for model in dataset.models.values():
         for source in dataset.segs:
             for i, segmentation in enumerate(dataset.segs[source].get(model.name, [])):
-                tasks.append(dict(kind="stats", id=f"stats/{safe_name(model.name)}/{safe_name(source)}/{i}",
-                                  model=model.name, category=model.category, mesh=model.mesh,
-                                  source=source, files=[segmentation], program=program,
-                                  options=list(statistics)))
+                base = dict(kind="stats", id=f"stats/{safe_name(model.name)}/{safe_name(source)}/{i}",
+                            model=model.name, category=model.category, mesh=model.mesh,
+                            source=source, program=program, options=list(statistics))
+                tasks.append(with_transfers(base, [segmentation], transfers, model, source, [i], tasks))
     return tasks
+
+
+def shown_files(task):
+    """The data set's files a task stands for."""
+    return task.get("shown") or task["files"]
 
 
 def file_identity(path):
@@ -119,18 +178,26 @@ def work_units(task):
     return files + (files * (files - 1) // 2 if task["kind"] == "score" else 0)
 
 
+def file_size(path, sizes):
+    if path not in sizes:
+        try:
+            info = os.stat(path)
+            sizes[path] = info.st_size if stat.S_ISREG(info.st_mode) else 0
+        except OSError:
+            sizes[path] = 0
+    return sizes[path]
+
+
 def plan_tasks(task_list, time_limit=None):
     """Gives every task its expected seconds and its time limit (`time_limit`,
     or the default from its mesh's size)."""
     sizes = {}
     for task in task_list:
-        if task["mesh"] not in sizes:
-            try:
-                info = os.stat(task["mesh"])
-                sizes[task["mesh"]] = info.st_size if stat.S_ISREG(info.st_mode) else 0
-            except OSError:
-                sizes[task["mesh"]] = 0
-        variable = SECONDS_PER_MESH_BYTE * sizes[task["mesh"]] * work_units(task)
+        if task["kind"] == "transfer":
+            # The model's mesh, and the mesh or points carried onto it.
+            variable = SECONDS_PER_MESH_BYTE * (file_size(task["mesh"], sizes) + file_size(task["files"][0], sizes))
+        else:
+            variable = SECONDS_PER_MESH_BYTE * file_size(task["mesh"], sizes) * work_units(task)
         task["expected"] = FIXED_SECONDS + variable
         task["time_limit"] = time_limit or TIME_LIMIT_FLOOR + TIME_LIMIT_FACTOR * variable
 
@@ -154,6 +221,14 @@ def read_result(work, task):
             return json.load(stream)
     except (OSError, ValueError):
         return None
+
+
+def pending_tasks(work, task_list):
+    """The indices of the tasks to run: those not complete, and those that
+    read the labels of a transfer that is not (made again, they change)."""
+    ids = {task["id"] for task in task_list if not is_complete(work, task)}
+    return [i for i, task in enumerate(task_list)
+            if task["id"] in ids or any(transfer["id"] in ids for transfer in task.get("after", ()))]
 
 
 def is_complete(work, task):
@@ -288,6 +363,9 @@ def run_program(command, folder, environment, time_limit):
 def run_task(work, task, threads="1", run_id="run"):
     """Runs one task unless it is complete; returns its result. The run works
     in the folder `run_id` of the task's folder."""
+    # A task on carried labels is complete only once its transfers are:
+    # their labels may be made again in this run.
+    carried, failure = wait_for_transfers(work, task, run_id) if task.get("after") else (None, None)
     if is_complete(work, task):
         return read_result(work, task)
     folder = task_folder(work, task)
@@ -303,6 +381,12 @@ def run_task(work, task, threads="1", run_id="run"):
         result["message"] = refused + "; the task was not run"
         land_result(folder, attempt, result)
         return result
+    if failure:
+        result["message"] = failure
+        land_result(folder, attempt, result)
+        return result
+    if carried is not None:
+        result["transferred_from"] = carried
     for i, path in enumerate(task["files"]):
         os.symlink(path, programs.group_file(group, i))
     # Relative paths keep the programs' messages short; they are mapped back to
@@ -310,6 +394,8 @@ def run_task(work, task, threads="1", run_id="run"):
     if task["kind"] == "score":
         command = programs.score_command(task["program"], task["mesh"], "group", "out",
                                          len(task["files"]), task["options"])
+    elif task["kind"] == "transfer":
+        command = programs.tidy_command(task["program"], task, os.path.join("out", programs.CARRIED))
     else:
         command = programs.stats_command(task["program"], task["mesh"], "group", "out", task["options"])
     environment = dict(os.environ, MORA_THREADS=str(threads))
@@ -317,7 +403,8 @@ def run_task(work, task, threads="1", run_id="run"):
     status, stdout, stderr, seconds, timed_out = run_program(command, attempt, environment, time_limit)
     result.update(exit=status, seconds=seconds, command=command,
                   warnings=messages.program_warnings(stderr, task["files"], lambda i: programs.group_file("group", i)))
-    complete = (programs.score_run_complete if task["kind"] == "score" else programs.stats_run_complete)
+    complete = {"score": programs.score_run_complete, "stats": programs.stats_run_complete,
+                "transfer": programs.tidy_run_complete}[task["kind"]]
     if timed_out:
         result["exit"] = "timeout"
         result["message"] = failure_message(
@@ -327,6 +414,8 @@ def run_task(work, task, threads="1", run_id="run"):
         try:
             if task["kind"] == "score":
                 result["records"] = programs.read_score_results(out, len(task["files"]), task["options"])
+            elif task["kind"] == "transfer":
+                result["transferred_from"] = transfer_record(task, out, stdout)
             else:
                 result["records"] = programs.read_stats_results(out, task["options"])
             result["status"] = "ok"
@@ -334,14 +423,57 @@ def run_task(work, task, threads="1", run_id="run"):
             result["message"] = str(error)
     if result["status"] != "ok" and not timed_out:
         result["message"] = failure_message(task, status, stdout, stderr, result["message"])
-    land_result(folder, attempt, result)
+    land_result(folder, attempt, result, os.path.join(out, programs.CARRIED) if task["kind"] == "transfer" else None)
     return result
 
 
-def land_result(folder, attempt, result):
+def transfer_record(task, out, stdout):
+    """What a transfer's result records of where its labels came from."""
+    if not os.path.isfile(os.path.join(out, programs.CARRIED)):
+        raise programs.ResultError(f"no result file {programs.CARRIED}")
+    carry = task["carry"]
+    record = {"from": carry["from"], "segmentation": task["shown"][0], "onto": task["mesh"]}
+    if carry["from"] == "mesh":
+        record["mesh"] = carry["mesh"]
+        return record
+    counts = programs.unreached_faces(stdout)
+    if counts is None:
+        raise programs.ResultError("regionTidy did not say how many faces no point reached")
+    record.update(labels=carry.get("labels") or task["shown"][0], faces=counts[1], faces_without_point=counts[0],
+                  share_without_point=counts[0] / counts[1] if counts[1] else 0.0)
+    return record
+
+
+# How long a task waits, beyond its transfer's time limit, for a transfer
+# of its run that a worker runs, before it takes it as lost.
+TRANSFER_WAIT_SLACK = 60.0
+
+
+def wait_for_transfers(work, task, run_id):
+    """Waits for the transfers the task reads the labels of to end; returns
+    what they record and None, or None and why the task cannot run."""
+    carried = []
+    for transfer in task["after"]:
+        end = time.monotonic() + (transfer.get("time_limit") or TIME_LIMIT_FLOOR) + TRANSFER_WAIT_SLACK
+        while not is_complete(work, transfer) and run_state(work, transfer, run_id) in ("pending", "running") \
+                and time.monotonic() < end:
+            time.sleep(0.05)
+        result = read_result(work, transfer)
+        if not is_complete(work, transfer):
+            why = result["message"] if result and result.get("key") == task_key(transfer) and result.get("message") \
+                else "it did not end"
+            return None, (f"not run: the labels of {transfer['shown'][0]} could not be carried onto the model's mesh "
+                          f"{transfer['mesh']} ({transfer['id']}): {why}")
+        carried.append(result["transferred_from"])
+    return carried, None
+
+
+def land_result(folder, attempt, result, carried=None):
     """Puts the result in place, marks the run's folder ended and removes what
     earlier runs of the task left. A complete result that another run made
-    from the same inputs meanwhile is kept."""
+    from the same inputs meanwhile is kept. A transfer's labels (`carried`,
+    in the run's folder) are put in place before its result, and go when
+    it failed."""
     current = None
     try:
         with open(os.path.join(folder, RESULT)) as stream:
@@ -350,6 +482,11 @@ def land_result(folder, attempt, result):
         pass
     if not (current and current.get("status") == "ok" and current.get("key") == result["key"]
             and current.get("run") != result["run"]):
+        if carried and result["status"] == "ok":
+            os.replace(carried, os.path.join(folder, programs.CARRIED))
+        elif carried:
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(os.path.join(folder, programs.CARRIED))
         temporary = os.path.join(attempt, RESULT + ".part")
         with open(temporary, "w") as stream:
             json.dump(result, stream)
@@ -357,7 +494,7 @@ def land_result(folder, attempt, result):
     write_text(os.path.join(attempt, ENDED + ".part"), "ok\n" if result["status"] == "ok" else "failed\n")
     os.replace(os.path.join(attempt, ENDED + ".part"), os.path.join(attempt, ENDED))
     for name in os.listdir(folder):
-        if name not in (RESULT, os.path.basename(attempt)):
+        if name not in (RESULT, programs.CARRIED, os.path.basename(attempt)):
             path = os.path.join(folder, name)
             if os.path.isdir(path) and not os.path.islink(path):
                 shutil.rmtree(path, ignore_errors=True)
@@ -396,10 +533,12 @@ def failure_message(task, status, stdout, stderr, detail, lead=""):
     lines += [line.strip() for line in stderr.splitlines() if line.strip()]
     # Loading failures of segment files are printed on standard output; the
     # names regionStats prints before loading each file are left out.
+    # regionTidy's reports of -v (the transfer of points) are left out too.
     lines += [line.strip() for line in stdout.splitlines()
               if line.strip() and not re.fullmatch(rf"{programs.GROUP_ID}_\d+", line.strip())
               and "Statistics for model" not in line and not line.startswith("*****")
-              and not line.startswith("Total time")]
+              and not line.startswith("Total time")
+              and not (task["kind"] == "transfer" and (line.startswith(("  ", "Read ", "Transfered "))))]
     if detail:
         lines.append(detail)
     if status is not None and status < 0:

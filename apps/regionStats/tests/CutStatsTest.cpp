@@ -320,7 +320,8 @@ TEST(CutStats, ACurvatureStreamWithoutEndIsReadUpToTheLimitOfInputOfUnknownSize)
   for (const std::string &path : {pipe, std::string("/dev/zero")}) {
     options.curvaturePath = path.c_str();
     CurvatureRead read = BeginCurvatureRead(options);
-    PendingCurvatureStats pending = BeginCurvatureStats(graph, group.segmentations, std::move(read.numbers));
+    PendingCurvatureStats pending = BeginCurvatureStats(graph.NVertices(), CurvatureCutVertices(graph, group.segmentations),
+                                                        std::move(read.numbers));
     testing::internal::CaptureStderr();
     EXPECT_EQ(EndCurvatureStats(options, pending), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -345,3 +345,142 @@ TEST(RegionTidy, KeepSegmentsCarriesAGroundTruthOntoARemeshedModelUnchanged)
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(ReadIds(dir / "tidy.seg"), truth);
 }
+
+namespace {
+
+// A .npy file of the given header dictionary and data bytes (version 1.0).
+std::string Npy(const std::string &dictionary, const std::string &data, char major = 1)
+{
+  std::string header = dictionary;
+  while ((10 + header.size() + 1) % 64 != 0) header += ' ';
+  header += '\n';
+  std::string text = std::string("\x93NUMPY", 6) + major + '\0';
+  text += static_cast<char>(header.size() & 0xff);
+  text += static_cast<char>(header.size() >> 8);
+  return text + header + data;
+}
+
+template <class T>
+std::string Bytes(const std::vector<T> &values)
+{
+  return std::string(reinterpret_cast<const char *>(values.data()), values.size() * sizeof(T));
+}
+
+// Points on the strip's four faces: two labelled 5 and one 3 on face 0, one
+// 8 and one 2 on face 1 (a tie: 2), none on face 2 (the point nearest its
+// centroid is face 1's 8), 4 on face 3.
+const std::vector<double> strip_points = {0.2, 0.2, 0, 0.3, 0.2, 0, 0.2, 0.3, 0, 0.9, 0.8, 0,
+                                          0.8, 0.9, 0, 1.8, 0.9, 0};
+const std::vector<int> strip_labels = {5, 5, 3, 8, 2, 4};
+
+}  // namespace
+
+TEST(RegionTidy, PointsCarryTheirMajorityLabelOntoTheFaces)
+{
+  ScratchDir dir;
+  WriteFile(dir / "strip.off", strip_off);
+  WriteFile(dir / "points.npy", Npy("{'descr': '<f8', 'fortran_order': False, 'shape': (6, 3), }", Bytes(strip_points)));
+  WriteFile(dir / "points.seg", Ids(strip_labels));
+  std::string ply = "ply\nformat ascii 1.0\nelement vertex 6\nproperty float x\nproperty float y\nproperty float z\n"
+                    "property uchar label\nelement face 0\nproperty list uchar int vertex_indices\nend_header\n";
+  for (size_t i = 0; i < strip_labels.size(); i++)
+    ply += std::to_string(strip_points[3 * i]) + " " + std::to_string(strip_points[3 * i + 1]) + " 0 " +
+           std::to_string(strip_labels[i]) + "\n";
+  WriteFile(dir / "points.ply", ply);
+  const struct {
+    std::vector<std::string> args;
+    std::string ids;
+  } cases[] = {
+      {{"-points", "points.npy", "-labels", "points.seg", "out.seg", "strip.off", "-keepSegments"}, "5\n2\n8\n4\n"},
+      {{"-points", "points.ply", "out.seg", "strip.off", "-keepSegments"}, "5\n2\n8\n4\n"},
+      // The options anywhere; the labels of a segment file in place of the
+      // PLY file's own.
+      {{"out.seg", "-keepSegments", "-points", "points.ply", "strip.off", "-labels", "points.seg"}, "5\n2\n8\n4\n"},
+      // Split and renumbered as any carried segmentation.
+      {{"-points", "points.npy", "-labels", "points.seg", "out.seg", "strip.off"}, "0\n1\n2\n3\n"},
+  };
+  for (const auto &c : cases) {
+    ProgramResult result = Tidy(c.args, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(dir / "out.seg"), c.ids);
+  }
+  ProgramResult verbose = Tidy({"-points", "points.ply", "out.seg", "strip.off", "-keepSegments", "-v"}, dir.path());
+  EXPECT_EQ(verbose.status, 0);
+  EXPECT_NE(verbose.out.find("Read 6 points from points.ply\n"), std::string::npos) << verbose.out;
+  EXPECT_NE(verbose.out.find("  # Faces without a point = 1 of 4 (25.00%)\n"), std::string::npos) << verbose.out;
+}
+
+TEST(RegionTidy, BadPointFilesAndTheirLabels)
+{
+  ScratchDir dir;
+  WriteFile(dir / "strip.off", strip_off);
+  const std::string rows = "{'descr': '<f8', 'fortran_order': False, 'shape': (6, 3), }";
+  WriteFile(dir / "points.npy", Npy(rows, Bytes(strip_points)));
+  WriteFile(dir / "flat.npy", Npy("{'descr': '<f8', 'fortran_order': False, 'shape': (9, 2), }", Bytes(strip_points)));
+  WriteFile(dir / "short.npy", Npy(rows, Bytes(strip_points).substr(8)));
+  WriteFile(dir / "complex.npy", Npy("{'descr': '<c16', 'fortran_order': False, 'shape': (6, 3), }", ""));
+  WriteFile(dir / "records.npy", Npy("{'descr': [('x', '<f8')], 'fortran_order': False, 'shape': (6,), }", ""));
+  WriteFile(dir / "text.npy", "x y z\n");
+  WriteFile(dir / "six.seg", Ids(strip_labels));
+  WriteFile(dir / "five.seg", Ids({1, 2, 3, 4, 5}));
+  WriteFile(dir / "seven.seg", Ids({1, 2, 3, 4, 5, 6, 7}));
+  const std::string header = "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\nproperty float z\n";
+  WriteFile(dir / "nolabel.ply", header + "end_header\n0 0 0\n");
+  WriteFile(dir / "floatlabel.ply", header + "property float label\nend_header\n0 0 0 1.5\n");
+  WriteFile(dir / "biglabel.ply", header + "property uint label\nend_header\n0 0 0 3000000000\n");
+  WriteFile(dir / "noz.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                             "property int label\nend_header\n0 0 1\n");
+  const std::string npy = "Cannot read the .npy file ";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"-points", "points.npy", "out.seg", "strip.off"}, 1, "",
+       "The .npy file points.npy holds no labels: give their segment file with -labels\n"},
+      {{"-labels", "six.seg", "a.off", "a.seg", "out.seg", "strip.off"}, 1, "",
+       "-labels goes with -points: the labels of a point file\n"},
+      {{"-points", "points.ply", "a.off", "out.seg", "strip.off"}, 1, "", "Invalid program argument: strip.off"},
+      {{"-points", "points.ply", "strip.off"}, 1, "", "missing input!\n"},
+      {{"strip.off", "-points"}, 1, "", "Invalid program argument: -points"},
+      {{"-points", "points.npy", "-labels", "none.seg", "out.seg", "strip.off"}, 1,
+       "Cannot read seg info from none.seg\n", ""},
+      {{"-points", "points.npy", "-labels", "five.seg", "out.seg", "strip.off"}, 255, "",
+       "Input error!\nSegment file five.seg holds 5 ids, but the point file points.npy holds 6 points\n"},
+      {{"-points", "points.npy", "-labels", "seven.seg", "out.seg", "strip.off"}, 255, "",
+       "Segment file seven.seg holds more ids than the 6 points of the point file points.npy\n"},
+      {{"-points", "flat.npy", "-labels", "six.seg", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\n" + npy + "flat.npy: its shape (9, 2) is not (N, 3): one row of x, y, z per point\n"},
+      {{"-points", "short.npy", "-labels", "six.seg", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\n" + npy + "short.npy: its shape (6, 3) needs 144 bytes of data, but it holds 136\n"},
+      {{"-points", "complex.npy", "-labels", "six.seg", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\n" + npy + "complex.npy: its values are of type '<c16', not float32, float64 or an integer type\n"},
+      {{"-points", "records.npy", "-labels", "six.seg", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\n" + npy + "records.npy: its descr is not a plain type (an array of records?)\n"},
+      {{"-points", "text.npy", "-labels", "six.seg", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\n" + npy + "text.npy: it does not begin as a .npy file (\\x93NUMPY)\n"},
+      {{"-points", "none.npy", "-labels", "six.seg", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR: No such file or directory\nUnable to open point file none.npy\n"},
+      {{"-points", "strip.off", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\nUnable to read point file strip.off: it is neither .ply nor .npy\n"},
+      {{"-points", "nolabel.ply", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\nPLY file nolabel.ply has no vertex property label: no labels for its points\n"},
+      {{"-points", "floatlabel.ply", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\nPLY file floatlabel.ply: its vertex property label is float, not of an integer type\n"},
+      {{"-points", "noz.ply", "out.seg", "strip.off"}, 255, "",
+       "MORA ERROR\nPLY file noz.ply: its vertex element has no number property z\n"},
+      {{"-points", "biglabel.ply", "out.seg", "strip.off"}, 255, "",
+       "ply_get_element: 3000000000 does not fit in type int, property 'label' in record 0 of element 'vertex' "
+       "on line 9\nMORA ERROR\nUnable to read ply file: biglabel.ply\n"},
+      {{"-points", "points.npy", "-labels", "six.seg", "out.seg", "none.off"}, 255, "", "Unable to open file none.off\n"},
+  };
+  for (const auto &c : cases) {
+    ProgramResult result = Tidy(c.args, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.args[1] << result.err;
+    EXPECT_EQ(result.out, c.out) << c.args[1];
+    EXPECT_EQ(result.err, c.err) << c.args[1];
+    EXPECT_FALSE(FileExists(dir / "out.seg")) << c.args[1];
+  }
+}

@@ -13,7 +13,8 @@ RunRecord TidyWithThreads(const char *threads, const std::vector<std::string> &a
 {
   ScratchDir dir;
   std::vector<std::string> words = args;
-  words.insert(words.begin() + 2, dir / "out.seg");
+  // Before the target mesh: the third word, or with -points the fifth.
+  words.insert(words.begin() + (args[0] == "-points" ? 4 : 2), dir / "out.seg");
   ThreadsSetting setting(threads);
   ProgramResult result = RunProgram(REGIONTIDY, words);
   return RecordRun(result, dir.path());
@@ -32,6 +33,12 @@ TEST(RegionTidyThreads, OneAndEightThreadsWriteTheSameBytes)
       {"spot onto the hand", {DataPath("spot.off"), DataPath("spot_1.seg"), DataPath("hand.off"), "-v"}, 0},
       {"hand onto spot", {DataPath("hand.off"), DataPath("hand_1.seg"), DataPath("spot.off")}, 0},
       {"unreadable target mesh", {DataPath("spot.off"), DataPath("spot_1.seg"), "missing.off", "-v"}, 255},
+      // The vertices of spot's PLY file as points, with their labels, onto
+      // the hand and onto spot.
+      {"points onto the hand", {"-points", DataPath("spot_1.ply"), "-labels", DataPath("spot_1_vertices.seg"),
+                                DataPath("hand.off"), "-v"}, 0},
+      {"points onto spot", {"-points", DataPath("spot_1.ply"), "-labels", DataPath("spot_1_vertices.seg"),
+                            DataPath("spot.off"), "-v", "-keepSegments"}, 0},
   };
   for (const auto &c : cases) {
     RunRecord one = TidyWithThreads("1", c.args);

@@ -37,11 +37,16 @@ def region_stats():
 
 
 @pytest.fixture(scope="session")
-def tool(region_score, region_stats):
+def region_tidy():
+    return program("regionTidy", "MORA_REGIONTIDY")
+
+
+@pytest.fixture(scope="session")
+def tool(region_score, region_stats, region_tidy):
     """Runs mora-dataset with the given words; returns the finished process."""
     def run(*words, env=None, cwd=None, timeout=600):
         environment = dict(env or os.environ, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats,
-                           PYTHONDONTWRITEBYTECODE="1")
+                           MORA_REGIONTIDY=region_tidy, PYTHONDONTWRITEBYTECODE="1")
         # At most 4 tasks at once unless a test asks otherwise: the machine is shared.
         extra = []
         if words[:1] in (("score",), ("stats",)):

@@ -244,3 +244,61 @@ def test_report_command_messages_and_statuses(tool, run, tmp_path, dataset_copy)
     text = (out / "report" / "models" / "hand" / "index.html").read_text()
     assert f"<li>no picture of sdf8: hand.seg: {why}</li><li>no disagreement map of sdf8: hand.seg: {why}</li>" in text
     assert '<option value="3">sdf5: hand.seg</option></select>' in text  # the 3D view leaves sdf8 out
+
+
+def captions(chromium, page):
+    from selenium.webdriver.common.by import By
+
+    assert chromium.open(page) == [], page
+    assert all(loaded for _, loaded in images_loaded(chromium)), page
+    return [caption.text for caption in chromium.driver.find_elements(By.TAG_NAME, "figcaption")]
+
+
+def test_labels_carried_onto_the_model_mesh_are_drawn_there(tool, run, chromium, dataset_copy, tmp_path):
+    import numpy as np
+    from test_other_meshes import read_off, sample_points, subdivide, write_off, write_ply_points, write_seg
+
+    # sdf5's spot on a subdivided copy of its mesh (carried back, its labels
+    # are the shipped ones), sdf8's spot as labelled points, and sdf8's hand
+    # as a point file without labels, whose transfer fails.
+    vertices, faces = read_off(DATASET + "/meshes/spot.off")
+    (dataset_copy / "meshes" / "sdf5").mkdir()
+    fine, fine_faces = subdivide(vertices, faces)
+    write_off(dataset_copy / "meshes" / "sdf5" / "spot.off", fine, fine_faces)
+    write_seg(dataset_copy / "segs" / "sdf5" / "spot.seg",
+              np.repeat(np.loadtxt(DATASET + "/segs/sdf5/spot.seg", dtype=np.int64), 4))
+    points = dataset_copy / "points" / "sdf8"
+    points.mkdir(parents=True)
+    for model in ("spot", "hand"):
+        os.remove(dataset_copy / "segs" / "sdf8" / f"{model}.seg")
+    where, face = sample_points(vertices, faces, 8 * len(faces), seed=5)
+    write_ply_points(points / "spot.ply", where, np.loadtxt(DATASET + "/segs/sdf8/spot.seg", dtype=np.int64)[face])
+    (points / "hand.ply").write_text("ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\n"
+                                     "property float y\nproperty float z\nend_header\n0 0 0\n")
+    out = tmp_path / "out"
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--sort-by", "CD")
+    assert finished.returncode == 1, finished.stderr
+    assert f"mora-dataset report: {out}/report/index.html (2 problems, listed there)\n" in finished.stderr
+    assert not [row for row in read_csv(out / "failures.csv") if row[6].startswith("report: ")]
+
+    # The page names the data set's files; the carried labels are drawn on
+    # the model's mesh: sdf5's are the shipped ones, and so are its pictures
+    # and scores.
+    spot = out / "report" / "models" / "spot"
+    ours, shipped = captions(chromium, spot / "index.html"), captions(chromium, run / "report/models/spot/index.html")
+    assert ours[3].split("\n")[:2] == ["sdf5: spot.seg", "carried from its own mesh"]
+    assert ours[3].split("\n")[2] == shipped[3].split("\n")[1]
+    assert ours[4].split("\n")[:2] == ["sdf8: spot.ply", "carried from labelled points"]
+    for name in ("seg3.png", "map3.png"):
+        assert (spot / name).read_bytes() == (run / "report/models/spot" / name).read_bytes(), name
+    assert ">sdf8: spot.ply</option>" in (spot / "index.html").read_text()
+    hand = (out / "report" / "models" / "hand" / "index.html").read_text()
+    why = f"the labels of {points}/hand.ply were not carried onto the model&#x27;s mesh (see failures.csv)"
+    assert f"<li>no picture of sdf8: hand.ply: {why}</li><li>no disagreement map of sdf8: hand.ply: {why}</li>" in hand
+
+    # The report command reads the same from the run's task file.
+    pictures = {name: (spot / name).read_bytes() for name in ("seg4.png", "map4.png")}
+    again = tool("report", str(out))
+    assert again.returncode == 1, again.stderr
+    assert (out / "report" / "models" / "hand" / "index.html").read_text() == hand
+    assert {name: (spot / name).read_bytes() for name in pictures} == pictures
