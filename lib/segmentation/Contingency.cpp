@@ -52,6 +52,34 @@ std::vector<ContingencyCell> ContingencyCells(const std::vector<double> &faceAre
   return cells;
 }
 
+WeightedTable MakeWeightedTable(const std::vector<ContingencyCell> &cells, int nrows, int ncolumns, bool byArea)
+{
+  WeightedTable table;
+  table.cells.reserve(cells.size());
+  table.rowTotal.assign(nrows, 0.0);
+  table.columnTotal.assign(ncolumns, 0.0);
+  for (const ContingencyCell &cell : cells) {
+    const double weight = byArea ? cell.area : cell.count;
+    table.cells.push_back({cell.a, cell.b, weight});
+    table.rowTotal[cell.a] += weight;
+    table.columnTotal[cell.b] += weight;
+    table.total += weight;
+  }
+  return table;
+}
+
+WeightedTable ScaledTable(const WeightedTable &table, double total)
+{
+  if (!(table.total > 0)) return table;
+  const double scale = total / table.total;
+  WeightedTable scaled = table;
+  for (WeightedCell &cell : scaled.cells) cell.weight *= scale;
+  for (double &weight : scaled.rowTotal) weight *= scale;
+  for (double &weight : scaled.columnTotal) weight *= scale;
+  scaled.total = total;
+  return scaled;
+}
+
 void AppendTime(std::string &report, const ElapsedTimer &timer)
 {
   AppendFormat(report, "  Time = %.2f seconds\n", timer.Elapsed());
