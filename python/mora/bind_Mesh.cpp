@@ -67,6 +67,19 @@ py::object FaceArray(Mesh &m)
   return m.faces;
 }
 
+py::object FaceAreaArray(Mesh &m)
+{
+  if (!m.faceAreas) {
+    const MeshGraph *graph;
+    {
+      py::gil_scoped_release release;
+      graph = &m.Graph();
+    }
+    m.faceAreas = ReadOnly(ToArray(graph->faceArea));
+  }
+  return m.faceAreas;
+}
+
 }  // namespace
 
 MORA_BINDING(0, Mesh)
@@ -78,6 +91,11 @@ MORA_BINDING(0, Mesh)
       .def_property_readonly("vertices", &VertexArray,
                              "(N, 3) float64 vertex positions, read-only; refused faces add vertices at the end")
       .def_property_readonly("faces", &FaceArray, "(M, 3) int64 corner indices of the faces in face order, read-only")
+      .def_property_readonly("face_areas", &FaceAreaArray,
+                             "(M,) float64 area of every face in face order, read-only: the weights of the _area "
+                             "measures (mora.metrics' sample_weight; the pair-counting rand_score, "
+                             "adjusted_rand_score and fowlkes_mallows_score take weights as frequencies, so "
+                             "score's ARI_area and FMI_area are theirs with face_areas / face_areas.mean())")
       .def("__repr__", [](const Mesh &m) {
         return "<mora.Mesh " + std::to_string(m.Records().vertices.NEntries()) + " vertices, " +
                std::to_string(m.Records().faces.NEntries()) + " faces>";
