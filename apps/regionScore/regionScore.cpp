@@ -1,7 +1,11 @@
 // regionScore: compares N segmentations of one mesh pairwise and writes the
-// consistency error, Hamming distance, Rand index and cut discrepancy of
-// every pair into one result file per measure.
+// measures of every pair (the consistency error, Hamming distance, Rand
+// index measure and cut discrepancy, and on request the adjusted Rand
+// index, variation of information, normalised mutual information,
+// Fowlkes-Mallows index, part IoU, semantic IoU and boundary F-score) into
+// one result file per measure.
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +29,11 @@ using namespace mora;
 
 namespace {
 
-bool all_measures = true;
-bool run_ce = false, run_hd = false, run_ri = false, run_cd = false;
+// With no measure named, the four of the first release; "-all" every one.
+bool all_measures = true, every_measure = false;
+MeasureSelection named = MeasureSelection::None();
+// The boundary F-score's tolerance, a fraction of the bounding-box diagonal.
+double bf_tolerance = 0.01;
 const char *fnMesh = nullptr;
 const char *dirIn = nullptr;
 const char *dirOut = nullptr;
@@ -37,6 +44,16 @@ int nSegs = 0;
 {
   std::fprintf(stderr, "Invalid program argument: %s", arg);
   std::exit(1);
+}
+
+// The value of -BFtol: a finite number of at least 0.
+double ToleranceValue(const char *text)
+{
+  char *end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end || !std::isfinite(value) || value < 0)
+    InvalidArgument((std::string("-BFtol ") + text).c_str());
+  return value;
 }
 
 bool ParseArgs(int argc, char **argv)
@@ -50,11 +67,11 @@ bool ParseArgs(int argc, char **argv)
     const char *arg = argv[i];
     if (arg[0] == '-') {
       if (!std::strcmp(arg, "-v")) print_verbose = 1;
-      else if (!std::strcmp(arg, "-all")) all_measures = true;
-      else if (!std::strcmp(arg, "-CE")) run_ce = true, all_measures = false;
-      else if (!std::strcmp(arg, "-HD")) run_hd = true, all_measures = false;
-      else if (!std::strcmp(arg, "-RI")) run_ri = true, all_measures = false;
-      else if (!std::strcmp(arg, "-CD")) run_cd = true, all_measures = false;
+      else if (!std::strcmp(arg, "-all")) all_measures = every_measure = true;
+      else if (!std::strcmp(arg, "-BFtol")) {
+        if (i + 1 == argc) InvalidArgument(arg);
+        bf_tolerance = ToleranceValue(argv[++i]);
+      } else if (SelectMeasure(named, arg + 1)) all_measures = false;
       else InvalidArgument(arg);
       continue;
     }
@@ -78,8 +95,18 @@ bool ParseArgs(int argc, char **argv)
     std::fprintf(stderr, "No enough files to evaluate!\n");
     std::exit(5);
   }
-  if (all_measures) run_ce = run_hd = run_ri = run_cd = true;
   return true;
+}
+
+// The measures the options name, with the tolerance of the boundary F-score
+// for this mesh.
+MeasureSelection Selected(const R3Mesh &mesh)
+{
+  const double tolerance = bf_tolerance * BoundingBoxDiagonal(mesh);
+  MeasureSelection selected = every_measure ? MeasureSelection::All(tolerance) : MeasureSelection();
+  if (!all_measures) selected = named;
+  selected.boundaryTolerance = tolerance;
+  return selected;
 }
 
 }  // namespace
@@ -95,6 +122,23 @@ void Write(std::ostream &out, const HammingDistance &r)
 }
 void Write(std::ostream &out, const RandIndex &r) { out << r.value << "\n"; }
 void Write(std::ostream &out, const CutDiscrepancy &r) { out << r.value << "\n"; }
+void Write(std::ostream &out, const AdjustedRandIndex &r) { out << r.ARI << "\t" << r.ARI_area << "\n"; }
+void Write(std::ostream &out, const VariationOfInformation &r)
+{
+  out << r.count.VI << "\t" << r.count.H_A_given_B << "\t" << r.count.H_B_given_A << "\t" << r.area.VI << "\t"
+      << r.area.H_A_given_B << "\t" << r.area.H_B_given_A << "\n";
+}
+void Write(std::ostream &out, const NormalizedMutualInformation &r) { out << r.NMI << "\t" << r.NMI_area << "\n"; }
+void Write(std::ostream &out, const FowlkesMallows &r) { out << r.FMI << "\t" << r.FMI_area << "\n"; }
+void Write(std::ostream &out, const PartIoU &r)
+{
+  out << r.IoU_best << "\t" << r.IoU_best_area << "\t" << r.IoU_matched << "\t" << r.IoU_matched_area << "\n";
+}
+void Write(std::ostream &out, const SemanticIoU &r)
+{
+  out << r.mIoU << "\t" << r.mIoU_area << "\t" << r.accuracy << "\t" << r.accuracy_area << "\n";
+}
+void Write(std::ostream &out, const BoundaryF &r) { out << r.BF_precision << "\t" << r.BF_recall << "\t" << r.BF << "\n"; }
 
 // Writes one result file in full, or reports it; a file that was opened
 // but could not be completed (a full disk) is removed, so that no empty or
@@ -153,13 +197,11 @@ bool EvaluateGroup()
   // Each pair is scored on its own, from data that no pair writes: pairs run
   // on all threads, and their reports and results are put out in pair order,
   // so every thread count gives the same bytes.
+  const MeasureSelection measures = Selected(*group.mesh);
   const MeshGraph mesh(*group.mesh, MeshGraph::FACE_AREAS | MeshGraph::EDGES |
-                                        (run_cd ? MeshGraph::VERTEX_EDGES | MeshGraph::MEAN_CENTROID_DISTANCE : 0u));
-  MeasureSelection measures;
-  measures.consistencyError = run_ce;
-  measures.hammingDistance = run_hd;
-  measures.randIndex = run_ri;
-  measures.cutDiscrepancy = run_cd;
+                                        (measures.NeedsCutDistances()
+                                             ? MeshGraph::VERTEX_EDGES | MeshGraph::MEAN_CENTROID_DISTANCE
+                                             : 0u));
   const std::vector<PairScores> pairs = ScorePairs(mesh, group.segmentations, measures, print_verbose != 0);
   for (const PairScores &scores : pairs) {
     std::fputs(scores.report.c_str(), stdout);
@@ -167,8 +209,9 @@ bool EvaluateGroup()
       // No stale distances may reach the result file.
       std::fflush(stdout);
       std::fprintf(stderr, "Unable to allocate vertex data\n");
-      std::fprintf(stderr, "Cannot compute the cut discrepancy of %s and %s\n", group.paths[scores.first].c_str(),
-                   group.paths[scores.second].c_str());
+      std::fprintf(stderr, "Cannot compute the %s of %s and %s\n",
+                   measures.cutDiscrepancy ? "cut discrepancy" : "boundary F-score",
+                   group.paths[scores.first].c_str(), group.paths[scores.second].c_str());
       std::exit(1);
     }
   }
@@ -180,10 +223,17 @@ bool EvaluateGroup()
   }
 
   bool all_written = true;
-  if (run_ce) all_written &= DumpResults(pairs, &PairScores::ce, "CE", "CE results dumped!");
-  if (run_hd) all_written &= DumpResults(pairs, &PairScores::hd, "HD", "HD results dumped");
-  if (run_ri) all_written &= DumpResults(pairs, &PairScores::ri, "RI", "RI results dumped");
-  if (run_cd) all_written &= DumpResults(pairs, &PairScores::cd, "CD", "CD results dumped");
+  if (measures.consistencyError) all_written &= DumpResults(pairs, &PairScores::ce, "CE", "CE results dumped!");
+  if (measures.hammingDistance) all_written &= DumpResults(pairs, &PairScores::hd, "HD", "HD results dumped");
+  if (measures.randIndex) all_written &= DumpResults(pairs, &PairScores::ri, "RI", "RI results dumped");
+  if (measures.cutDiscrepancy) all_written &= DumpResults(pairs, &PairScores::cd, "CD", "CD results dumped");
+  if (measures.adjustedRandIndex) all_written &= DumpResults(pairs, &PairScores::ari, "ARI", "ARI results dumped");
+  if (measures.variationOfInformation) all_written &= DumpResults(pairs, &PairScores::vi, "VI", "VI results dumped");
+  if (measures.mutualInformation) all_written &= DumpResults(pairs, &PairScores::nmi, "NMI", "NMI results dumped");
+  if (measures.fowlkesMallows) all_written &= DumpResults(pairs, &PairScores::fmi, "FMI", "FMI results dumped");
+  if (measures.partIoU) all_written &= DumpResults(pairs, &PairScores::iou, "IoU", "IoU results dumped");
+  if (measures.semanticIoU) all_written &= DumpResults(pairs, &PairScores::semantic, "mIoU", "mIoU results dumped");
+  if (measures.boundaryF) all_written &= DumpResults(pairs, &PairScores::bf, "BF", "BF results dumped");
   std::fflush(stdout);
   return all_written;
 }
@@ -194,12 +244,23 @@ const ProgramInfo program_info = {
     "Compares the segmentations dirIn/modelId_0.seg .. dirIn/modelId_<nSegs-1>.seg of\n"
     "the mesh fnMesh pairwise and writes one result file per measure into dirOut, one\n"
     "record per pair i < j in pair order, numbers with six significant digits.\n"
-    "Options, anywhere among the arguments (all four measures when none is named):\n"
+    "Options, anywhere among the arguments (the first four measures when none is\n"
+    "named; B, the second file of a pair, is the reference):\n"
     "  -CE          consistency error: dirOut/modelId.CE, \"GCE LCE GCEa LCEa\" per pair\n"
     "  -HD          Hamming distance: dirOut/modelId.HD, two lines per pair\n"
-    "  -RI          Rand index: dirOut/modelId.RI\n"
+    "  -RI          Rand index measure (1 - Rand index): dirOut/modelId.RI\n"
     "  -CD          cut discrepancy: dirOut/modelId.CD\n"
-    "  -all         all four measures again after single ones\n"
+    "  -ARI         adjusted Rand index: .ARI, \"ARI ARI_area\"\n"
+    "  -VI          variation of information: .VI, \"VI H_A_given_B H_B_given_A\" and the\n"
+    "               same three by area\n"
+    "  -NMI         normalised mutual information: .NMI, \"NMI NMI_area\"\n"
+    "  -FMI         Fowlkes-Mallows index: .FMI, \"FMI FMI_area\"\n"
+    "  -IoU         part IoU: .IoU, \"IoU_best IoU_best_area IoU_matched IoU_matched_area\"\n"
+    "  -semantic    ids as classes: .mIoU, \"mIoU mIoU_area accuracy accuracy_area\"\n"
+    "  -BF          boundary F-score: .BF, \"BF_precision BF_recall BF\"\n"
+    "  -BFtol F     the boundary F-score's tolerance, F times the bounding-box\n"
+    "               diagonal (default 0.01)\n"
+    "  -all         every measure\n"
     "  -v           progress reports on standard output\n"
     "  -h, --help   print this help and exit\n"
     "  --version    print the version and exit\n"
