@@ -1,7 +1,7 @@
 """The Python module on the 1,310,720-face icosphere with two seeded
 segmentations, against its peers measured side by side in the same run:
-  (a) mora.score of the first four measures (nine values) / scikit-learn's rand_score alone on the
-      same labels (one value), target <= 1.0;
+  (a) mora.score of the first four measures (nine values) / scikit-learn's
+      rand_score alone on the same labels (one value), target <= 1.0;
   (b) mora.Mesh(vertices, faces) from numpy / Open3D's TriangleMesh from the
       same arrays plus its compute_adjacency_list(), target <= 0.5.
 Each time is the best of five (the machine is shared).
