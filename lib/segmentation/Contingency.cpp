@@ -58,12 +58,18 @@ WeightedTable MakeWeightedTable(const std::vector<ContingencyCell> &cells, int n
   table.cells.reserve(cells.size());
   table.rowTotal.assign(nrows, 0.0);
   table.columnTotal.assign(ncolumns, 0.0);
+  std::vector<unsigned char> row_seen(nrows, 0), column_seen(ncolumns, 0);
   for (const ContingencyCell &cell : cells) {
     const double weight = byArea ? cell.area : cell.count;
+    // A weight that is not a number is kept: it is not 0.
+    if (weight == 0) continue;
     table.cells.push_back({cell.a, cell.b, weight});
     table.rowTotal[cell.a] += weight;
     table.columnTotal[cell.b] += weight;
     table.total += weight;
+    table.rows += !row_seen[cell.a];
+    table.columns += !column_seen[cell.b];
+    row_seen[cell.a] = column_seen[cell.b] = 1;
   }
   return table;
 }

@@ -39,10 +39,13 @@ std::vector<ContingencyCell> ContingencyCells(const std::vector<double> &faceAre
 
 // One weighting of the contingency table, as the measures beyond the four
 // of regionScore's first release read it: the weight of every cell that
-// holds faces (its face count, or the weight of its faces), and the totals
-// of every row, every column and the whole, all summed from these cells in
-// cell order. So a row or column of one cell has exactly that cell's
-// weight as its total, and equal labellings give exact results.
+// holds weight (its face count, or the weight of its faces), and the
+// totals of every row, every column and the whole, all summed from these
+// cells in cell order. So a row or column of one cell has exactly that
+// cell's weight as its total, and equal labellings give exact results. A
+// segment whose faces all weigh 0 has no cell and is no segment of this
+// weighting, as if its faces were not there (integer weights count as that
+// many copies of a face, 0 as none).
 struct WeightedCell {
   int a, b;  // segment positions in A and in B
   double weight;
@@ -51,19 +54,21 @@ struct WeightedTable {
   // Row by row and by ascending column within a row, rows and columns in id
   // order, as ContingencyCells lists them.
   std::vector<WeightedCell> cells;
-  // By segment position of A (rows) and of B (columns).
+  // By segment position of A (rows) and of B (columns); 0 for a segment
+  // without weight.
   std::vector<double> rowTotal, columnTotal;
   double total = 0;
+  // The segments with weight: the rows and columns that hold a cell.
+  int rows = 0, columns = 0;
 
-  int NRows() const { return static_cast<int>(rowTotal.size()); }
-  int NColumns() const { return static_cast<int>(columnTotal.size()); }
-  // A and B group the faces alike (whatever their ids): every row and every
-  // column holds one cell. True for two empty labellings.
-  bool SamePartition() const { return cells.size() == rowTotal.size() && cells.size() == columnTotal.size(); }
-  // Every column lies in one row: B refines A (or equals it).
-  bool ColumnsInOneRow() const { return cells.size() == columnTotal.size(); }
-  // Every row lies in one column: A refines B.
-  bool RowsInOneColumn() const { return cells.size() == rowTotal.size(); }
+  int NRows() const { return rows; }
+  int NColumns() const { return columns; }
+  // A and B group the faces that weigh alike (whatever their ids): every
+  // row and every column holds one cell. True for a table without weight.
+  bool SamePartition() const
+  {
+    return cells.size() == static_cast<size_t>(rows) && cells.size() == static_cast<size_t>(columns);
+  }
 };
 
 // The table of the cells' face counts (byArea false) or face weights.

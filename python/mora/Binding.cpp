@@ -251,7 +251,8 @@ py::module_ MetricsModule(py::module_ &module)
       "metrics",
       "Measures of two labellings of the same samples (faces, points, pixels), in the shape of scikit-learn's "
       "clustering metrics: f(labels_true, labels_pred, *, sample_weight=None), labels_true the reference. "
-      "boundary_f and cut_discrepancy take the mesh first.");
+      "Integer weights count as that many copies of a sample (0 as none: a segment whose samples all weigh 0 "
+      "is absent). boundary_f and cut_discrepancy take the mesh first.");
   // So that "import mora.metrics" finds it.
   py::module_::import("sys").attr("modules")["mora.metrics"] = metrics;
   return metrics;

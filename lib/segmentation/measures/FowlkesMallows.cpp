@@ -15,7 +15,7 @@ double FowlkesMallowsOf(const WeightedTable &table)
   // Labellings that group the faces alike score 1, also where no pair lies
   // together (every face alone, or fewer than two faces), 0 / 0, which the
   // usual library calls 0; so does a table without weight.
-  if (table.SamePartition() || table.total == 0) return 1;
+  if (table.SamePartition()) return 1;
   const PairCounts pairs = CountPairs(table);
   if (std::isnan(pairs.both)) return pairs.both;
   // No pair together in both: 0, as the usual library.

@@ -27,7 +27,7 @@ double Entropy(const std::vector<double> &totals, double total)
 
 double NormalizedMutualInformationOf(const WeightedTable &table)
 {
-  if (table.SamePartition() || table.total == 0) return 1;
+  if (table.SamePartition()) return 1;
   // One segment on one side (the other has more): no information, 0.
   if (table.NRows() == 1 || table.NColumns() == 1) return 0;
   // The terms as the usual library forms them, those below the rounding
@@ -35,7 +35,6 @@ double NormalizedMutualInformationOf(const WeightedTable &table)
   const double log_total = std::log(table.total);
   double mutual = 0;
   for (const WeightedCell &cell : table.cells) {
-    if (cell.weight == 0) continue;
     const double share = cell.weight / table.total;
     const double term = share * (std::log(cell.weight) - log_total) +
                         share * (2 * log_total - std::log(table.rowTotal[cell.a]) - std::log(table.columnTotal[cell.b]));

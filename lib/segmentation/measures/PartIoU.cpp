@@ -16,20 +16,22 @@ namespace mora {
 
 namespace {
 
-// A union without weight (segments whose faces weigh nothing) scores 0, as
-// the usual library's Jaccard score of nothing.
+// Both segments of a cell have weight, so their union has too; one that
+// is not a number gives a score that is not either.
 double CellIoU(const WeightedTable &table, const WeightedCell &cell)
 {
-  const double overlap = cell.weight, all = table.rowTotal[cell.a] + table.columnTotal[cell.b] - overlap;
-  return all != 0 ? overlap / all : 0;
+  const double overlap = cell.weight;
+  return overlap / (table.rowTotal[cell.a] + table.columnTotal[cell.b] - overlap);
 }
 
 }  // namespace
 
 double PartIoUOf(const WeightedTable &table, bool matched)
 {
-  if (table.SamePartition() || table.total == 0) return 1;
-  const int ncolumns = table.NColumns();
+  if (table.SamePartition()) return 1;
+  // The best (or matched) IoU of every segment of B by position; those
+  // without weight are no segments here and stay out of the mean.
+  const int ncolumns = static_cast<int>(table.columnTotal.size());
   std::vector<double> score(ncolumns, 0);
   if (!matched) {
     for (const WeightedCell &cell : table.cells) {
@@ -44,13 +46,14 @@ double PartIoUOf(const WeightedTable &table, bool matched)
       if (std::isnan(iou)) return iou;
       if (iou > 0) edges.push_back({cell.a, cell.b, iou});
     }
-    const std::vector<int> match = MaximumWeightMatching(table.NRows(), ncolumns, edges);
+    const std::vector<int> match =
+        MaximumWeightMatching(static_cast<int>(table.rowTotal.size()), ncolumns, edges);
     for (const MatchingEdge &edge : edges)
       if (match[edge.row] == edge.column) score[edge.column] = edge.weight;
   }
   double sum = 0;
   for (double iou : score) sum += iou;
-  return InUnitRange(sum / ncolumns);
+  return InUnitRange(sum / table.NColumns());
 }
 
 PartIoU ComputePartIoU(const SegmentationPair &pair, std::string *report)

@@ -24,12 +24,16 @@ SemanticScores SemanticIoUOf(const WeightedTable &table, const std::vector<int64
     int a, b;
   };
   std::vector<Class> classes;
-  for (int a = 0; a < table.NRows(); a++) classes.push_back({idsA[a], a, -1});
-  for (int b = 0; b < table.NColumns(); b++) classes.push_back({idsB[b], -1, b});
+  // A segment without weight is no segment here: its id is present only
+  // where the other side has it.
+  for (size_t a = 0; a < table.rowTotal.size(); a++)
+    if (table.rowTotal[a] != 0) classes.push_back({idsA[a], static_cast<int>(a), -1});
+  for (size_t b = 0; b < table.columnTotal.size(); b++)
+    if (table.columnTotal[b] != 0) classes.push_back({idsB[b], -1, static_cast<int>(b)});
   std::sort(classes.begin(), classes.end(), [](const Class &x, const Class &y) {
     return x.id != y.id ? x.id < y.id : x.a > y.a;
   });
-  std::vector<int> row_class(table.NRows(), -1), column_class(table.NColumns(), -1);
+  std::vector<int> row_class(table.rowTotal.size(), -1), column_class(table.columnTotal.size(), -1);
   size_t kept = 0;
   for (size_t k = 0; k < classes.size(); k++) {
     if (kept > 0 && classes[kept - 1].id == classes[k].id) {
@@ -51,18 +55,17 @@ SemanticScores SemanticIoUOf(const WeightedTable &table, const std::vector<int64
     if (row_class[cell.a] == column_class[cell.b]) overlap[row_class[cell.a]] = cell.weight;
     else every_cell_agrees = false;
   }
-  // Equal ids on every face, or no weight at all: 1 everywhere.
-  const bool perfect = every_cell_agrees || table.total == 0;
+  // Equal ids on every face that weighs (no weight at all, too): 1
+  // everywhere.
+  const bool perfect = every_cell_agrees;
   scores.ids.reserve(classes.size());
   scores.iou.reserve(classes.size());
   double sum = 0, agreeing = 0;
   for (size_t k = 0; k < classes.size(); k++) {
     const double in_a = classes[k].a >= 0 ? table.rowTotal[classes[k].a] : 0;
     const double in_b = classes[k].b >= 0 ? table.columnTotal[classes[k].b] : 0;
-    const double all = in_a + in_b - overlap[k];
-    // An id whose faces weigh nothing scores 0, as the usual library's
-    // Jaccard score of nothing.
-    const double iou = perfect ? 1.0 : all != 0 ? InUnitRange(overlap[k] / all) : 0;
+    // Every id here has weight on one side at least, so its union has too.
+    const double iou = perfect ? 1.0 : InUnitRange(overlap[k] / (in_a + in_b - overlap[k]));
     scores.ids.push_back(classes[k].id);
     scores.iou.push_back(iou);
     sum += iou;

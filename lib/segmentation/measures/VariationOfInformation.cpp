@@ -15,10 +15,9 @@ namespace mora {
 Entropies VariationOfInformationOf(const WeightedTable &table)
 {
   Entropies result;
-  if (table.SamePartition() || table.total == 0) return result;
+  if (table.SamePartition()) return result;
   double a_given_b = 0, b_given_a = 0;
   for (const WeightedCell &cell : table.cells) {
-    if (cell.weight == 0) continue;
     const double share = cell.weight / table.total;
     // A cell that is its whole column adds exactly 0 to H(A|B): its total
     // is that cell's weight.

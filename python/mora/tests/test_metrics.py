@@ -54,12 +54,27 @@ def random_pairs(count=40, seed=5):
                random.integers(0, random.integers(1, 15), n).astype(np.uint8))
 
 
+# Integer weights whose zeros take segments away: what is left is one
+# segment each, or equal labellings.
+VANISHING = [([0, 1, 0], [0, 0, 0], [1, 0, 1]), ([0, 1, 2, 2], [5, 5, 6, 7], [1, 1, 0, 2]),
+             ([0, 0, 1, 1], [0, 1, 1, 2], [2, 0, 0, 3]), ([0, 1, 2], [0, 1, 1], [0, 0, 4])]
+
+
+def weighted_cases(models, seed):
+    """Labels with integer weights, as samples repeated that often."""
+    random = np.random.default_rng(seed)
+    for truth, pred in itertools.chain(real_pairs(models), random_pairs()):
+        weight = random.integers(0, 4, len(truth))
+        yield truth, pred, weight
+    for truth, pred, weight in VANISHING:
+        yield np.array(truth), np.array(pred), np.array(weight)
+
+
 @pytest.mark.parametrize("ours, theirs", PAIR_COUNTING, ids=IDS)
 def test_pair_counting_and_nmi_equal_scikit_learn_also_with_integer_weights_as_repeats(models, ours, theirs):
-    random = np.random.default_rng(11)
     for truth, pred in itertools.chain(real_pairs(models), random_pairs()):
         assert ours(truth, pred) == pytest.approx(theirs(truth, pred), abs=1e-12)
-        weight = random.integers(0, 4, len(truth))
+    for truth, pred, weight in weighted_cases(models, 11):
         assert ours(truth, pred, sample_weight=weight) == pytest.approx(
             theirs(np.repeat(truth, weight), np.repeat(pred, weight)), abs=1e-12)
 
@@ -82,6 +97,9 @@ def test_variation_of_information_equals_scikit_images_in_nats(models):
         vi = metrics.variation_of_information(truth, pred, sample_weight=weight)
         assert (vi.h_pred_given_true, vi.h_true_given_pred) == pytest.approx(
             tuple(skimage_vi(t, p, table=table) * math.log(2)), abs=1e-12)
+    for truth, pred, weight in weighted_cases(models, 17):
+        assert metrics.variation_of_information(truth, pred, sample_weight=weight) == pytest.approx(
+            tuple(metrics.variation_of_information(np.repeat(truth, weight), np.repeat(pred, weight))), abs=1e-12)
 
 
 def iou_table(truth, pred, weight):
@@ -104,6 +122,12 @@ def test_part_iou_matched_equals_an_assignment_by_scipy_and_best_the_best_of_eac
                 iou[rows, columns].sum() / len(iou), abs=1e-12)
             assert metrics.part_iou(truth, pred, sample_weight=weight) == pytest.approx(
                 iou.max(axis=1).mean(), abs=1e-12)
+    # A segment whose samples all weigh 0 is no segment: as the repeats.
+    for truth, pred, weight in weighted_cases(models, 15):
+        truth_repeated, pred_repeated = np.repeat(truth, weight), np.repeat(pred, weight)
+        for matching in ("best", "matched"):
+            assert metrics.part_iou(truth, pred, matching, sample_weight=weight) == pytest.approx(
+                metrics.part_iou(truth_repeated, pred_repeated, matching), abs=1e-12)
 
 
 def test_semantic_iou_equals_scikit_learns_jaccard_and_accuracy(models):
@@ -119,6 +143,13 @@ def test_semantic_iou_equals_scikit_learns_jaccard_and_accuracy(models):
         assert list(scores.iou.values()) == pytest.approx(list(per_id), abs=1e-12)
         assert scores.miou == pytest.approx(per_id.mean(), abs=1e-12)
         assert scores.accuracy == pytest.approx(sk.accuracy_score(truth, pred, sample_weight=weight), abs=1e-12)
+    # Ids whose samples all weigh 0 are not present: as the repeats.
+    for truth, pred, weight in weighted_cases(models, 16):
+        repeated = metrics.semantic_iou(np.repeat(truth, weight), np.repeat(pred, weight))
+        scores = metrics.semantic_iou(truth, pred, sample_weight=weight)
+        assert list(scores.iou) == list(repeated.iou)
+        assert (scores.miou, scores.accuracy, *scores.iou.values()) == pytest.approx(
+            (repeated.miou, repeated.accuracy, *repeated.iou.values()), abs=1e-12)
 
 
 def test_score_takes_its_values_from_the_metrics_with_areas_as_weights(models):
