@@ -14,6 +14,7 @@
 #include <mora/JoinPath.h>
 #include <mora/SegmentFilters.h>
 
+#include "ConsoleReports.h"
 #include "StatsCommon.h"
 
 using namespace mora;
@@ -26,10 +27,12 @@ int main(int argc, char **argv)
   }
   const int n = std::atoi(argv[4]);
   const int runs = argc > 7 ? std::atoi(argv[7]) : 3;
-  stats_options.modelId = argv[3];
-  stats_options.hullDir = argv[5];
-  stats_options.dirStat = argv[6];
-  SegmentationGroup group = LoadSegmentationGroup(argv[1], argv[2], argv[3], n);
+  StatsOptions options;
+  options.modelId = argv[3];
+  options.hullDir = argv[5];
+  options.dirStat = argv[6];
+  ConsoleReports reports;
+  SegmentationGroup group = LoadSegmentationGroup(argv[1], argv[2], argv[3], n, reports);
   if (group.failure != SegmentationGroup::NONE) return 1;
   long rays = 0, tests = 0;
   for (int g = 0; g < n; g++) {
@@ -54,7 +57,7 @@ int main(int argc, char **argv)
   double best = 1e300;
   for (int run = 0; run < runs; run++) {
     ElapsedTimer timer;
-    if (!ConvexityStats(*group.mesh, group.segmentations)) return 1;
+    if (!ConvexityStats(options, *group.mesh, group.segmentations, reports)) return 1;
     best = std::min(best, timer.Elapsed());
   }
   std::printf("%.6f %ld %ld\n", best, rays, tests);

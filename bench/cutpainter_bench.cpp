@@ -53,7 +53,16 @@
 #include "PickVertex.h"
 #include "SegmentDrawing.h"
 
+#include "ConsoleReports.h"
+
 using namespace mora;
+
+namespace {
+
+// The library's reports, printed as the programs print them.
+ConsoleReports reports;
+
+}  // namespace
 
 extern char **environ;
 
@@ -71,7 +80,7 @@ double Median(std::vector<double> v)
 
 int WritePly(const char *meshPath, const char *segPath, const char *outPath)
 {
-  std::unique_ptr<R3Mesh> mesh(LoadSegmentedMesh(meshPath, segPath));
+  std::unique_ptr<R3Mesh> mesh = LoadSegmentedMesh(meshPath, segPath, reports);
   if (!mesh) return 1;
   std::ofstream out(outPath, std::ios::binary);
   out << "ply\nformat binary_little_endian 1.0\nelement vertex " << mesh->vertices.NEntries()
@@ -141,8 +150,8 @@ double StartupTime(const std::string &cutPainter, const std::string &mesh)
 int LoadOnce(const char *mesh)
 {
   const double start = Now();
-  std::unique_ptr<R3Mesh> loaded(LoadMesh(mesh));
-  std::unique_ptr<SegmentLabels> segmentation = loaded ? BuildSegmentation(*loaded) : nullptr;
+  std::unique_ptr<R3Mesh> loaded = LoadMesh(mesh, reports);
+  std::unique_ptr<SegmentLabels> segmentation = loaded ? BuildSegmentation(*loaded, reports) : nullptr;
   if (!segmentation) return 1;
   std::printf("%.6f\n", Now() - start);
   std::fflush(stdout);
@@ -189,8 +198,8 @@ double LoadTime(const char *mesh)
   double best = 1e30;
   for (int run = 0; run < 3; run++) {
     const double start = Now();
-    std::unique_ptr<R3Mesh> loaded(LoadMesh(mesh));
-    std::unique_ptr<SegmentLabels> segmentation = loaded ? BuildSegmentation(*loaded) : nullptr;
+    std::unique_ptr<R3Mesh> loaded = LoadMesh(mesh, reports);
+    std::unique_ptr<SegmentLabels> segmentation = loaded ? BuildSegmentation(*loaded, reports) : nullptr;
     best = std::min(best, Now() - start);
     segmentation.reset();
   }

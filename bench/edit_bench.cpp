@@ -10,6 +10,7 @@
 // Loading and tearing down are not timed.
 // Prints "<seconds> <done> <refused> <vertices> <edges> <faces>" (counts after).
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -21,7 +22,16 @@
 #include <mora/ElapsedTimer.h>
 #include <mora/R3Mesh.h>
 
+#include "ConsoleReports.h"
+
 using namespace mora;
+
+namespace {
+
+// The library's reports, printed as the programs print them.
+ConsoleReports reports;
+
+}  // namespace
 
 namespace {
 
@@ -124,7 +134,7 @@ int main(int argc, char **argv)
   const char *path = argv[3];
   if (side == "ours") {
     R3Mesh *mesh = new R3Mesh;
-    if (mesh->LoadFile(path) <= 0) return 1;
+    if (mesh->LoadFile(path, reports) <= 0) return 1;
     ElapsedTimer timer;
     Result result = Ours(job, *mesh);
     Report(timer.Elapsed(), result, mesh->vertices.NEntries(), mesh->edges.NEntries(), mesh->faces.NEntries());

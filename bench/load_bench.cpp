@@ -19,7 +19,16 @@
 #include <mora/ElapsedTimer.h>
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
+
 using namespace mora;
+
+namespace {
+
+// The library's reports, printed as the programs print them.
+ConsoleReports reports;
+
+}  // namespace
 
 namespace {
 
@@ -76,14 +85,14 @@ int main(int argc, char **argv)
   ElapsedTimer timer;
   long faces = 0;
   if (mode == "ours") {
-    R3Mesh *mesh = LoadMesh(path);
+    std::unique_ptr<R3Mesh> mesh = LoadMesh(path, reports);
     if (!mesh) return 1;
-    std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+    std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, reports);
     faces = mesh->faces.NEntries();
     Report(timer.Elapsed(), faces);
     std::_Exit(segmentation ? 0 : 1);  // tearing down is not part of loading
   } else if (mode == "mesh") {
-    R3Mesh *mesh = LoadMesh(path);
+    std::unique_ptr<R3Mesh> mesh = LoadMesh(path, reports);
     if (!mesh) return 1;
     faces = mesh->faces.NEntries();
   } else if (mode == "openmesh") {

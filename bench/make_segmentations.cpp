@@ -3,6 +3,7 @@
 // race from all seeds at once), seeded so that every run writes the same files.
 //   make_segmentations <mesh> <directory> <model> <n>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -12,7 +13,16 @@
 
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
+
 using namespace mora;
+
+namespace {
+
+// The library's reports, printed as the programs print them.
+ConsoleReports reports;
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,7 +30,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "Usage: make_segmentations mesh directory model n\n");
     return 1;
   }
-  R3Mesh *mesh = LoadMesh(argv[1]);
+  std::unique_ptr<R3Mesh> mesh = LoadMesh(argv[1], reports);
   if (!mesh) return 1;
   const int nfaces = mesh->faces.NEntries(), nsegs = std::atoi(argv[4]);
   for (int s = 0; s < nsegs; s++) {
@@ -62,6 +72,5 @@ int main(int argc, char **argv)
       return 1;
     }
   }
-  delete mesh;
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <vector>
 
@@ -24,7 +25,16 @@
 #include <mora/Parallel.h>
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
+
 using namespace mora;
+
+namespace {
+
+// The library's reports, printed as the programs print them.
+ConsoleReports reports;
+
+}  // namespace
 
 namespace {
 
@@ -63,8 +73,8 @@ int main(int argc, char **argv)
     return 1;
   }
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
-  R3Mesh *source = LoadMesh(argv[1]);
-  R3Mesh *target = LoadMesh(argv[2]);
+  std::unique_ptr<R3Mesh> source = LoadMesh(argv[1], reports);
+  std::unique_ptr<R3Mesh> target = LoadMesh(argv[2], reports);
   if (!source || !target) return 1;
   for (int i = 0; i < source->faces.NEntries(); i++) {
     R3MeshFace *face = source->faces[i];
@@ -84,7 +94,7 @@ int main(int argc, char **argv)
       for (int i = 0; i < source->faces.NEntries(); i++)
         source->faces[i]->flags &= ~(R3MeshFace::PlaneValidFlag | R3MeshFace::BoxValidFlag);
       ElapsedTimer timer;
-      FaceSearchTree tree(source);
+      FaceSearchTree tree(source.get());
       QueryAll(n, [&](size_t q) {
         ClosestHit hit = tree.FindClosest(queries[q], 0, 1000000);
         ours[q] = hit.face ? hit.face->id : -1;
@@ -130,7 +140,5 @@ int main(int argc, char **argv)
     else mismatches++;
   }
   std::printf("%.6f %.6f %zu %ld %ld %d %d\n", best_ours, best_cgal, n, ties, mismatches, nodes, ThreadCount());
-  delete source;
-  delete target;
   return mismatches == 0 ? 0 : 2;
 }

@@ -19,7 +19,6 @@
 
 #include <mora/R3Mesh.h>
 #include <mora/Report.h>
-#include <mora/ply.h>
 
 #include "MeshInvariants.h"
 
@@ -29,15 +28,14 @@ namespace {
 
 std::string path, pipe_path;
 
-// Where the program would end, the read fails instead, so that one run
+// Reads the path and checks the mesh; the reader's result. The reports are
+// forgotten; where the programs would end, the read fails, so that one run
 // covers what comes after.
-void KeepRunning(int) {}
-
-// Reads the path and checks the mesh; the reader's result.
 int Load(const std::string &name)
 {
+  SilentReports reports;
   R3Mesh mesh;
-  int result = mesh.LoadFile(name.c_str());
+  int result = mesh.LoadFile(name.c_str(), reports);
   // Whatever the input, the mesh that was read must be consistent.
   if (!BrokenMeshInvariant(mesh).empty()) std::abort();
   return result;
@@ -51,8 +49,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
   std::string base = std::string(dir && *dir ? dir : "/tmp") + "/mora-fuzz-" + std::to_string(getpid());
   path = base + MORA_FUZZ_EXTENSION;
   pipe_path = base + "-pipe" + MORA_FUZZ_EXTENSION;
-  SetErrorStream(nullptr);
-  ply_exit_handler = KeepRunning;
   std::atexit([] {
     std::remove(path.c_str());
     std::remove(pipe_path.c_str());

@@ -41,8 +41,8 @@ void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
       return;
     }
     std::unique_ptr<VertexPath> back = ReversedPath(*path);
-    cut.paths.Insert(path.release());
-    cut.paths.Insert(back.release());
+    cut.paths.push_back(std::move(path));
+    cut.paths.push_back(std::move(back));
     cut.anchors.Insert(vertex);
     return;
   }
@@ -57,7 +57,7 @@ void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
     const VertexPath *toI = candidates[static_cast<size_t>(i)].get();
     const VertexPath *toJ = candidates[static_cast<size_t>((i + 1) % n)].get();
     if (!toI || !toJ) continue;
-    const double cost = toJ->length + toI->length - cut.paths.Kth(i)->length;
+    const double cost = toJ->length + toI->length - cut.paths[static_cast<size_t>(i)]->length;
     if (best < 0 || cost < bestCost) {
       best = i;
       bestCost = cost;
@@ -66,12 +66,11 @@ void AddAnchor(CutPainterState &state, R3MeshVertex *vertex)
   if (best < 0) return;
 
   const int j = (best + 1) % n;
-  delete cut.paths.Kth(best);
-  cut.paths.RemoveKth(best);
   // candidates[j] runs from the new anchor to anchor j; the reversed
   // candidates[best] runs from anchor best to the new anchor.
-  cut.paths.InsertKth(new VertexPath(*candidates[static_cast<size_t>(j)]), best);
-  cut.paths.InsertKth(ReversedPath(*candidates[static_cast<size_t>(best)]).release(), best);
+  const auto at = cut.paths.begin() + best;
+  *at = std::move(candidates[static_cast<size_t>(j)]);
+  cut.paths.insert(at, ReversedPath(*candidates[static_cast<size_t>(best)]));
   cut.anchors.InsertKth(vertex, best + 1);
 }
 
@@ -86,8 +85,7 @@ void RemoveAnchor(CutPainterState &state, R3MeshVertex *vertex)
   }
   const int n = cut.anchors.NEntries();
   if (n == 2) {
-    for (int k = 0; k < cut.paths.NEntries(); k++) delete cut.paths.Kth(k);
-    cut.paths.Empty();
+    cut.paths.clear();
   } else if (n >= 3) {
     const int before = (i + n - 1) % n, after = (i + 1) % n;
     std::unique_ptr<VertexPath> bridge = FindPath(state, cut.anchors.Kth(before), cut.anchors.Kth(after));
@@ -96,23 +94,15 @@ void RemoveAnchor(CutPainterState &state, R3MeshVertex *vertex)
       return;
     }
     // paths[before] ends at anchor i and paths[i] leaves it.
-    if (i == 0) {
-      delete cut.paths.Kth(n - 1);
-      delete cut.paths.Kth(0);
-      cut.paths.RemoveKth(n - 1);
-      cut.paths.RemoveKth(0);
-      cut.paths.Insert(bridge.release());
-    } else if (i == n - 1) {
-      delete cut.paths.Kth(n - 2);
-      delete cut.paths.Kth(n - 1);
-      cut.paths.RemoveKth(n - 1);
-      cut.paths.RemoveKth(n - 2);
-      cut.paths.Insert(bridge.release());
+    if (i == 0 || i == n - 1) {
+      // The two paths at the ends of the list go; the bridge goes last.
+      const int first = i == 0 ? 0 : n - 2;
+      cut.paths.erase(cut.paths.begin() + (i == 0 ? n - 1 : first + 1));
+      cut.paths.erase(cut.paths.begin() + first);
+      cut.paths.push_back(std::move(bridge));
     } else {
-      delete cut.paths.Kth(i - 1);
-      delete cut.paths.Kth(i);
-      cut.paths.RemoveKth(i);
-      cut.paths.Set(i - 1, bridge.release());
+      cut.paths.erase(cut.paths.begin() + i);
+      cut.paths[static_cast<size_t>(i - 1)] = std::move(bridge);
     }
   }
   cut.anchors.RemoveKth(i);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <mora/OutputFile.h>
 #include <mora/Report.h>
 #include <mora/Segmentation.h>
 
@@ -11,8 +12,7 @@ namespace mora {
 
 void CutRecord::Empty()
 {
-  for (int i = 0; i < paths.NEntries(); i++) delete paths.Kth(i);
-  paths.Empty();
+  paths.clear();
   anchors.Empty();
 }
 
@@ -37,9 +37,9 @@ void PrintDebug(const CutPainterState &state, const char *message)
 
 bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath)
 {
-  state.mesh.reset(LoadMesh(meshPath));
+  state.mesh = LoadMesh(meshPath, state.reports);
   if (!state.mesh) return false;
-  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*state.mesh);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*state.mesh, state.reports);
   if (!segmentation) return false;
   state.segmentation = std::move(*segmentation);
   // From here on a segment's number is its position, whatever its id was.
@@ -52,18 +52,17 @@ bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath)
 
 void PrepareSearchAndCut(CutPainterState &state) { state.Search().Prepare(); }
 
-bool SaveSegmentation(const CutPainterState &state)
+bool SaveSegmentation(CutPainterState &state)
 {
-  const char *path = state.segmentPath.c_str();
-  FILE *file = std::fopen(path, "w");
-  bool written = file != nullptr;
-  if (file) {
-    for (int segment : state.segmentation.faceSegment) std::fprintf(file, "%d\n", segment);
-    if (std::ferror(file)) written = false;
-    if (std::fclose(file) != 0) written = false;
+  OutputFile out(state.segmentPath);
+  const bool opened = out.IsOpen();
+  for (int segment : state.segmentation.faceSegment) {
+    out.Integer(segment);
+    out.Char('\n');
   }
-  if (!written) ReportWarning("Unable to write segment file %s", path);
-  return written;
+  if (opened && out.Close()) return true;
+  ReportWarning(state.reports, "Unable to write segment file %s", state.segmentPath.c_str());
+  return false;
 }
 
 }  // namespace mora

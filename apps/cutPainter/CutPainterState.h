@@ -11,8 +11,11 @@
 #include <mora/MeshGraph.h>
 #include <mora/PtrArray.h>
 #include <mora/R3Mesh.h>
+#include <mora/Report.h>
 #include <mora/SegmentLabels.h>
 #include <mora/ShortestPath.h>
+
+#include "ConsoleReports.h"
 
 namespace mora {
 
@@ -22,16 +25,11 @@ constexpr int MAX_CUTS = 128;
 // One closed loop of anchors. With n >= 2 anchors there are n paths, path k
 // joining anchor k and anchor (k + 1) mod n; with fewer there are none.
 struct CutRecord {
-  CutRecord() = default;
-  CutRecord(const CutRecord &) = delete;
-  CutRecord &operator=(const CutRecord &) = delete;
-  ~CutRecord() { Empty(); }
-
-  // Frees the paths and forgets the anchors.
+  // Forgets the paths and the anchors.
   void Empty();
 
   PtrArray<R3MeshVertex> anchors;  // loop order, no vertex twice
-  PtrArray<VertexPath> paths;      // owned
+  std::vector<std::unique_ptr<VertexPath>> paths;
 };
 
 struct CutPainterState {
@@ -43,6 +41,8 @@ struct CutPainterState {
   std::vector<int> parents;
   std::string segmentPath;  // the segment file that SaveSegmentation writes
   bool debug = false;       // prints the diagnostics of the anchor and cut operations
+  // Where the library's reports go (loading, saving): printed.
+  ConsoleReports reports;
 
   CutRecord cuts[MAX_CUTS];
   int ncuts = 1;       // records in use, 1 .. MAX_CUTS
@@ -82,8 +82,9 @@ bool LoadCutPainterMesh(CutPainterState &state, const char *meshPath);
 void PrepareSearchAndCut(CutPainterState &state);
 
 // Writes every face's segment position, one per line, to state.segmentPath.
-// When the file cannot be written a warning goes to stderr and false is
-// returned.
-bool SaveSegmentation(const CutPainterState &state);
+// When the file cannot be written in full nothing of it is left (OutputFile),
+// the warning "Unable to write segment file" goes to the reports and false
+// is returned.
+bool SaveSegmentation(CutPainterState &state);
 
 }  // namespace mora

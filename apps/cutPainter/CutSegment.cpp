@@ -19,8 +19,8 @@ int SegmentUnderPaths(const CutPainterState &state)
   std::vector<int> counters(static_cast<size_t>(nsegments), 0);
   for (int c = 0; c < state.ncuts; c++) {
     const CutRecord &cut = state.cuts[c];
-    for (int p = 0; p < cut.paths.NEntries(); p++) {
-      const VertexPath &path = *cut.paths.Kth(p);
+    for (const std::unique_ptr<VertexPath> &owned : cut.paths) {
+      const VertexPath &path = *owned;
       for (int k = 0; k < path.vertices.NEntries(); k++) {
         const R3MeshVertex *v = path.vertices.Kth(k);
         for (int e = 0; e < v->edges.NEntries(); e++) {
@@ -42,8 +42,8 @@ void MarkPathEdges(CutPainterState &state)
 {
   for (int c = 0; c < state.ncuts; c++) {
     const CutRecord &cut = state.cuts[c];
-    for (int p = 0; p < cut.paths.NEntries(); p++) {
-      const VertexPath &path = *cut.paths.Kth(p);
+    for (const std::unique_ptr<VertexPath> &owned : cut.paths) {
+      const VertexPath &path = *owned;
       for (int k = 0; k + 1 < path.vertices.NEntries(); k++) {
         R3MeshEdge *edge = state.mesh->EdgeBetween(path.vertices.Kth(k), path.vertices.Kth(k + 1));
         if (edge) state.edgeMark[static_cast<size_t>(edge->id)] = state.stamp;

@@ -7,6 +7,8 @@
 
 #include "VertexPick.h"
 
+#include <mora/MeshRendering.h>
+
 namespace mora {
 
 namespace {
@@ -89,7 +91,7 @@ R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int
     R3MeshFace *face = mesh.faces.Kth(i);
     if (outcode(face->vertex[0]) & outcode(face->vertex[1]) & outcode(face->vertex[2])) continue;
     glLoadName(static_cast<GLuint>(i + 1));
-    mesh.RenderFace(face);
+    RenderFace(mesh, face);
   }
   glFlush();
   const GLint nhits = glRenderMode(GL_RENDER);

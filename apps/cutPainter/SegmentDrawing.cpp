@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <mora/MeshRendering.h>
 #include <mora/Parallel.h>
 
 namespace mora {
@@ -35,7 +36,7 @@ void DrawSegmentFaces(R3Mesh &mesh, const SegmentLabels &segmentation, bool segm
   for (int i = 0; i < segmentation.NSegments(); i++) {
     if (segmentColours) SetSegmentMaterial(i);
     for (int k = segmentation.segmentStart[i]; k < segmentation.segmentStart[i + 1]; k++)
-      mesh.RenderFace(mesh.faces.Kth(segmentation.segmentFaces[k]));
+      RenderFace(mesh, mesh.faces.Kth(segmentation.segmentFaces[k]));
   }
 }
 

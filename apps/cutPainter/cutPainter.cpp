@@ -10,14 +10,16 @@
 #include <GL/freeglut.h>
 
 #include <mora/GLDrawing.h>
+#include <mora/MeshRendering.h>
 #include <mora/R2Raster.h>
 #include <mora/R3Cylinder.h>
 #include <mora/R3Sphere.h>
 #include <mora/R3Viewer.h>
 #include <mora/Segmentation.h>
-#include <mora/StandardOptions.h>
 
 #include "Anchors.h"
+#include "CommandLine.h"
+#include "ConsoleReports.h"
 #include "CutPainterState.h"
 #include "CutSegment.h"
 #include "PickVertex.h"
@@ -65,7 +67,6 @@ struct CutPainter {
 
 CutPainter *tool = nullptr;
 
-const char *const value_options[] = {"-image", nullptr};
 const ProgramInfo program_info = {
     "cutPainter",
     "Usage: cutPainter fnMesh fnSeg [-v] [-debug] [-image imageFile]\n"
@@ -86,41 +87,33 @@ const ProgramInfo program_info = {
     "edges, faces, paths, segment colours, vertices; s save; Esc save and quit.\n"
     "Mouse: left drag rotates, middle drag zooms, right drag pans.\n"
     "Exit status: 0 after Esc; 1 for a wrong or missing argument; 255 when the\n"
-    "mesh cannot be read.\n",
-    value_options};
+    "mesh cannot be read.\n"};
 
-[[noreturn]] void InvalidArgument(const char *argument)
+// The options, or false when the program is to end (with status, after its
+// message).
+bool ParseArguments(int argc, char **argv, Options &options, int &status)
 {
-  std::fprintf(stderr, "Invalid program argument: %s", argument);
-  std::exit(1);
-}
-
-Options ParseArguments(int argc, char **argv)
-{
-  Options options;
   int positional = 0;
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    if (arg[0] == '-') {
-      if (!std::strcmp(arg, "-v")) options.verbose = true;
-      else if (!std::strcmp(arg, "-debug")) options.debug = true;
-      else if (!std::strcmp(arg, "-image") && i + 1 < argc) options.imageName = argv[++i];
-      else InvalidArgument(arg);  // also "-image" without its file name
-    } else if (positional == 0) {
-      options.meshPath = arg;
-      positional++;
-    } else if (positional == 1) {
-      options.segmentPath = arg;
-      positional++;
-    } else {
-      InvalidArgument(arg);
-    }
-  }
+  CommandLine line;
+  line.Flag("-v", options.verbose)
+      .Flag("-debug", options.debug)
+      .Value("-image", [&options](const char *value) { options.imageName = value; })
+      .Positional([&](const char *word) {
+        if (positional == 0) options.meshPath = word;
+        else if (positional == 1) options.segmentPath = word;
+        else return false;
+        positional++;
+        return true;
+      });
+  // A refused word is also "-image" without its file name.
+  const CommandLine::Result result = line.Start(argc, argv, program_info, 0, nullptr);
+  status = result.kind == CommandLine::Result::HELP || result.kind == CommandLine::Result::VERSION ? 0 : 1;
+  if (result.kind != CommandLine::Result::OK) return false;
   if (positional < 2) {
     std::fprintf(stderr, "Usage: cutPainter fnMesh fnSeg\n");
-    std::exit(1);
+    return false;
   }
-  return options;
+  return true;
 }
 
 double BoxDiagonal(const R3Mesh &mesh) { return (mesh.bbox.max - mesh.bbox.min).Length(); }
@@ -144,7 +137,7 @@ void WriteImage(CutPainter &t)
   if (t.options.verbose) std::printf("Creating image %s\n", t.options.imageName.c_str());
   R2Raster raster = R2Raster::WindowCapture(t.width, t.height);
   ReadFramebuffer(raster);
-  WriteImageFile(raster, t.options.imageName.c_str());
+  WriteImageFile(raster, t.options.imageName.c_str(), t.state.reports);
   t.options.imageName.clear();
 }
 
@@ -173,7 +166,7 @@ void Display()
     glColor3f(1, 0, 0);
     glPolygonOffset(-2, 2);
     glEnable(GL_POLYGON_OFFSET_LINE);
-    t.edges.Call([&mesh] { mesh.RenderEdges(); });
+    t.edges.Call([&mesh] { RenderEdges(mesh); });
     glDisable(GL_POLYGON_OFFSET_LINE);
   }
   if (t.switches.vertices) {
@@ -196,8 +189,7 @@ void Display()
     for (int c = 0; c < t.state.ncuts; c++) {
       const double radius = c == t.state.currentCut ? 0.001 * diagonal : 0.00025 * diagonal;
       const CutRecord &cut = t.state.cuts[c];
-      for (int p = 0; p < cut.paths.NEntries(); p++) {
-        const VertexPath *path = cut.paths.Kth(p);
+      for (const std::unique_ptr<VertexPath> &path : cut.paths) {
         for (int k = 0; k + 1 < path->vertices.NEntries(); k++)
           R3Cylinder(path->vertices.Kth(k)->position, path->vertices.Kth(k + 1)->position, radius)
             .Render(SHAPE_DRAW_FLAGS);
@@ -332,16 +324,19 @@ void OpenWindow(CutPainter &t, int *argc, char **argv)
 
 int main(int argc, char **argv)
 {
-  AnswerStandardOptions(argc, argv, program_info);
   static CutPainter instance;
   tool = &instance;
   CutPainter &t = instance;
-  t.options = ParseArguments(argc, argv);
-  print_verbose = t.options.verbose ? 1 : 0;
+  int status = 0;
+  if (!ParseArguments(argc, argv, t.options, status)) return status;
+  t.state.reports = ConsoleReports(t.options.verbose);
+  ConsoleReports &reports = t.state.reports;
   t.state.debug = t.options.debug;
   t.state.segmentPath = t.options.segmentPath;
 
-  if (!LoadCutPainterMesh(t.state, t.options.meshPath.c_str())) {
+  const bool loaded = LoadCutPainterMesh(t.state, t.options.meshPath.c_str());
+  if (reports.Stopped()) return reports.StopStatus();
+  if (!loaded) {
     // The reader has said why, except for a well-formed file without faces;
     // a segmentation that could not be made has been reported already.
     if (!t.state.mesh) std::fprintf(stderr, "Cannot read mesh %s\n", t.options.meshPath.c_str());

@@ -4,190 +4,180 @@
 // index, variation of information, normalised mutual information,
 // Fowlkes-Mallows index, part IoU, semantic IoU and boundary F-score) into
 // one result file per measure.
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
+#include <initializer_list>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
 #include <mora/JoinPath.h>
 #include <mora/LeadingInt.h>
 #include <mora/MeshGraph.h>
+#include <mora/OutputFile.h>
 #include <mora/ScorePairs.h>
 #include <mora/SegmentationGroup.h>
-#include <mora/StandardOptions.h>
 
+#include "CommandLine.h"
+#include "ConsoleReports.h"
 
 using namespace mora;
 
 namespace {
 
-// With no measure named, the four of the first release; "-all" every one.
-bool all_measures = true, every_measure = false;
-MeasureSelection named = MeasureSelection::None();
-// The boundary F-score's tolerance, a fraction of the bounding-box diagonal.
-double bf_tolerance = 0.01;
-const char *fnMesh = nullptr;
-const char *dirIn = nullptr;
-const char *dirOut = nullptr;
-const char *modelId = nullptr;
-int nSegs = 0;
+// The command line.
+struct Options {
+  bool verbose = false;
+  // With no measure named, the four of the first release; "-all" every one
+  // (a measure named after it cancels it).
+  bool allMeasures = true, everyMeasure = false;
+  MeasureSelection measures = MeasureSelection::None();
+  // The boundary F-score's tolerance, a fraction of the bounding-box
+  // diagonal (MeasureSelection::boundaryTolerance is the length).
+  double boundaryTolerance = 0.01;
+  const char *fnMesh = nullptr;
+  const char *dirIn = nullptr;
+  const char *dirOut = nullptr;
+  const char *modelId = nullptr;
+  int nSegs = 0;
+};
 
-[[noreturn]] void InvalidArgument(const char *arg)
+// The options, or the status the program ends with (its message printed).
+bool ParseArgs(int argc, char **argv, const ProgramInfo &info, Options &options, int &status)
 {
-  std::fprintf(stderr, "Invalid program argument: %s", arg);
-  std::exit(1);
-}
-
-// The value of -BFtol: a finite number of at least 0.
-double ToleranceValue(const char *text)
-{
-  char *end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end || !std::isfinite(value) || value < 0)
-    InvalidArgument((std::string("-BFtol ") + text).c_str());
-  return value;
-}
-
-bool ParseArgs(int argc, char **argv)
-{
-  if (argc < 2) {
-    std::printf("Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n");
-    std::exit(0);
-  }
-  const char **positional[] = {&fnMesh, &dirIn, &dirOut, &modelId};
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    if (arg[0] == '-') {
-      if (!std::strcmp(arg, "-v")) print_verbose = 1;
-      else if (!std::strcmp(arg, "-all")) all_measures = every_measure = true;
-      else if (!std::strcmp(arg, "-BFtol")) {
-        if (i + 1 == argc) InvalidArgument(arg);
-        bf_tolerance = ToleranceValue(argv[++i]);
-      } else if (SelectMeasure(named, arg + 1)) all_measures = false;
-      else InvalidArgument(arg);
-      continue;
-    }
-    bool placed = false;
-    for (const char **setting : positional) {
-      if (!*setting) {
-        *setting = arg;
-        placed = true;
-        break;
-      }
-    }
-    if (placed) continue;
-    if (nSegs != 0) InvalidArgument(arg);
-    nSegs = LeadingInt(arg);
-  }
-  if (!fnMesh || !dirIn || !dirOut) {
-    std::fprintf(stderr, "Please specify the input, ref, and stat files!\n");
+  status = 0;
+  auto only = [&options](bool MeasureSelection::*measure) {
+    return [&options, measure] {
+      options.measures.*measure = true;
+      options.allMeasures = false;
+    };
+  };
+  const char **positional[] = {&options.fnMesh, &options.dirIn, &options.dirOut, &options.modelId};
+  const char *tolerance = nullptr;
+  CommandLine line;
+  line.Flag("-v", options.verbose)
+      .Flag("-all", [&options] { options.allMeasures = options.everyMeasure = true; })
+      .Value("-BFtol", [&tolerance](const char *value) { tolerance = value; });
+  for (const MeasureName &measure : MeasureNames()) line.Flag((std::string("-") + measure.name).c_str(), only(measure.selected));
+  line.Positional([&](const char *word) {
+        for (const char **setting : positional) {
+          if (!*setting) {
+            *setting = word;
+            return true;
+          }
+        }
+        if (options.nSegs != 0) return false;
+        options.nSegs = LeadingInt(word);
+        return true;
+      });
+  const CommandLine::Result result =
+      line.Start(argc, argv, info, 2, "Usage: regionScore fnMesh dirIn dirOut modelId nSegs [options]\n");
+  if (result.kind != CommandLine::Result::OK) {
+    if (result.Refused()) status = 1;
     return false;
   }
-  if (nSegs < 2) {
-    std::fprintf(stderr, "No enough files to evaluate!\n");
-    std::exit(5);
+  if (tolerance) {
+    // A finite number of at least 0.
+    char *end = nullptr;
+    options.boundaryTolerance = std::strtod(tolerance, &end);
+    if (end == tolerance || *end || !std::isfinite(options.boundaryTolerance) || options.boundaryTolerance < 0) {
+      std::fprintf(stderr, "Invalid program argument: -BFtol %s", tolerance);
+      status = 1;
+      return false;
+    }
   }
+  if (!options.fnMesh || !options.dirIn || !options.dirOut) {
+    std::fprintf(stderr, "Please specify the input, ref, and stat files!\n");
+    status = 1;
+    return false;
+  }
+  if (options.nSegs < 2) {
+    std::fprintf(stderr, "No enough files to evaluate!\n");
+    status = 5;
+    return false;
+  }
+  if (options.allMeasures) options.measures = options.everyMeasure ? MeasureSelection::All(0) : MeasureSelection();
   return true;
 }
 
-// The measures the options name, with the tolerance of the boundary F-score
-// for this mesh.
-MeasureSelection Selected(const R3Mesh &mesh)
+// The numbers of a line, tab-separated, in the streams' default format.
+void Line(OutputFile &out, std::initializer_list<double> values)
 {
-  const double tolerance = bf_tolerance * BoundingBoxDiagonal(mesh);
-  MeasureSelection selected = every_measure ? MeasureSelection::All(tolerance) : MeasureSelection();
-  if (!all_measures) selected = named;
-  selected.boundaryTolerance = tolerance;
-  return selected;
+  const char *separator = "";
+  for (double value : values) {
+    out.Text(separator);
+    out.Number(value);
+    separator = "\t";
+  }
+  out.Char('\n');
 }
 
-}  // namespace
-
-namespace {
-
-void Write(std::ostream &out, const ConsistencyError &r) { out << r.GCE << "\t" << r.LCE << "\t" << r.GCEa << "\t" << r.LCEa << "\n"; }
-void Write(std::ostream &out, const HammingDistance &r)
+void Write(OutputFile &out, const ConsistencyError &r) { Line(out, {r.GCE, r.LCE, r.GCEa, r.LCEa}); }
+void Write(OutputFile &out, const HammingDistance &r)
 {
-  out << r.HammingDistance << "\t" << r.MissingRate << "\t" << r.FalseAlarmRate << "\n";
+  Line(out, {r.HammingDistance, r.MissingRate, r.FalseAlarmRate});
   // The same pair seen from the second segmentation's side.
-  out << r.HammingDistance << "\t" << r.FalseAlarmRate << "\t" << r.MissingRate << "\n";
+  Line(out, {r.HammingDistance, r.FalseAlarmRate, r.MissingRate});
 }
-void Write(std::ostream &out, const RandIndex &r) { out << r.value << "\n"; }
-void Write(std::ostream &out, const CutDiscrepancy &r) { out << r.value << "\n"; }
-void Write(std::ostream &out, const AdjustedRandIndex &r) { out << r.ARI << "\t" << r.ARI_area << "\n"; }
-void Write(std::ostream &out, const VariationOfInformation &r)
+void Write(OutputFile &out, const RandIndex &r) { Line(out, {r.value}); }
+void Write(OutputFile &out, const CutDiscrepancy &r) { Line(out, {r.value}); }
+void Write(OutputFile &out, const AdjustedRandIndex &r) { Line(out, {r.ARI, r.ARI_area}); }
+void Write(OutputFile &out, const VariationOfInformation &r)
 {
-  out << r.count.VI << "\t" << r.count.H_A_given_B << "\t" << r.count.H_B_given_A << "\t" << r.area.VI << "\t"
-      << r.area.H_A_given_B << "\t" << r.area.H_B_given_A << "\n";
+  Line(out, {r.count.VI, r.count.H_A_given_B, r.count.H_B_given_A, r.area.VI, r.area.H_A_given_B, r.area.H_B_given_A});
 }
-void Write(std::ostream &out, const NormalizedMutualInformation &r) { out << r.NMI << "\t" << r.NMI_area << "\n"; }
-void Write(std::ostream &out, const FowlkesMallows &r) { out << r.FMI << "\t" << r.FMI_area << "\n"; }
-void Write(std::ostream &out, const PartIoU &r)
-{
-  out << r.IoU_best << "\t" << r.IoU_best_area << "\t" << r.IoU_matched << "\t" << r.IoU_matched_area << "\n";
-}
-void Write(std::ostream &out, const SemanticIoU &r)
-{
-  out << r.mIoU << "\t" << r.mIoU_area << "\t" << r.accuracy << "\t" << r.accuracy_area << "\n";
-}
-void Write(std::ostream &out, const BoundaryF &r) { out << r.BF_precision << "\t" << r.BF_recall << "\t" << r.BF << "\n"; }
+void Write(OutputFile &out, const NormalizedMutualInformation &r) { Line(out, {r.NMI, r.NMI_area}); }
+void Write(OutputFile &out, const FowlkesMallows &r) { Line(out, {r.FMI, r.FMI_area}); }
+void Write(OutputFile &out, const PartIoU &r) { Line(out, {r.IoU_best, r.IoU_best_area, r.IoU_matched, r.IoU_matched_area}); }
+void Write(OutputFile &out, const SemanticIoU &r) { Line(out, {r.mIoU, r.mIoU_area, r.accuracy, r.accuracy_area}); }
+void Write(OutputFile &out, const BoundaryF &r) { Line(out, {r.BF_precision, r.BF_recall, r.BF}); }
 
 // Writes one result file in full, or reports it; a file that was opened
-// but could not be completed (a full disk) is removed, so that no empty or
-// partial result stays behind. False when the file is not written.
+// but could not be completed (a full disk) leaves nothing behind
+// (OutputFile), so that no empty or partial result stays. False when the
+// file is not written.
 template <class Result>
-bool DumpResults(const std::vector<PairScores> &pairs, std::optional<Result> PairScores::*result, const char *name,
-                 const char *dumped)
+bool DumpResults(const Options &options, const std::vector<PairScores> &pairs, std::optional<Result> PairScores::*result,
+                 const char *name, const char *dumped)
 {
-  const std::string path = JoinPath(dirOut, modelId, std::string(".") + name);
-  std::ofstream out(path, std::ios::out | std::ios::trunc);
-  const bool opened = static_cast<bool>(out);
-  if (opened) {
-    for (const PairScores &scores : pairs) Write(out, *(scores.*result));
-    out.close();
-  }
-  const bool written = opened && static_cast<bool>(out);
+  OutputFile out(JoinPath(options.dirOut, options.modelId, std::string(".") + name));
+  const bool opened = out.IsOpen();
+  for (const PairScores &scores : pairs) Write(out, *(scores.*result));
+  const bool written = opened && out.Close();
   if (!written) std::fprintf(stderr, "Cannot dump the %s results\n", name);
-  if (opened && !written) {
-    std::remove(path.c_str());
-    std::fprintf(stderr, "Removed the incomplete file %s\n", path.c_str());
-  }
-  if (print_verbose) std::printf("%s\n", dumped);
+  if (opened && !written) std::fprintf(stderr, "Removed the incomplete file %s\n", out.Path().c_str());
+  if (options.verbose) std::printf("%s\n", dumped);
   return written;
 }
 
-// The whole run after parsing; false when a result file could not be
-// written (every file is still tried).
-bool EvaluateGroup()
+// The whole run after parsing: the status the program ends with (1 when a
+// result file could not be written; every file is still tried).
+int EvaluateGroup(const Options &options)
 {
   ElapsedTimer timer;
-  const int n = nSegs;
-  if (print_verbose) std::cout << "Reading in " << n << " meshs from " << dirIn << "...\n";
+  const int n = options.nSegs;
+  ConsoleReports reports(options.verbose);
+  if (options.verbose) std::printf("Reading in %d meshs from %s...\n", n, options.dirIn);
 
   // One mesh for the run; each segmentation keeps only its face labels.
   // Loading stops at the first file that fails, so a far too large count
   // fails at its first missing file instead of at an allocation.
-  SegmentationGroup group = LoadSegmentationGroup(fnMesh, dirIn, modelId, n);
+  SegmentationGroup group = LoadSegmentationGroup(options.fnMesh, options.dirIn, options.modelId, n, reports);
+  if (reports.Stopped()) return reports.StopStatus();
   // The loader has said why a segment file could not be opened.
-  if (group.failure == SegmentationGroup::UNOPENED) std::exit(1);
+  if (group.failure == SegmentationGroup::UNOPENED) return 1;
   if (group.failure == SegmentationGroup::UNREADABLE) {
     std::fprintf(stderr, "Cannot read mesh %s\n", group.paths.back().c_str());
-    std::exit(1);
+    return 1;
   }
   if (group.failure == SegmentationGroup::NO_SEGMENTATION) {
     std::fprintf(stderr, "Cannot create segmentation for %s\n", group.paths.back().c_str());
-    std::exit(1);
+    return 1;
   }
 
-  if (print_verbose) {
+  if (options.verbose) {
     std::printf("All meshes read in!\n");
     std::printf("  Time = %.2f seconds\n", timer.Elapsed());
     std::fflush(stdout);
@@ -197,12 +187,13 @@ bool EvaluateGroup()
   // Each pair is scored on its own, from data that no pair writes: pairs run
   // on all threads, and their reports and results are put out in pair order,
   // so every thread count gives the same bytes.
-  const MeasureSelection measures = Selected(*group.mesh);
+  MeasureSelection measures = options.measures;
+  measures.boundaryTolerance = options.boundaryTolerance * BoundingBoxDiagonal(*group.mesh);
   const MeshGraph mesh(*group.mesh, MeshGraph::FACE_AREAS | MeshGraph::EDGES |
                                         (measures.NeedsCutDistances()
                                              ? MeshGraph::VERTEX_EDGES | MeshGraph::MEAN_CENTROID_DISTANCE
                                              : 0u));
-  const std::vector<PairScores> pairs = ScorePairs(mesh, group.segmentations, measures, print_verbose != 0);
+  const std::vector<PairScores> pairs = ScorePairs(mesh, group.segmentations, measures, options.verbose);
   for (const PairScores &scores : pairs) {
     std::fputs(scores.report.c_str(), stdout);
     if (scores.cdFailed) {
@@ -212,30 +203,31 @@ bool EvaluateGroup()
       std::fprintf(stderr, "Cannot compute the %s of %s and %s\n",
                    measures.cutDiscrepancy ? "cut discrepancy" : "boundary F-score",
                    group.paths[scores.first].c_str(), group.paths[scores.second].c_str());
-      std::exit(1);
+      return 1;
     }
   }
 
-  if (print_verbose) {
+  if (options.verbose) {
     std::printf("All evaluations finished!\n");
     std::printf("  Time = %.2f seconds\n", timer.Elapsed());
     std::fflush(stdout);
   }
 
   bool all_written = true;
-  if (measures.consistencyError) all_written &= DumpResults(pairs, &PairScores::ce, "CE", "CE results dumped!");
-  if (measures.hammingDistance) all_written &= DumpResults(pairs, &PairScores::hd, "HD", "HD results dumped");
-  if (measures.randIndex) all_written &= DumpResults(pairs, &PairScores::ri, "RI", "RI results dumped");
-  if (measures.cutDiscrepancy) all_written &= DumpResults(pairs, &PairScores::cd, "CD", "CD results dumped");
-  if (measures.adjustedRandIndex) all_written &= DumpResults(pairs, &PairScores::ari, "ARI", "ARI results dumped");
-  if (measures.variationOfInformation) all_written &= DumpResults(pairs, &PairScores::vi, "VI", "VI results dumped");
-  if (measures.mutualInformation) all_written &= DumpResults(pairs, &PairScores::nmi, "NMI", "NMI results dumped");
-  if (measures.fowlkesMallows) all_written &= DumpResults(pairs, &PairScores::fmi, "FMI", "FMI results dumped");
-  if (measures.partIoU) all_written &= DumpResults(pairs, &PairScores::iou, "IoU", "IoU results dumped");
-  if (measures.semanticIoU) all_written &= DumpResults(pairs, &PairScores::semantic, "mIoU", "mIoU results dumped");
-  if (measures.boundaryF) all_written &= DumpResults(pairs, &PairScores::bf, "BF", "BF results dumped");
+  if (measures.consistencyError) all_written &= DumpResults(options, pairs, &PairScores::ce, "CE", "CE results dumped!");
+  if (measures.hammingDistance) all_written &= DumpResults(options, pairs, &PairScores::hd, "HD", "HD results dumped");
+  if (measures.randIndex) all_written &= DumpResults(options, pairs, &PairScores::ri, "RI", "RI results dumped");
+  if (measures.cutDiscrepancy) all_written &= DumpResults(options, pairs, &PairScores::cd, "CD", "CD results dumped");
+  if (measures.adjustedRandIndex) all_written &= DumpResults(options, pairs, &PairScores::ari, "ARI", "ARI results dumped");
+  if (measures.variationOfInformation) all_written &= DumpResults(options, pairs, &PairScores::vi, "VI", "VI results dumped");
+  if (measures.mutualInformation) all_written &= DumpResults(options, pairs, &PairScores::nmi, "NMI", "NMI results dumped");
+  if (measures.fowlkesMallows) all_written &= DumpResults(options, pairs, &PairScores::fmi, "FMI", "FMI results dumped");
+  if (measures.partIoU) all_written &= DumpResults(options, pairs, &PairScores::iou, "IoU", "IoU results dumped");
+  if (measures.semanticIoU)
+    all_written &= DumpResults(options, pairs, &PairScores::semantic, "mIoU", "mIoU results dumped");
+  if (measures.boundaryF) all_written &= DumpResults(options, pairs, &PairScores::bf, "BF", "BF results dumped");
   std::fflush(stdout);
-  return all_written;
+  return all_written ? 0 : 1;
 }
 
 const ProgramInfo program_info = {
@@ -274,8 +266,8 @@ const ProgramInfo program_info = {
 
 int main(int argc, char **argv)
 {
-  AnswerStandardOptions(argc, argv, program_info);
-  if (!ParseArgs(argc, argv)) return 1;
-  // A result file that cannot be written fails the run.
-  return EvaluateGroup() ? 0 : 1;
+  Options options;
+  int status = 0;
+  if (!ParseArgs(argc, argv, program_info, options, status)) return status;
+  return EvaluateGroup(options);
 }

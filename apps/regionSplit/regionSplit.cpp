@@ -3,61 +3,62 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
 #include <mora/JoinPath.h>
+#include <mora/OutputFile.h>
 #include <mora/Segmentation.h>
-#include <mora/StandardOptions.h>
+
+#include "CommandLine.h"
+#include "ConsoleReports.h"
 
 using namespace mora;
 
 namespace {
 
-const char *mesh_path = nullptr;
-const char *segment_path = nullptr;
-const char *output_directory = nullptr;
+// The command line.
+struct Options {
+  const char *meshPath = nullptr;
+  const char *segmentPath = nullptr;
+  const char *outputDirectory = nullptr;
+  bool verbose = false;
+};
 
-void ParseArgs(int argc, char **argv)
+// The options, or false when the program is to end (with status, after its
+// message).
+bool ParseArgs(int argc, char **argv, const ProgramInfo &info, Options &options, int &status)
 {
-  if (argc < 3) {
-    std::printf("Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n");
-    std::exit(0);
-  }
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    if (arg[0] == '-') {
-      if (std::strcmp(arg, "-v") == 0) {
-        print_verbose = 1;
-      } else if (std::strcmp(arg, "-seg") == 0) {
-        if (i + 1 < argc) segment_path = argv[++i];
-      } else {
-        std::fprintf(stderr, "Invalid program argument: %s", arg);
-        std::exit(1);
-      }
-    } else if (!mesh_path) {
-      mesh_path = arg;
-    } else if (!output_directory) {
-      output_directory = arg;
-    } else {
-      std::fprintf(stderr, "Invalid program argument: %s", arg);
-      std::exit(1);
-    }
+  status = 0;
+  CommandLine line;
+  line.Flag("-v", options.verbose)
+      .Value("-seg", [&options](const char *value) { options.segmentPath = value; }, CommandLine::MissingValue::IGNORED)
+      .Positional([&options](const char *word) {
+        if (!options.meshPath) options.meshPath = word;
+        else if (!options.outputDirectory) options.outputDirectory = word;
+        else return false;
+        return true;
+      });
+  const CommandLine::Result result = line.Start(argc, argv, info, 3, "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n");
+  if (result.kind != CommandLine::Result::OK) {
+    if (result.Refused()) status = 1;
+    return false;
   }
   // An empty directory counts as missing: the "/" rule would otherwise
   // write into the file system's root.
-  if (!mesh_path || !output_directory || output_directory[0] == '\0') {
+  if (!options.meshPath || !options.outputDirectory || options.outputDirectory[0] == '\0') {
     std::fprintf(stderr, "Please specify the input and output file names!\n");
-    std::exit(-1);
+    status = -1;
+    return false;
   }
+  return true;
 }
 
-std::string SegmentFileName(int index) { return JoinPath(output_directory, std::to_string(index), ".segment"); }
-
-void WriteSegments(const R3Mesh &mesh, const SegmentLabels &segmentation)
+// Writes the file of every segment; false, after a message, when one
+// cannot be created or written in full (one cut short leaves nothing).
+bool WriteSegments(const char *directory, const R3Mesh &mesh, const SegmentLabels &segmentation)
 {
   // listedIn[v]: the segment whose list last took vertex v, or -1.
   std::vector<int> listedIn(mesh.vertices.NEntries(), -1);
@@ -73,29 +74,33 @@ void WriteSegments(const R3Mesh &mesh, const SegmentLabels &segmentation)
       }
     }
 
-    std::string file_name = SegmentFileName(s);
-    std::ofstream out(file_name, std::ios::out | std::ios::trunc);
-    if (!out) {
-      std::fprintf(stderr, "Cannot create file %s\n", file_name.c_str());
-      std::exit(-1);
+    OutputFile out(JoinPath(directory, std::to_string(s), ".segment"));
+    const char *file_name = out.Path().c_str();
+    if (!out.IsOpen()) {
+      std::fprintf(stderr, "Cannot create file %s\n", file_name);
+      return false;
     }
-    out << static_cast<unsigned>(listed.size()) << "\n";
-    for (const R3MeshVertex *vertex : listed)
-      out << vertex->position.x << "\t" << vertex->position.y << "\t" << vertex->position.z << "\n";
-    out.close();
-    // Every write and the close are checked: a file that could not be
-    // completed (a full disk) is removed, so that no count line stays over
-    // fewer vertex lines.
-    if (!out) {
-      std::fprintf(stderr, "Cannot write file %s\n", file_name.c_str());
-      std::remove(file_name.c_str());
-      std::fprintf(stderr, "Removed the incomplete file %s\n", file_name.c_str());
-      std::exit(-1);
+    out.Integer(static_cast<unsigned>(listed.size()));
+    out.Char('\n');
+    for (const R3MeshVertex *vertex : listed) {
+      out.Number(vertex->position.x);
+      out.Char('\t');
+      out.Number(vertex->position.y);
+      out.Char('\t');
+      out.Number(vertex->position.z);
+      out.Char('\n');
+    }
+    // A file that could not be completed (a full disk) leaves nothing
+    // behind, so that no count line stays over fewer vertex lines.
+    if (!out.Close()) {
+      std::fprintf(stderr, "Cannot write file %s\n", file_name);
+      std::fprintf(stderr, "Removed the incomplete file %s\n", file_name);
+      return false;
     }
   }
+  return true;
 }
 
-const char *const value_options[] = {"-seg", nullptr};
 const ProgramInfo program_info = {
     "regionSplit",
     "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]\n"
@@ -110,35 +115,36 @@ const ProgramInfo program_info = {
     "Exit status: 1 after a complete run, and for a wrong argument or a segment file\n"
     "that cannot be opened; 255 when the mesh or the output directory is not given,\n"
     "the mesh cannot be read (a PLY file that ends inside an element too), or an\n"
-    "output file cannot be created or written in full (one cut short is removed).\n",
-    value_options};
+    "output file cannot be created or written in full (one cut short is removed).\n"};
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-  AnswerStandardOptions(argc, argv, program_info);
-  ParseArgs(argc, argv);
+  Options options;
+  int status = 0;
+  if (!ParseArgs(argc, argv, program_info, options, status)) return status;
+  ConsoleReports reports(options.verbose);
 
   bool unopened = false;
-  std::unique_ptr<R3Mesh> mesh(segment_path ? LoadSegmentedMesh(mesh_path, segment_path, &unopened)
-                                            : LoadMesh(mesh_path));
-  if (unopened) std::exit(1);  // the loader has said why
+  std::unique_ptr<R3Mesh> mesh = options.segmentPath
+                                     ? LoadSegmentedMesh(options.meshPath, options.segmentPath, reports, &unopened)
+                                     : LoadMesh(options.meshPath, reports);
+  if (reports.Stopped()) return reports.StopStatus();
+  if (unopened) return 1;  // the loader has said why
   if (!mesh) {
-    std::fprintf(stderr, "Cannot read %s\n", mesh_path);
-    std::exit(-1);
+    std::fprintf(stderr, "Cannot read %s\n", options.meshPath);
+    return -1;
   }
-  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
-  if (!segmentation) std::exit(-1);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, reports);
+  if (!segmentation) return -1;
 
   ElapsedTimer timer;
-  WriteSegments(*mesh, *segmentation);
-  if (print_verbose) {
+  if (!WriteSegments(options.outputDirectory, *mesh, *segmentation)) return -1;
+  if (options.verbose) {
     std::printf("output segments ...\n");
     std::printf("  Time = %.2f seconds\n", timer.Elapsed());
     std::fflush(stdout);
   }
-
-  // The segmentation goes before its mesh (declared after it).
   return 1;
 }

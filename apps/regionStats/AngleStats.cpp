@@ -7,9 +7,10 @@
 
 namespace mora {
 
-CutSplitFiles BeginAngleStats(const R3Mesh &mesh, const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations)
+CutSplitFiles BeginAngleStats(const StatsOptions &options, const R3Mesh &mesh, const MeshGraph &graph,
+                              const std::vector<SegmentLabels> &segmentations)
 {
-  if (stats_options.verbose) std::printf("Processing dihedral angle info \n");
+  if (options.verbose) std::printf("Processing dihedral angle info \n");
   // The angle of an edge is the same in every segmentation: its line is
   // made once. An edge without two faces has none.
   const int nedges = mesh.edges.NEntries();
@@ -28,13 +29,13 @@ CutSplitFiles BeginAngleStats(const R3Mesh &mesh, const MeshGraph &graph, const 
 
   const unsigned char wanted[2] = {EDGE_ON_CUT, EDGE_NOT_ON_CUT};
   const char *const extensions[2] = {".angleOnCut", ".angleNotOnCut"};
-  return BeginCutSplitFiles(std::move(lines), std::move(classes), wanted, extensions);
+  return BeginCutSplitFiles(options, std::move(lines), std::move(classes), wanted, extensions);
 }
 
-int EndAngleStats(CutSplitFiles &files)
+int EndAngleStats(const StatsOptions &options, CutSplitFiles &files)
 {
   const char *const dumped[2] = {"dehedral angle on cut info dumped", "dehedral angle not on cut info dumped"};
-  EndCutSplitFiles(files, dumped);
+  EndCutSplitFiles(options, files, dumped);
   return 1;
 }
 

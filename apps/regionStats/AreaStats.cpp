@@ -5,9 +5,9 @@
 
 namespace mora {
 
-int AreaStats(const std::vector<SegmentLabels> &segmentations)
+int AreaStats(const StatsOptions &options, const std::vector<SegmentLabels> &segmentations)
 {
-  const bool verbose = stats_options.verbose;
+  const bool verbose = options.verbose;
   if (verbose) std::printf("Processing segment area info \n");
 
   std::vector<double> shares, ratios;
@@ -22,12 +22,12 @@ int AreaStats(const std::vector<SegmentLabels> &segmentations)
   }
   if (verbose) std::fflush(stdout);
 
-  if (!WriteNumberLines(StatPath(".area"), shares)) {
+  if (!WriteNumberLines(StatPath(options, ".area"), shares)) {
     std::fprintf(stderr, "Cannot dump area info, exit!\n");
     return 0;
   }
   if (verbose) std::printf("Area info dumped\n");
-  if (!WriteNumberLines(StatPath(".areaRatio"), ratios)) {
+  if (!WriteNumberLines(StatPath(options, ".areaRatio"), ratios)) {
     std::fprintf(stderr, "Cannot dump area info, exit!\n");
     return 0;
   }

@@ -42,10 +42,11 @@ bool ReadAreaVolumes(std::ifstream &in, int nsegments, const char *model, int g,
 
 }  // namespace
 
-int ConvexityStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
+int ConvexityStats(const StatsOptions &options, const R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations,
+                   ReportSink &reports)
 {
-  const bool verbose = stats_options.verbose;
-  const char *model = stats_options.modelId;
+  const bool verbose = options.verbose;
+  const char *model = options.modelId;
   if (verbose) std::printf("Processing convexity/compactness info \n");
 
   std::vector<HullRecord> measured;
@@ -54,7 +55,7 @@ int ConvexityStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segment
     const SegmentLabels &segmentation = segmentations[gi];
     const int nsegments = segmentation.NSegments();
     std::vector<unsigned char> trivial = MarkTrivialSegments(segmentation);
-    const std::string directory = JoinPath(stats_options.hullDir, std::string(model) + "_" + std::to_string(g));
+    const std::string directory = JoinPath(options.hullDir, std::string(model) + "_" + std::to_string(g));
     if (verbose) std::printf("  ConvHull info in %s\n", directory.c_str());
 
     std::ifstream area_volumes(JoinPath(directory, "AreaVol", ".txt"));
@@ -79,7 +80,7 @@ int ConvexityStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segment
       record.compactness = Compactness(record.hullArea, record.hullVol);
 
       const std::string hull_path = JoinPath(directory, std::to_string(k), ".off");
-      std::unique_ptr<R3Mesh> hull(LoadMesh(hull_path.c_str()));
+      std::unique_ptr<R3Mesh> hull = LoadMesh(hull_path.c_str(), reports);
       if (!hull) {
         std::fprintf(stderr, "  Cannot read hull from%s\n", hull_path.c_str());
         return 0;
@@ -105,7 +106,7 @@ int ConvexityStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segment
     }
   }
 
-  StatFile out(StatPath(".convexity"));
+  OutputFile out(StatPath(options, ".convexity"));
   for (const HullRecord &record : measured) {
     const double values[] = {record.convexity, record.compactness, record.hullArea, record.hullVol};
     for (int k = 0; k < 4; k++) {
@@ -113,7 +114,7 @@ int ConvexityStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segment
       out.Char(k < 3 ? ' ' : '\n');
     }
   }
-  if (!out.IsOpen() || !out.Close()) {
+  if (!out.IsOpen() || !CloseReporting(out)) {
     std::fprintf(stderr, "Cannot dump convexity/compactness info\n");
     return 0;
   }

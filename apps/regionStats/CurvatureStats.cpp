@@ -48,24 +48,24 @@ bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b
 
 // A regular file that none of the statistics written before the curvature
 // statistic (area and angle) can change.
-bool ReadableAhead(const char *path)
+bool ReadableAhead(const StatsOptions &options, const char *path)
 {
   struct stat curvature;
   if (stat(path, &curvature) != 0 || !S_ISREG(curvature.st_mode)) return false;
   for (const char *extension : {".area", ".areaRatio", ".angleOnCut", ".angleNotOnCut"}) {
     struct stat output;
-    if (stat(StatPath(extension).c_str(), &output) == 0 && SameFile(curvature, output)) return false;
+    if (stat(StatPath(options, extension).c_str(), &output) == 0 && SameFile(curvature, output)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-CurvatureRead BeginCurvatureRead()
+CurvatureRead BeginCurvatureRead(const StatsOptions &options)
 {
-  const char *path = stats_options.curvaturePath;
+  const char *path = options.curvaturePath;
   CurvatureRead read;
-  read.ahead = ThreadCount() > 1 && ReadableAhead(path);
+  read.ahead = ThreadCount() > 1 && ReadableAhead(options, path);
   read.numbers = BeginWork([path]() { return ReadCurvatureLines(path); }, read.ahead);
   return read;
 }
@@ -95,10 +95,10 @@ PendingCurvatureStats BeginCurvatureStats(const MeshGraph &graph, const std::vec
   return pending;
 }
 
-int EndCurvatureStats(PendingCurvatureStats &pending)
+int EndCurvatureStats(const StatsOptions &options, PendingCurvatureStats &pending)
 {
-  const bool verbose = stats_options.verbose;
-  const char *path = stats_options.curvaturePath;
+  const bool verbose = options.verbose;
+  const char *path = options.curvaturePath;
   if (verbose) std::printf("Processing curvature info \n");
   if (!pending.opened) {
     std::fprintf(stderr, "Cannot read curvature info from %s\n", path);
@@ -120,9 +120,9 @@ int EndCurvatureStats(PendingCurvatureStats &pending)
   }
   const unsigned char wanted[2] = {1, 0};
   const char *const extensions[2] = {".curvOnCut", ".curvNotOnCut"};
-  CutSplitFiles files = BeginCutSplitFiles(pending.lines, pending.onCut, wanted, extensions);
+  CutSplitFiles files = BeginCutSplitFiles(options, pending.lines, pending.onCut, wanted, extensions);
   const char *const dumped[2] = {"curvature on cut info dumped", "curvature not on cut info dumped"};
-  EndCutSplitFiles(files, dumped);
+  EndCutSplitFiles(options, files, dumped);
   return 1;
 }
 

@@ -9,12 +9,13 @@ namespace mora {
 
 namespace {
 
-CutLengthLines MeasureCuts(const R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius)
+CutLengthLines MeasureCuts(const R3Mesh &mesh, const SegmentLabels &segmentation, int index, double radius,
+                           bool verbose)
 {
   CutLengthLines result;
   std::vector<double> normalised, ratios;
   ComputeCutLengths(mesh, segmentation, index, radius, normalised, ratios,
-                    stats_options.verbose ? &result.report : nullptr);
+                    verbose ? &result.report : nullptr);
   for (double value : normalised) {
     result.normalised.Number(value);
     result.normalised.Char('\n');
@@ -28,33 +29,36 @@ CutLengthLines MeasureCuts(const R3Mesh &mesh, const SegmentLabels &segmentation
 
 // Writes the segmentations' parts of one file in order; false when the file
 // cannot be opened or written in full.
-bool WriteParts(const char *extension, const std::vector<CutLengthLines> &parts, StatText CutLengthLines::*text)
+bool WriteParts(const StatsOptions &options, const char *extension, const std::vector<CutLengthLines> &parts,
+                OutputText CutLengthLines::*text)
 {
-  StatFile out(StatPath(extension));
+  OutputFile out(StatPath(options, extension));
   if (!out.IsOpen()) return false;
   for (const CutLengthLines &part : parts) out.Text(part.*text);
-  return out.Close();
+  return CloseReporting(out);
 }
 
 }  // namespace
 
-PendingLengthStats BeginLengthStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations)
+PendingLengthStats BeginLengthStats(const StatsOptions &options, const R3Mesh &mesh,
+                                    const std::vector<SegmentLabels> &segmentations)
 {
   PendingLengthStats pending;
   // Segmentations are traced on all threads and put out in order.
-  pending.parts = BeginWork([&mesh, &segmentations]() {
+  const bool verbose = options.verbose;
+  pending.parts = BeginWork([&mesh, &segmentations, verbose]() {
     const double radius = mesh.MeanCentroidDistance();
     std::vector<CutLengthLines> parts(segmentations.size());
     ParallelFor(static_cast<int>(segmentations.size()),
-                [&](int i) { parts[i] = MeasureCuts(mesh, segmentations[i], i, radius); });
+                [&](int i) { parts[i] = MeasureCuts(mesh, segmentations[i], i, radius, verbose); });
     return parts;
   });
   return pending;
 }
 
-int EndLengthStats(PendingLengthStats &pending)
+int EndLengthStats(const StatsOptions &options, PendingLengthStats &pending)
 {
-  const bool verbose = stats_options.verbose;
+  const bool verbose = options.verbose;
   if (verbose) std::printf("Processing length info \n");
   const std::vector<CutLengthLines> parts = pending.parts.get();
   for (const CutLengthLines &part : parts) {
@@ -69,9 +73,9 @@ int EndLengthStats(PendingLengthStats &pending)
     if (written) std::fprintf(stderr, "Cannot dump length info, exit!\n");
     written = false;
   };
-  if (!WriteParts(".length", parts, &CutLengthLines::normalised)) report_failure();
+  if (!WriteParts(options, ".length", parts, &CutLengthLines::normalised)) report_failure();
   if (verbose) std::printf("Cut length info dumped\n");
-  if (!WriteParts(".lengthRatio", parts, &CutLengthLines::ratios)) report_failure();
+  if (!WriteParts(options, ".lengthRatio", parts, &CutLengthLines::ratios)) report_failure();
   if (verbose) {
     std::printf("Cut length ratio dumped\n");
     std::fflush(stdout);

@@ -6,12 +6,12 @@
 
 namespace mora {
 
-int SegmentCountStats(const std::vector<SegmentLabels> &segmentations)
+int SegmentCountStats(const StatsOptions &options, const std::vector<SegmentLabels> &segmentations)
 {
-  const bool verbose = stats_options.verbose;
+  const bool verbose = options.verbose;
   if (verbose) std::printf("Processing numSegments info \n");
 
-  StatFile out(StatPath(".nseg"));
+  OutputFile out(StatPath(options, ".nseg"));
   for (const SegmentLabels &segmentation : segmentations) {
     const SegmentCounts counts = CountSegments(segmentation);
     out.Integer(counts.segments);
@@ -19,6 +19,7 @@ int SegmentCountStats(const std::vector<SegmentLabels> &segmentations)
     out.Integer(counts.nonTrivial);
     out.Char('\n');
   }
+  CloseReporting(out);
   if (verbose) {
     std::printf("NumSegments info dumped\n");
     std::fflush(stdout);

@@ -1,4 +1,5 @@
-// Settings and small routines shared by the statistics of regionStats.
+// The options and the small routines that the statistics files of
+// regionStats share.
 #pragma once
 
 #include <array>
@@ -10,13 +11,14 @@
 #include <vector>
 
 #include <mora/MeshGraph.h>
+#include <mora/OutputFile.h>
 #include <mora/Parallel.h>
+#include <mora/Report.h>
 #include <mora/SegmentationGroup.h>
 
 namespace mora {
 
-// The parsed command line; filled once by ParseStatsArgs. Texts point into
-// argv and are null when absent.
+// The parsed command line. Texts point into argv and are null when absent.
 struct StatsOptions {
   const char *meshPath = nullptr;
   const char *modelId = nullptr;
@@ -34,63 +36,14 @@ struct StatsOptions {
   bool doSegmentCount = false;
 };
 
-extern StatsOptions stats_options;
-
-// 1 to go on, 0 to stop (the reason has been printed).
-int ParseStatsArgs(int argc, char **argv);
-
 // The statistics file of the model with the given extension.
-std::string StatPath(const char *extension);
+std::string StatPath(const StatsOptions &options, const char *extension);
 
-// Text of a statistics file in the stream's default number format ("%g"),
-// made on any thread and written by StatFile in order.
-class StatText {
-public:
-  void Number(double value);
-  void Integer(long long value);
-  void Char(char c) { text.push_back(c); }
-  const std::string &Text() const { return text; }
-
-private:
-  std::string text;
-};
-
-// A statistics file written in the stream's default number format ("%g").
-// A file that cannot be opened reports IsOpen() false and ignores writes.
-// A file that cannot be written in full (a full disk) is said so on
-// standard error and removed, so no statistics file is ever cut short.
-class StatFile {
-public:
-  explicit StatFile(const std::string &path);
-  ~StatFile() { Close(); }
-  // False when the file was open and could not be written in full. A quiet
-  // close says nothing: its caller says it with ReportCutShort where the
-  // message belongs among the others.
-  bool Close(bool quiet = false);
-  static void ReportCutShort(const std::string &path);
-  StatFile(const StatFile &) = delete;
-  StatFile &operator=(const StatFile &) = delete;
-  bool IsOpen() const { return file != nullptr; }
-  void Number(double value);
-  void Integer(long long value);
-  void Char(char c);
-  void Text(const StatText &text);
-  void Bytes(const char *data, size_t size);
-  // For every segmentation in order, the records whose class there is the
-  // wanted one, in record order: each segmentation's part is put together
-  // and written at its place in the file on its own thread (one after the
-  // other into a file that is not a regular file, such as a pipe).
-  void SelectedRecords(const class FormattedRecords &records,
-                       const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted);
-
-private:
-  void Room(size_t bytes);
-  std::string path;
-  FILE *file = nullptr;
-  bool failed = false;
-  std::vector<char> buffer;
-  size_t used = 0;
-};
+// "Cannot write <path> in full: the file is removed" on standard error.
+void ReportCutShort(const std::string &path);
+// Closes the file, saying so when it could not be written in full; false
+// then.
+bool CloseReporting(OutputFile &out);
 
 // Work begun on a thread of its own and taken up with get(). With one
 // thread, or when no thread can be started (a process limit), the work is
@@ -121,12 +74,12 @@ struct CutSplitFiles {
 // Begins writing, for every segmentation in order, the records of class
 // wanted[0] to the file of the first extension and those of class wanted[1]
 // to the second.
-CutSplitFiles BeginCutSplitFiles(std::shared_ptr<const class FormattedRecords> records,
+CutSplitFiles BeginCutSplitFiles(const StatsOptions &options, std::shared_ptr<const class FormattedRecords> records,
                                  std::shared_ptr<const std::vector<std::vector<unsigned char>>> classes,
                                  const unsigned char wanted[2], const char *const extensions[2]);
 // Waits for the files and says, in the order of a sequential run, which were
 // cut short, each followed by its verbose line.
-void EndCutSplitFiles(CutSplitFiles &files, const char *const dumped[2]);
+void EndCutSplitFiles(const StatsOptions &options, CutSplitFiles &files, const char *const dumped[2]);
 
 // The text of each of many records formatted once, for the files that list
 // the same records (an edge's angle, a vertex's curvature) for every
@@ -147,12 +100,16 @@ private:
   std::vector<unsigned char> length;
 };
 
-// The "%g" text of the value at out (at most 13 characters); its length.
-int FormatNumber(char *out, double value);
-
 // Writes every value on a line of its own; false when the file cannot be
 // opened or written in full.
 bool WriteNumberLines(const std::string &path, const std::vector<double> &values);
+
+// For every segmentation in order, the records whose class there is the
+// wanted one, in record order: each segmentation's part is put together
+// and written at its place in the file on its own thread (one after the
+// other into a file that is not a regular file, such as a pipe).
+void WriteSelectedRecords(OutputFile &out, const FormattedRecords &records,
+                          const std::vector<std::vector<unsigned char>> &classes, unsigned char wanted);
 
 template <class Format>
 FormattedRecords::FormattedRecords(int count, int maxLength, const Format &format)
@@ -184,7 +141,7 @@ struct CurvatureRead {
   bool ahead = false;
   std::future<CurvatureNumbers> numbers;
 };
-CurvatureRead BeginCurvatureRead();
+CurvatureRead BeginCurvatureRead(const StatsOptions &options);
 
 // The statistics of the segmentations of one mesh; each returns 1 on
 // success, 0 on failure (reported). The mesh and its graph (with its EDGES)
@@ -196,12 +153,15 @@ CurvatureRead BeginCurvatureRead();
 // the angle statistic, which says nothing meanwhile but its first line; the
 // curvature statistic begins with computing alone, and the length
 // statistic's beginning traces the cuts; all else is done at their ends.
-int AreaStats(const std::vector<SegmentLabels> &segmentations);
-int SegmentCountStats(const std::vector<SegmentLabels> &segmentations);
-int ConvexityStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
+int AreaStats(const StatsOptions &options, const std::vector<SegmentLabels> &segmentations);
+int SegmentCountStats(const StatsOptions &options, const std::vector<SegmentLabels> &segmentations);
+// Hull meshes are read with the reports.
+int ConvexityStats(const StatsOptions &options, const R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations,
+                   ReportSink &reports);
 
-CutSplitFiles BeginAngleStats(const R3Mesh &mesh, const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations);
-int EndAngleStats(CutSplitFiles &files);
+CutSplitFiles BeginAngleStats(const StatsOptions &options, const R3Mesh &mesh, const MeshGraph &graph,
+                              const std::vector<SegmentLabels> &segmentations);
+int EndAngleStats(const StatsOptions &options, CutSplitFiles &files);
 
 struct PendingCurvatureStats {
   bool opened = false;
@@ -213,18 +173,19 @@ struct PendingCurvatureStats {
 };
 PendingCurvatureStats BeginCurvatureStats(const MeshGraph &graph, const std::vector<SegmentLabels> &segmentations,
                                           std::future<CurvatureNumbers> input);
-int EndCurvatureStats(PendingCurvatureStats &pending);
+int EndCurvatureStats(const StatsOptions &options, PendingCurvatureStats &pending);
 
 // The lines of one segmentation in the two files of the length statistic,
 // and its verbose report.
 struct CutLengthLines {
-  StatText normalised, ratios;
+  OutputText normalised, ratios;
   std::string report;
 };
 struct PendingLengthStats {
   std::future<std::vector<CutLengthLines>> parts;
 };
-PendingLengthStats BeginLengthStats(const R3Mesh &mesh, const std::vector<SegmentLabels> &segmentations);
-int EndLengthStats(PendingLengthStats &pending);
+PendingLengthStats BeginLengthStats(const StatsOptions &options, const R3Mesh &mesh,
+                                    const std::vector<SegmentLabels> &segmentations);
+int EndLengthStats(const StatsOptions &options, PendingLengthStats &pending);
 
 }  // namespace mora

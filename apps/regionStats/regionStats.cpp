@@ -9,8 +9,9 @@
 
 #include <mora/ElapsedTimer.h>
 #include <mora/LeadingInt.h>
-#include <mora/StandardOptions.h>
 
+#include "CommandLine.h"
+#include "ConsoleReports.h"
 #include "StatsCommon.h"
 
 using namespace mora;
@@ -19,72 +20,48 @@ namespace {
 
 bool Missing(const char *text) { return !text || text[0] == '\0'; }
 
-}  // namespace
-
-int mora::ParseStatsArgs(int argc, char **argv)
+// The options, or false when the program is to end (with status, after its
+// message).
+bool ParseStatsArgs(int argc, char **argv, const ProgramInfo &info, StatsOptions &options, int &status)
 {
-  if (argc < 2) {
-    std::printf("Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n");
-    return 0;
-  }
-  StatsOptions &options = stats_options;
-  const struct {
-    const char *word;
-    bool StatsOptions::*flag;
-  } flags[] = {
-      {"-v", &StatsOptions::verbose},          {"-area", &StatsOptions::doArea},
-      {"-numSegments", &StatsOptions::doSegmentCount}, {"-length", &StatsOptions::doLength},
-      {"-angle", &StatsOptions::doAngle},
-  };
-  const struct {
-    const char *word;
-    const char *StatsOptions::*value;
-  } values[] = {
-      {"-curv", &StatsOptions::curvaturePath}, {"-convexity", &StatsOptions::hullDir},
-      {"-dirIn", &StatsOptions::dirIn},        {"-dirStat", &StatsOptions::dirStat},
-      {"-id", &StatsOptions::modelId},
-  };
-
-  for (int i = 1; i < argc; i++) {
-    const char *word = argv[i];
-    if (word[0] != '-') {
-      if (options.meshPath) {
-        std::fprintf(stderr, "Invalid program argument: %s\n", word);
-        return 0;
-      }
-      options.meshPath = word;
-      continue;
-    }
-    // A value option as the last word has no value: it clears what an
-    // earlier one gave, so the checks below name what is missing.
-    const char *value = (i + 1 < argc) ? argv[i + 1] : nullptr;
-    bool known = false;
-    for (const auto &flag : flags) {
-      if (std::strcmp(word, flag.word) == 0) {
-        options.*flag.flag = true;
-        known = true;
-      }
-    }
-    for (const auto &option : values) {
-      if (std::strcmp(word, option.word) == 0) {
-        options.*option.value = value;
-        known = true;
-        i++;
-      }
-    }
-    if (std::strcmp(word, "-nFilesIn") == 0) {
-      options.fileCount = value ? LeadingInt(value) : 0;
-      known = true;
-      i++;
-    }
-    if (!known) {
-      std::fprintf(stderr, "Invalid program argument: %s", word);
-      return 0;
-    }
-    if (std::strcmp(word, "-curv") == 0) options.doCurvature = true;
-    if (std::strcmp(word, "-convexity") == 0) options.doConvexity = true;
-  }
-  if (options.verbose) print_verbose = 1;
+  status = 1;
+  // A value option as the last word has no value: it clears what an earlier
+  // one gave, so the checks below name what is missing.
+  auto set = [](const char *&setting) { return [&setting](const char *value) { setting = value; }; };
+  const CommandLine::MissingValue none = CommandLine::MissingValue::NONE;
+  CommandLine line;
+  line.Flag("-v", options.verbose)
+      .Flag("-area", options.doArea)
+      .Flag("-numSegments", options.doSegmentCount)
+      .Flag("-length", options.doLength)
+      .Flag("-angle", options.doAngle)
+      .Value("-curv",
+             [&options](const char *value) {
+               options.curvaturePath = value;
+               options.doCurvature = true;
+             },
+             none)
+      .Value("-convexity",
+             [&options](const char *value) {
+               options.hullDir = value;
+               options.doConvexity = true;
+             },
+             none)
+      .Value("-dirIn", set(options.dirIn), none)
+      .Value("-dirStat", set(options.dirStat), none)
+      .Value("-id", set(options.modelId), none)
+      .Value("-nFilesIn", [&options](const char *value) { options.fileCount = value ? LeadingInt(value) : 0; }, none)
+      .Positional([&options](const char *word) {
+        if (options.meshPath) return false;
+        options.meshPath = word;
+        return true;
+      });
+  const CommandLine::Result result = line.Start(
+      argc, argv, info, 2, "Usage:regionStats fnMesh -id id -nFilesIn N -dirStat nameDirStat -dirIn nameDirIn [options]\n");
+  // A second mesh's message alone ends its line.
+  if (result.kind == CommandLine::Result::EXTRA_WORD) std::fputs("\n", stderr);
+  if (result.kind == CommandLine::Result::HELP || result.kind == CommandLine::Result::VERSION) status = 0;
+  if (result.kind != CommandLine::Result::OK) return false;
 
   const struct {
     bool failed;
@@ -103,15 +80,16 @@ int mora::ParseStatsArgs(int argc, char **argv)
   for (const auto &check : checks) {
     if (check.failed) {
       std::fprintf(stderr, "%s", check.message);
-      return 0;
+      return false;
     }
   }
-  return 1;
+  return true;
 }
+
+}  // namespace
 
 namespace {
 
-const char *const value_options[] = {"-curv", "-convexity", "-dirIn", "-dirStat", "-id", "-nFilesIn", nullptr};
 const ProgramInfo program_info = {
     "regionStats",
     // The help's usage line has the space of the other programs'; the bare
@@ -135,28 +113,29 @@ const ProgramInfo program_info = {
     "  --version        print the version and exit\n"
     "Exit status: 1, after a complete run as for a wrong or missing argument or a\n"
     "segmentation that cannot be read; a statistic that fails says why on standard\n"
-    "error and the others still run; 255 for a PLY file that ends inside an element.\n",
-    value_options};
+    "error and the others still run; 255 for a PLY file that ends inside an element.\n"};
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-  AnswerStandardOptions(argc, argv, program_info);
   ElapsedTimer timer;
-  if (!ParseStatsArgs(argc, argv)) return 1;
-  const StatsOptions &options = stats_options;
+  StatsOptions options;
+  int status = 1;
+  if (!ParseStatsArgs(argc, argv, program_info, options, status)) return status;
+  ConsoleReports reports(options.verbose);
 
   // The curvature numbers are read, where that is safe, while the mesh loads.
   CurvatureRead curvature_read;
-  if (options.doCurvature) curvature_read = BeginCurvatureRead();
+  if (options.doCurvature) curvature_read = BeginCurvatureRead(options);
 
   // One mesh for the run; each segmentation keeps only its face labels.
   SegmentationGroup group = LoadSegmentationGroup(options.meshPath, options.dirIn, options.modelId, options.fileCount,
-                                                  [](const std::string &name) {
+                                                  reports, [](const std::string &name) {
                                                     std::printf("%s\n", name.c_str());
                                                     std::fflush(stdout);
                                                   });
+  if (reports.Stopped()) return reports.StopStatus();
   // The loader has said why a segment file could not be opened.
   if (group.failure == SegmentationGroup::UNOPENED) return 1;
   if (group.failure != SegmentationGroup::NONE) {
@@ -184,28 +163,28 @@ int main(int argc, char **argv)
   // The cuts are traced, and the angle and curvature files written, while
   // the statistics after them are computed; each statistic still says what
   // it has to say, and writes its small files, in this order.
-  if (options.doArea) AreaStats(segmentations);
+  if (options.doArea) AreaStats(options, segmentations);
   PendingLengthStats length;
-  if (options.doLength) length = BeginLengthStats(mesh, segmentations);
+  if (options.doLength) length = BeginLengthStats(options, mesh, segmentations);
   // The curvature statistic is computed while the angle files are written,
   // when its input cannot be one of them; its files are written after them,
   // as in a run that does one statistic after the other.
   CutSplitFiles angle;
-  if (options.doAngle) angle = BeginAngleStats(mesh, graph, segmentations);
+  if (options.doAngle) angle = BeginAngleStats(options, mesh, graph, segmentations);
   const bool curvature_meanwhile = options.doCurvature && curvature_read.ahead;
   PendingCurvatureStats curvature;
   auto begin_curvature = [&]() {
     curvature = BeginCurvatureStats(graph, segmentations, std::move(curvature_read.numbers));
   };
   if (curvature_meanwhile) begin_curvature();
-  if (options.doAngle) EndAngleStats(angle);
+  if (options.doAngle) EndAngleStats(options, angle);
   if (options.doCurvature) {
     if (!curvature_meanwhile) begin_curvature();
-    EndCurvatureStats(curvature);
+    EndCurvatureStats(options, curvature);
   }
-  if (options.doConvexity) ConvexityStats(mesh, segmentations);
-  if (options.doLength) EndLengthStats(length);
-  if (options.doSegmentCount) SegmentCountStats(segmentations);
+  if (options.doConvexity) ConvexityStats(options, mesh, segmentations, reports);
+  if (options.doLength) EndLengthStats(options, length);
+  if (options.doSegmentCount) SegmentCountStats(options, segmentations);
 
   std::printf("%s\n", std::string(69, '*').c_str());
   std::printf("Statistics for model %s is acquired!\n", options.modelId);

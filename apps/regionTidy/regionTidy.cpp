@@ -11,44 +11,54 @@
 #include <mora/ElapsedTimer.h>
 #include <mora/FaceSearchTree.h>
 #include <mora/MeshGraph.h>
+#include <mora/OutputFile.h>
 #include <mora/Segmentation.h>
 #include <mora/SegmentationTransfer.h>
 #include <mora/SeparateParts.h>
-#include <mora/StandardOptions.h>
+
+#include "CommandLine.h"
+#include "ConsoleReports.h"
 
 using namespace mora;
 
 namespace {
 
-const char *fnMeshIn = nullptr;   // source mesh
-const char *fnSegIn = nullptr;    // source segment file
-const char *fnSegOut = nullptr;   // segment file to write
-const char *fnMeshOut = nullptr;  // target mesh (read)
-// The carried ids are written as they are, for moving a ground truth onto a
-// remeshed model without changing its numbering.
-bool keep_segments = false;
+// The command line.
+struct Options {
+  const char *fnMeshIn = nullptr;   // source mesh
+  const char *fnSegIn = nullptr;    // source segment file
+  const char *fnSegOut = nullptr;   // segment file to write
+  const char *fnMeshOut = nullptr;  // target mesh (read)
+  bool verbose = false;
+  // The carried ids are written as they are, for moving a ground truth onto
+  // a remeshed model without changing its numbering.
+  bool keepSegments = false;
+};
 
-bool ParseArgs(int argc, char **argv)
+// The options, or false when the program is to end (with status, after its
+// message).
+bool ParseArgs(int argc, char **argv, const ProgramInfo &info, Options &options, int &status)
 {
-  if (argc == 1) {
-    std::printf("Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n");
-    std::exit(0);
-  }
-  const char **positional[] = {&fnMeshIn, &fnSegIn, &fnSegOut, &fnMeshOut};
+  status = 0;
+  const char **positional[] = {&options.fnMeshIn, &options.fnSegIn, &options.fnSegOut, &options.fnMeshOut};
   int filled = 0;
-  for (int i = 1; i < argc; i++) {
-    const char *word = argv[i];
-    if (word[0] == '-') {
-      // "-debug" and every other option word are accepted and do nothing.
-      if (std::strcmp(word, "-v") == 0) print_verbose = 1;
-      else if (std::strcmp(word, "-keepSegments") == 0) keep_segments = true;
-    } else if (filled < 4) {
-      *positional[filled++] = word;
-    } else {
-      std::fprintf(stderr, "Invalid program argument: %s", word);
-      std::exit(1);
-    }
+  // "-debug" and every other option word are accepted and do nothing.
+  CommandLine line;
+  line.Flag("-v", options.verbose)
+      .Flag("-keepSegments", options.keepSegments)
+      .IgnoreUnknownOptions()
+      .Positional([&](const char *word) {
+        if (filled == 4) return false;
+        *positional[filled++] = word;
+        return true;
+      });
+  const CommandLine::Result result =
+      line.Start(argc, argv, info, 2, "Usage: regionTidy fnMeshIn fnSegIn fnSegOut fnMeshOut [options]\n");
+  if (result.kind != CommandLine::Result::OK) {
+    if (result.Refused()) status = 1;
+    return false;
   }
+  status = 1;
   if (filled < 4) {
     std::fprintf(stderr, "missing input!\n");
     return false;
@@ -56,26 +66,24 @@ bool ParseArgs(int argc, char **argv)
   return true;
 }
 
-// One segment id per line in face order; 0, after a message, when the file
-// cannot be opened or written in full. A file that was opened but could not
-// be completed (a full disk) is removed, so that no cut-short segment file
-// stays behind.
-int WriteSegmentFile(const std::vector<int> &ids)
+// One segment id per line in face order; false, after a message, when the
+// file cannot be opened or written in full. A file that was opened but
+// could not be completed (a full disk) leaves nothing behind.
+bool WriteSegmentFile(const char *path, const std::vector<int> &ids)
 {
-  FILE *file = std::fopen(fnSegOut, "w");
-  if (!file) {
-    std::fprintf(stderr, "Cannot write segment file %s\n", fnSegOut);
-    return 0;
+  OutputFile out(path);
+  if (!out.IsOpen()) {
+    std::fprintf(stderr, "Cannot write segment file %s\n", path);
+    return false;
   }
-  bool ok = true;
-  for (size_t i = 0; i < ids.size() && ok; i++) ok = std::fprintf(file, "%d\n", ids[i]) > 0;
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) {
-    std::fprintf(stderr, "Cannot write segment file %s\n", fnSegOut);
-    std::remove(fnSegOut);
-    std::fprintf(stderr, "Removed the incomplete file %s\n", fnSegOut);
+  for (int id : ids) {
+    out.Integer(id);
+    out.Char('\n');
   }
-  return ok ? 1 : 0;
+  if (out.Close()) return true;
+  std::fprintf(stderr, "Cannot write segment file %s\n", path);
+  std::fprintf(stderr, "Removed the incomplete file %s\n", path);
+  return false;
 }
 
 const ProgramInfo program_info = {
@@ -100,15 +108,19 @@ const ProgramInfo program_info = {
 
 int main(int argc, char **argv)
 {
-  AnswerStandardOptions(argc, argv, program_info);
-  if (!ParseArgs(argc, argv)) std::exit(1);
+  Options options;
+  int status = 0;
+  if (!ParseArgs(argc, argv, program_info, options, status)) return status;
+  ConsoleReports reports(options.verbose);
 
   bool unopened = false;
-  std::unique_ptr<R3Mesh> source(LoadSegmentedMesh(fnMeshIn, fnSegIn, &unopened));
-  if (unopened) std::exit(1);  // the loader has said why
-  if (!source) std::exit(-1);
-  std::unique_ptr<R3Mesh> target(LoadMesh(fnMeshOut));
-  if (!target) std::exit(-1);
+  std::unique_ptr<R3Mesh> source = LoadSegmentedMesh(options.fnMeshIn, options.fnSegIn, reports, &unopened);
+  if (reports.Stopped()) return reports.StopStatus();
+  if (unopened) return 1;  // the loader has said why
+  if (!source) return -1;
+  std::unique_ptr<R3Mesh> target = LoadMesh(options.fnMeshOut, reports);
+  if (reports.Stopped()) return reports.StopStatus();
+  if (!target) return -1;
 
   // Every target face takes the id of the source face closest to it.
   ElapsedTimer timer;
@@ -116,7 +128,7 @@ int main(int argc, char **argv)
   {
     const FaceSearchTree tree(source.get());
     const std::vector<int> closest = ClosestFaces(tree, *target);
-    if (print_verbose) {
+    if (options.verbose) {
       std::printf("Transfered segmentation ...\n");
       std::printf("  Time = %.2f seconds\n", timer.Elapsed());
       std::printf("  # Tree Nodes = %d\n", tree.NodeCount());
@@ -124,21 +136,21 @@ int main(int argc, char **argv)
     }
     std::vector<int> source_ids(source->faces.NEntries());
     for (int f = 0; f < source->faces.NEntries(); f++) source_ids[f] = source->faces.Kth(f)->segment;
-    ids = TransferSegmentIds(closest, source_ids);
+    ids = TransferSegmentIds(closest, source_ids, reports);
   }
 
-  if (!keep_segments) {
+  if (!options.keepSegments) {
     // The carried ids grouped as a segment file of them would be, then every
     // segment split into its pieces and the pieces numbered 0 .. k-1.
     timer.Start();
     const MeshGraph graph(*target, MeshGraph::FACE_AREAS | MeshGraph::FACE_NEIGHBOURS);
     const SegmentLabels carried = MakeSegmentLabels(graph.faceArea, ids);
     std::string report;
-    if (print_verbose) AppendSegmentationReport(report, timer.Elapsed(), carried);
-    ids = FaceIds(SeparateParts(graph, carried, print_verbose ? &report : nullptr));
+    if (options.verbose) AppendSegmentationReport(report, timer.Elapsed(), carried);
+    ids = FaceIds(SeparateParts(graph, carried, options.verbose ? &report : nullptr));
     std::fputs(report.c_str(), stdout);
     std::fflush(stdout);
   }
-  if (!WriteSegmentFile(ids)) std::exit(-1);
+  if (!WriteSegmentFile(options.fnSegOut, ids)) return -1;
   return 0;
 }

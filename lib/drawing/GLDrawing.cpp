@@ -1,5 +1,5 @@
-// Shapes, transformations and meshes drawn with immediate-mode OpenGL and
-// GLU quadrics.
+// Shapes and transformations drawn with immediate-mode OpenGL and GLU
+// quadrics.
 #include <mora/GLDrawing.h>
 
 #include <cmath>
@@ -11,7 +11,6 @@
 
 #include <mora/GeometryConstants.h>
 #include <mora/GeometryDrawing.h>
-#include <mora/MeshDrawing.h>
 #include <mora/R2Arc.h>
 #include <mora/R2Box.h>
 #include <mora/R2Circle.h>
@@ -304,43 +303,12 @@ public:
   void SetFrontFace(bool clockwise) override { glFrontFace(clockwise ? GL_CW : GL_CCW); }
 };
 
-class GLMeshDrawing : public MeshDrawing {
-public:
-  void DrawFace(const R3Vector &normal, const R3Point &p0, const R3Point &p1, const R3Point &p2) override
-  {
-    glBegin(GL_POLYGON);
-    glNormal3d(normal.x, normal.y, normal.z);
-    glVertex3d(p0.x, p0.y, p0.z);
-    glVertex3d(p1.x, p1.y, p1.z);
-    glVertex3d(p2.x, p2.y, p2.z);
-    glEnd();
-  }
-  void DrawEdge(const R3Point &a, const R3Point &b) override
-  {
-    glBegin(GL_LINE_STRIP);
-    glVertex3d(a.x, a.y, a.z);
-    glVertex3d(b.x, b.y, b.z);
-    glEnd();
-  }
-  void SetLighting(bool on) override
-  {
-    if (on) glEnable(GL_LIGHTING);
-    else glDisable(GL_LIGHTING);
-  }
-  void SetColor(unsigned char red, unsigned char green, unsigned char blue) override
-  {
-    glColor3ub(red, green, blue);
-  }
-};
-
 }  // namespace
 
 void InstallGLDrawing()
 {
   static GLGeometryDrawing geometry;
-  static GLMeshDrawing mesh;
   InstallGeometryDrawing(&geometry);
-  InstallMeshDrawing(&mesh);
 }
 
 namespace {

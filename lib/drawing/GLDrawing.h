@@ -1,11 +1,11 @@
-// The OpenGL bodies of the shapes' and the mesh's drawing operations and of
-// the transformations' GL matrix operations.
+// The OpenGL bodies of the shapes' drawing operations and of the
+// transformations' GL matrix operations (a mesh is drawn by MeshRendering).
 #pragma once
 
 namespace mora {
 
-// Installs GL drawing for the shapes, the transformations and the mesh, for
-// the rest of the run. Needs a current GL context when something draws.
+// Installs GL drawing for the shapes and the transformations, for the rest
+// of the run. Needs a current GL context when something draws.
 void InstallGLDrawing();
 
 // Keeps every library loaded now (the GL driver among them) loaded until the

@@ -5,12 +5,15 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 
 #include <GL/gl.h>
 #include <jpeglib.h>
 
+#include <mora/AppendFormat.h>
+#include <mora/OutputFile.h>
 #include <mora/Report.h>
 
 namespace mora {
@@ -42,45 +45,15 @@ void ReadFramebuffer(R2Raster &raster)
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE *file) const { fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-// Closes the file; false when any write to it failed, also one that the
-// stream only attempted while closing (a full disk shows here for a small
-// image that fits in the stream's buffer).
-bool CloseWritten(File &file)
-{
-  FILE *stream = file.release();
-  const bool failed = ferror(stream) != 0;
-  return fclose(stream) == 0 && !failed;
-}
-
-// The BMP, PPM and JPEG file, or null with their message when it cannot be
-// opened.
-File OpenImage(const char *filename, const char *mode)
-{
-  File file(fopen(filename, mode));
-  if (!file) fprintf(stderr, "Unable to open image file: %s", filename);
-  return file;
-}
-
-int WriteFailed(const char *filename)
-{
-  fprintf(stderr, "Unable to write image file: %s", filename);
-  return 0;
-}
-
 void PutLittleEndian(unsigned char *at, uint32_t value, int bytes)
 {
   for (int i = 0; i < bytes; i++) at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-int WriteBMP(const R2Raster &raster, const char *filename)
+// The bytes of the image in each format. The file is written whole or not
+// at all (OutputFile); the messages name what failed.
+void BmpBytes(const R2Raster &raster, std::string &bytes)
 {
-  File file = OpenImage(filename, "wb");
-  if (!file) return 0;
   const uint32_t imageSize = static_cast<uint32_t>(raster.rowSize) * static_cast<uint32_t>(raster.height);
   unsigned char header[54] = {'B', 'M'};
   PutLittleEndian(header + 2, 54 + imageSize, 4);
@@ -93,47 +66,70 @@ int WriteBMP(const R2Raster &raster, const char *filename)
   PutLittleEndian(header + 34, imageSize, 4);
   PutLittleEndian(header + 38, 2925, 4);
   PutLittleEndian(header + 42, 2925, 4);
-  fwrite(header, 1, sizeof header, file.get());
+  bytes.append(reinterpret_cast<const char *>(header), sizeof header);
   // Rows bottom first, as a BMP of positive height stores them; pixels as
   // blue, green, red, each row padded with zero bytes to the row size.
-  std::vector<unsigned char> row(static_cast<size_t>(raster.rowSize), 0);
+  std::string row(static_cast<size_t>(raster.rowSize), '\0');
   for (int r = 0; r < raster.height; r++) {
     const unsigned char *in = raster.Row(r);
     for (int x = 0; x < raster.width; x++) {
-      row[3 * x] = in[3 * x + 2];
-      row[3 * x + 1] = in[3 * x + 1];
-      row[3 * x + 2] = in[3 * x];
+      row[3 * x] = static_cast<char>(in[3 * x + 2]);
+      row[3 * x + 1] = static_cast<char>(in[3 * x + 1]);
+      row[3 * x + 2] = static_cast<char>(in[3 * x]);
     }
-    fwrite(row.data(), 1, row.size(), file.get());
+    bytes += row;
   }
-  if (!CloseWritten(file)) return WriteFailed(filename);
-  return 1;
 }
 
-int WritePPM(const R2Raster &raster, const char *filename)
+void PpmBytes(const R2Raster &raster, std::string &bytes)
 {
-  File file = OpenImage(filename, "w");
-  if (!file) return 0;
-  fprintf(file.get(), "P3\n%d %d\n255\n", raster.width, raster.height);
+  AppendFormat(bytes, "P3\n%d %d\n255\n", raster.width, raster.height);
   for (int r = raster.height - 1; r >= 0; r--) {
     const unsigned char *p = raster.Row(r);
     for (int x = 0; x < raster.width; x++, p += raster.components) {
-      fprintf(file.get(), "%-3d %-3d %-3d  ", p[0], p[1], p[2]);
-      if ((x + 1) % 4 == 0) fputc('\n', file.get());
+      AppendFormat(bytes, "%-3d %-3d %-3d  ", p[0], p[1], p[2]);
+      if ((x + 1) % 4 == 0) bytes += '\n';
     }
-    if (raster.width % 4 != 0) fputc('\n', file.get());
+    if (raster.width % 4 != 0) bytes += '\n';
   }
-  fputc('\n', file.get());
-  if (!CloseWritten(file)) return WriteFailed(filename);
-  return raster.components * raster.height * raster.width;
+  bytes += '\n';
 }
 
-// libjpeg's default error handler ends the process; a failed image must
-// leave the tool running, so its errors jump back here instead.
+void RawBytes(const R2Raster &raster, std::string &bytes)
+{
+  unsigned char header[16];
+  PutLittleEndian(header, 54321, 4);
+  PutLittleEndian(header + 4, static_cast<uint32_t>(raster.width), 4);
+  PutLittleEndian(header + 8, static_cast<uint32_t>(raster.height), 4);
+  PutLittleEndian(header + 12, static_cast<uint32_t>(raster.components), 4);
+  bytes.append(reinterpret_cast<const char *>(header), sizeof header);
+  // Planar: every component's plane in turn, rows from the bottom up.
+  for (int c = 0; c < raster.components; c++) {
+    for (int r = 0; r < raster.height; r++) {
+      const unsigned char *p = raster.Row(r) + c;
+      for (int x = 0; x < raster.width; x++) {
+        const float value = static_cast<float>(p[x * raster.components] / 255.0);
+        bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+      }
+    }
+  }
+}
+
+// libjpeg's default error handler ends the process and its messages go to
+// standard error; a failed image must leave the tool running, so its
+// errors go to the reports and jump back here instead.
 struct JpegFailure {
   jpeg_error_mgr manager;
   jmp_buf back;
+  ReportSink *reports;
 };
+
+void JpegMessage(j_common_ptr info)
+{
+  char text[JMSG_LENGTH_MAX];
+  (*info->err->format_message)(info, text);
+  PrintMessage(*reinterpret_cast<JpegFailure *>(info->err)->reports, ReportStream::error, "%s\n", text);
+}
 
 void JpegErrorExit(j_common_ptr info)
 {
@@ -142,19 +138,22 @@ void JpegErrorExit(j_common_ptr info)
   longjmp(failure->back, 1);
 }
 
-// Only plain data lives in this frame, so the jump back skips no destructor.
-int CompressJpeg(const R2Raster &raster, FILE *file)
+// Only plain data lives in this frame, so the jump back skips no destructor;
+// the compressed bytes are libjpeg's (freed by the caller).
+bool CompressJpeg(const R2Raster &raster, unsigned char **data, unsigned long *size, ReportSink &reports)
 {
   jpeg_compress_struct info;
   JpegFailure failure;
   info.err = jpeg_std_error(&failure.manager);
   failure.manager.error_exit = JpegErrorExit;
+  failure.manager.output_message = JpegMessage;
+  failure.reports = &reports;
   if (setjmp(failure.back)) {
     jpeg_destroy_compress(&info);
-    return 0;
+    return false;
   }
   jpeg_CreateCompress(&info, 62, sizeof(jpeg_compress_struct));
-  jpeg_stdio_dest(&info, file);
+  jpeg_mem_dest(&info, data, size);
   info.image_width = static_cast<JDIMENSION>(raster.width);
   info.image_height = static_cast<JDIMENSION>(raster.height);
   info.input_components = raster.components;
@@ -171,76 +170,84 @@ int CompressJpeg(const R2Raster &raster, FILE *file)
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  return 1;
+  return true;
 }
 
-int WriteJPEG(const R2Raster &raster, const char *filename)
+bool JpegBytes(const R2Raster &raster, std::string &bytes, ReportSink &reports)
 {
-  File file = OpenImage(filename, "wb");
-  if (!file) return 0;
-  return CompressJpeg(raster, file.get());
+  unsigned char *data = nullptr;
+  unsigned long size = 0;
+  const bool compressed = CompressJpeg(raster, &data, &size, reports);
+  if (compressed) bytes.assign(reinterpret_cast<const char *>(data), size);
+  std::free(data);
+  return compressed;
 }
 
-int WriteRAW(const R2Raster &raster, const char *filename)
+// Writes the bytes to the file; the messages of a file that cannot be
+// opened or written in full.
+int WriteBytes(const char *filename, const std::string &bytes, const char *cannotOpen, const char *cannotWrite,
+               int written, ReportSink &reports)
 {
-  File file(fopen(filename, "wb"));
-  if (!file) {
-    fprintf(stderr, "Unable to open raw image file %s", filename);
+  OutputFile out(filename);
+  if (!out.IsOpen()) {
+    PrintMessage(reports, ReportStream::error, cannotOpen, filename);
     return 0;
   }
-  unsigned char header[16];
-  PutLittleEndian(header, 54321, 4);
-  PutLittleEndian(header + 4, static_cast<uint32_t>(raster.width), 4);
-  PutLittleEndian(header + 8, static_cast<uint32_t>(raster.height), 4);
-  PutLittleEndian(header + 12, static_cast<uint32_t>(raster.components), 4);
-  if (fwrite(header, 1, sizeof header, file.get()) != sizeof header) {
-    fprintf(stderr, "Unable to write header to raw image file %s", filename);
+  out.Text(bytes);
+  if (!out.Close()) {
+    PrintMessage(reports, ReportStream::error, cannotWrite, filename);
     return 0;
   }
-  std::unique_ptr<float[]> buffer(new (std::nothrow) float[static_cast<size_t>(raster.width)]);
-  if (!buffer) {
-    fprintf(stderr, "Unable to allocate buffer for raw image file %s", filename);
-    return 0;
-  }
-  // Planar: every component's plane in turn, rows from the bottom up.
-  for (int c = 0; c < raster.components; c++) {
-    for (int r = 0; r < raster.height; r++) {
-      const unsigned char *p = raster.Row(r) + c;
-      for (int x = 0; x < raster.width; x++) buffer[x] = static_cast<float>(p[x * raster.components] / 255.0);
-      const size_t count = static_cast<size_t>(raster.width);
-      if (fwrite(buffer.get(), sizeof(float), count, file.get()) != count) {
-        fprintf(stderr, "Unable to write data to raw image file %s", filename);
-        return 0;
-      }
-    }
-  }
-  if (!CloseWritten(file)) {
-    fprintf(stderr, "Unable to write data to raw image file %s", filename);
-    return 0;
-  }
-  return raster.components * raster.width * raster.height * 4;
+  return written;
 }
 
 bool StartsWith(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 }  // namespace
 
-int WriteImageFile(const R2Raster &raster, const char *filename)
+int WriteImageFile(const R2Raster &raster, const char *filename, ReportSink &reports)
 {
   const char *extension = strrchr(filename, '.');
   if (!extension) {
-    fprintf(stderr, "Input file has no extension (e.g., .jpg).\n");
+    PrintMessage(reports, ReportStream::error, "Input file has no extension (e.g., .jpg).\n");
     return 0;
   }
-  if (StartsWith(extension, ".bmp")) return WriteBMP(raster, filename);
-  if (StartsWith(extension, ".ppm")) return WritePPM(raster, filename);
-  if (StartsWith(extension, ".jpg") || StartsWith(extension, ".jpeg")) return WriteJPEG(raster, filename);
+  const char *cannot_open = "Unable to open image file: %s", *cannot_write = "Unable to write image file: %s";
+  std::string bytes;
+  if (StartsWith(extension, ".bmp")) {
+    BmpBytes(raster, bytes);
+    return WriteBytes(filename, bytes, cannot_open, cannot_write, 1, reports);
+  }
+  if (StartsWith(extension, ".ppm")) {
+    PpmBytes(raster, bytes);
+    return WriteBytes(filename, bytes, cannot_open, cannot_write, raster.components * raster.height * raster.width,
+                      reports);
+  }
+  if (StartsWith(extension, ".jpg") || StartsWith(extension, ".jpeg")) {
+    // A file that cannot be opened is said before the compressing.
+    OutputFile out(filename);
+    if (!out.IsOpen()) {
+      PrintMessage(reports, ReportStream::error, cannot_open, filename);
+      return 0;
+    }
+    if (!JpegBytes(raster, bytes, reports)) return 0;
+    out.Text(bytes);
+    if (!out.Close()) {
+      PrintMessage(reports, ReportStream::error, cannot_write, filename);
+      return 0;
+    }
+    return 1;
+  }
   if (StartsWith(extension, ".tif")) {
-    ReportError("TIFF not supported");
+    ReportError(reports, "TIFF not supported");
     return 0;
   }
-  if (StartsWith(extension, ".raw")) return WriteRAW(raster, filename);
-  fprintf(stderr, "Unrecognized image file extension");
+  if (StartsWith(extension, ".raw")) {
+    RawBytes(raster, bytes);
+    return WriteBytes(filename, bytes, "Unable to open raw image file %s", "Unable to write data to raw image file %s",
+                      raster.components * raster.width * raster.height * 4, reports);
+  }
+  PrintMessage(reports, ReportStream::error, "Unrecognized image file extension");
   return 0;
 }
 

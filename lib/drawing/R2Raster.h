@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <mora/Report.h>
+
 namespace mora {
 
 struct R2Raster {
@@ -30,9 +32,9 @@ struct R2Raster {
 void ReadFramebuffer(R2Raster &raster);
 
 // Writes the raster in the format the name's extension selects (".bmp",
-// ".ppm", ".jpg" or ".jpeg", ".raw"; ".tif" is reported as unsupported).
-// Non-zero on success, 0 on failure, with the failure's message on
-// standard error.
-int WriteImageFile(const R2Raster &raster, const char *filename);
+// ".ppm", ".jpg" or ".jpeg", ".raw"; ".tif" is reported as unsupported),
+// whole or not at all (OutputFile). Non-zero on success, 0 on failure, with
+// the failure's message in the reports.
+int WriteImageFile(const R2Raster &raster, const char *filename, ReportSink &reports);
 
 }  // namespace mora

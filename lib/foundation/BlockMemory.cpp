@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -114,17 +115,24 @@ private:
   bool running = false;
 };
 
+// Where fatal reports throw, a failed allocation, as new fails one.
+[[noreturn]] void OutOfMemory(size_t bytes)
+{
+  if (FatalReportsThrow::Active()) throw std::bad_alloc();
+  ReportFatal("Unable to allocate %zu bytes", bytes);
+}
+
 }  // namespace
 
 void *AllocateBlock(size_t bytes)
 {
   if (bytes < large_block) {
     void *block = std::calloc(1, bytes > 0 ? bytes : 1);
-    if (!block) ReportFatal("Unable to allocate %zu bytes", bytes);
+    if (!block) OutOfMemory(bytes);
     return block;
   }
   void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) ReportFatal("Unable to allocate %zu bytes", bytes);
+  if (block == MAP_FAILED) OutOfMemory(bytes);
   // Huge pages where the system grants them: a block of records is written
   // from start to end, and 2 MB pages take a five-hundredth of the faults.
   madvise(block, bytes, MADV_HUGEPAGE);

@@ -1,7 +1,8 @@
 // Zeroed memory for large arrays and record blocks. Large requests are
 // mapped directly rather than carved from the heap, which takes a mesh of
 // millions of faces a tenth of the page faults. Memory that cannot be
-// obtained ends the program through the fatal report.
+// obtained ends the program through the fatal report (throws std::bad_alloc
+// inside FatalReportsThrow).
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <algorithm>
@@ -39,10 +40,11 @@ void ParallelFor(int count, const std::function<void(int)> &work)
   std::atomic<bool> stop(false);
   std::exception_ptr failure;
   std::mutex failure_lock;
-  // The workers report where the calling thread reports.
-  ReportCapture *capture = ReportCapture::Current();
+  // The workers fail as the calling thread fails where memory runs out.
+  const bool fatal_reports_throw = FatalReportsThrow::Active();
   auto run = [&]() {
-    SharedReportCapture shared(capture);
+    std::unique_ptr<FatalReportsThrow> throws;
+    if (fatal_reports_throw) throws = std::make_unique<FatalReportsThrow>();
     for (;;) {
       if (stop.load()) return;
       const int k = next.fetch_add(1);

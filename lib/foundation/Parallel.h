@@ -19,8 +19,9 @@ int ThreadCount();
 // Items are taken in ascending order from a shared counter, so cheap and
 // costly items balance out. An exception thrown by an item (a failed
 // allocation) stops the handing out of new items and is thrown again on the
-// calling thread once every thread has ended. The workers report into the
-// calling thread's ReportCapture, if it has one.
+// calling thread once every thread has ended. Inside a FatalReportsThrow
+// of the calling thread, the fatal report and failed allocations throw on
+// the workers too.
 void ParallelFor(int count, const std::function<void(int)> &work);
 
 }  // namespace mora

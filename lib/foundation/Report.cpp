@@ -9,23 +9,9 @@ namespace mora {
 
 namespace {
 
-FILE *error_stream = stderr;
-int warning_level = 0;
-thread_local ReportCapture *current_capture = nullptr;
+thread_local int fatal_reports_throw = 0;
 
-void Print(const char *banner, const char *format, va_list args)
-{
-  // With no system error behind the report, ": Success" would only mislead.
-  if (errno != 0) perror(banner);
-  else fprintf(stderr, "%s\n", banner);
-  vfprintf(error_stream, format, args);
-  fputc('\n', error_stream);
-  fflush(error_stream);
-  fflush(stdout);
-  fflush(stderr);
-}
-
-// The formatted text, its trailing line breaks dropped.
+// The formatted text.
 std::string Format(const char *format, va_list args)
 {
   va_list copy;
@@ -34,45 +20,72 @@ std::string Format(const char *format, va_list args)
   va_end(copy);
   std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
   if (size > 0) vsnprintf(&text[0], text.size() + 1, format, args);
+  return text;
+}
+
+std::string WithoutTrailingLineBreaks(std::string text)
+{
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
 
 }  // namespace
 
-void SetErrorStream(FILE *stream) { error_stream = stream; }
-FILE *ErrorStream() { return error_stream; }
-void SetWarningLevel(int level) { warning_level = level; }
-
-ReportCapture::ReportCapture() : outer(current_capture) { current_capture = this; }
-ReportCapture::~ReportCapture() { current_capture = outer; }
-ReportCapture *ReportCapture::Current() { return current_capture; }
-
-SharedReportCapture::SharedReportCapture(ReportCapture *capture) : previous(current_capture)
+void ReportError(ReportSink &sink, const char *format, ...)
 {
-  current_capture = capture;
+  const int error_number = errno;
+  va_list args;
+  va_start(args, format);
+  const std::string text = Format(format, args);
+  va_end(args);
+  sink.Error(text, error_number);
 }
-SharedReportCapture::~SharedReportCapture() { current_capture = previous; }
 
-void ReportCapture::KeepMessage(std::string text)
+void ReportWarning(ReportSink &sink, const char *format, ...)
+{
+  const int error_number = errno;
+  va_list args;
+  va_start(args, format);
+  const std::string text = Format(format, args);
+  va_end(args);
+  sink.Warning(text, error_number);
+}
+
+void PrintMessage(ReportSink &sink, ReportStream stream, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  const std::string text = Format(format, args);
+  va_end(args);
+  sink.Message(stream, text);
+}
+
+void CapturedReports::Error(const std::string &text, int)
 {
   std::lock_guard<std::mutex> hold(lock);
-  messages.push_back(std::move(text));
+  messages.push_back(WithoutTrailingLineBreaks(text));
 }
 
-void ReportCapture::KeepWarning(std::string text)
+void CapturedReports::Warning(const std::string &text, int)
 {
   std::lock_guard<std::mutex> hold(lock);
-  warnings.push_back(std::move(text));
+  warnings.push_back(WithoutTrailingLineBreaks(text));
 }
 
-std::vector<std::string> ReportCapture::Warnings() const
+void CapturedReports::Message(ReportStream, const std::string &text)
 {
   std::lock_guard<std::mutex> hold(lock);
-  return warnings;
+  messages.push_back(WithoutTrailingLineBreaks(text));
 }
 
-std::string ReportCapture::Messages() const
+void CapturedReports::Stop(int status)
+{
+  std::lock_guard<std::mutex> hold(lock);
+  stopped = true;
+  stopStatus = status;
+}
+
+std::string CapturedReports::Messages() const
 {
   std::lock_guard<std::mutex> hold(lock);
   std::string text;
@@ -83,64 +96,51 @@ std::string ReportCapture::Messages() const
   return text;
 }
 
+std::vector<std::string> CapturedReports::Warnings() const
+{
+  std::lock_guard<std::mutex> hold(lock);
+  return warnings;
+}
+
+bool CapturedReports::Stopped() const
+{
+  std::lock_guard<std::mutex> hold(lock);
+  return stopped;
+}
+
+int CapturedReports::StopStatus() const
+{
+  std::lock_guard<std::mutex> hold(lock);
+  return stopStatus;
+}
+
+FatalReportsThrow::FatalReportsThrow() { fatal_reports_throw++; }
+FatalReportsThrow::~FatalReportsThrow() { fatal_reports_throw--; }
+bool FatalReportsThrow::Active() { return fatal_reports_throw > 0; }
+
 void ReportFatal(const char *format, ...)
 {
-  if (ReportCapture *capture = current_capture) {
-    va_list args;
-    va_start(args, format);
-    std::string text = Format(format, args);
-    va_end(args);
-    capture->KeepMessage(text);
-    throw FatalReport(text);
-  }
-  if (error_stream) {
-    va_list args;
-    va_start(args, format);
-    Print("MORA FATAL ERROR.  ABORTING:", format, args);
-    va_end(args);
-  }
+  va_list args;
+  va_start(args, format);
+  const std::string text = Format(format, args);
+  va_end(args);
+  if (FatalReportsThrow::Active()) throw FatalReport(WithoutTrailingLineBreaks(text));
+  // With no system error behind the report, ": Success" would only mislead.
+  if (errno != 0) perror("MORA FATAL ERROR.  ABORTING:");
+  else fprintf(stderr, "MORA FATAL ERROR.  ABORTING:\n");
+  fprintf(stderr, "%s\n", text.c_str());
+  fflush(stdout);
+  fflush(stderr);
   abort();
-}
-
-void ReportError(const char *format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  if (current_capture) current_capture->KeepMessage(Format(format, args));
-  else if (error_stream) Print("MORA ERROR", format, args);
-  va_end(args);
-}
-
-void ReportWarning(const char *format, ...)
-{
-  if (warning_level > 0) return;
-  va_list args;
-  va_start(args, format);
-  if (current_capture) current_capture->KeepWarning(Format(format, args));
-  else if (error_stream) Print("MORA WARNING", format, args);
-  va_end(args);
-}
-
-void PrintMessage(FILE *stream, const char *format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  if (current_capture) {
-    current_capture->KeepMessage(Format(format, args));
-  } else {
-    vfprintf(stream, format, args);
-    fflush(stream);
-  }
-  va_end(args);
 }
 
 namespace {
 
 // Memory that cannot be obtained ends the program through the fatal report,
-// or, where the reports are captured, fails the allocation.
+// or, where fatal reports throw, fails the allocation.
 [[noreturn]] void OutOfMemory()
 {
-  if (current_capture) throw std::bad_alloc();
+  if (FatalReportsThrow::Active()) throw std::bad_alloc();
   ReportFatal("Unable to allocate memory");
 }
 

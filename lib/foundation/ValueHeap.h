@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstring>
+#include <vector>
 
 namespace mora {
 
@@ -25,7 +26,6 @@ public:
   }
   ValueHeap(const ValueHeap &) = delete;
   ValueHeap &operator=(const ValueHeap &) = delete;
-  ~ValueHeap() { delete[] cells; }
 
   int Count() const { return count; }
   int Capacity() const { return capacity; }
@@ -59,7 +59,7 @@ public:
   {
     T **cell = FindCell(record);
     if (!cell) return;
-    int i = SiftDown(static_cast<int>(cell - cells));
+    int i = SiftDown(static_cast<int>(cell - cells.data()));
     SiftUp(i);
   }
 
@@ -119,7 +119,7 @@ private:
     if (positionCallback) *positionCallback(record, userData) = cell;
   }
 
-  T **FindCell(T *record) const
+  T **FindCell(T *record)
   {
     T **cell = nullptr;
     if (positionCallback) {
@@ -132,24 +132,20 @@ private:
       for (int i = 0; i < count; i++)
         if (cells[i] == record) return &cells[i];
     }
-    if (cell && (cell < cells || cell >= cells + count || *cell != record)) return nullptr;
+    if (cell && (cell < cells.data() || cell >= cells.data() + count || *cell != record)) return nullptr;
     return cell;
   }
 
   void Grow()
   {
     int grown = capacity == 0 ? 1 : 2 * capacity;
-    T **buffer = new T *[grown];
-    for (int i = 0; i < count; i++) {
-      buffer[i] = cells[i];
-      StorePosition(buffer[i], &buffer[i]);
-    }
-    delete[] cells;
-    cells = buffer;
+    // The cells move: every record in the heap learns its new one.
+    cells.resize(static_cast<size_t>(grown));
+    for (int i = 0; i < count; i++) StorePosition(cells[i], &cells[i]);
     capacity = grown;
   }
 
-  T **cells = nullptr;
+  std::vector<T *> cells;
   int count = 0;
   int capacity = 0;
   int keyOffset;

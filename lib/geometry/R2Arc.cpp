@@ -27,9 +27,9 @@ R2Arc::R2Arc(const R2Point &center, double radius, double start, double stop)
   while (stopAngle < startAngle) stopAngle += R3_TWO_PI;
 }
 
-void R2Arc::ApplyTransformation(const R3Transformation &t)
+void R2Arc::ApplyTransformation(const R3Transformation &t, ReportSink *warnings)
 {
-  circle.ApplyTransformation(t);
+  circle.ApplyTransformation(t, warnings);
   ReportFatal("Not implemented");
 }
 

@@ -7,6 +7,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R2Arc : public R2Curve {
 public:
   R2Circle circle;
@@ -17,7 +19,7 @@ public:
   R2Arc(const R2Point &center, double radius, double startAngle, double stopAngle);
 
   // Transforms the circle, then fatal "Not implemented": the angles cannot follow.
-  void ApplyTransformation(const R3Transformation &t) override;
+  void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr) override;
   void Render(unsigned int flags) const override;
 };
 

@@ -19,7 +19,7 @@ void R2Box::GrowToPoint(const R2Point &p)
   if (p.y > max.y) max.y = p.y;
 }
 
-void R2Box::ApplyTransformation(const R3Transformation &t)
+void R2Box::ApplyTransformation(const R3Transformation &t, ReportSink *)
 {
   if (IsEmpty()) return;
   R2Box box;

@@ -6,6 +6,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R2Box : public R2Solid {
 public:
   R2Point min{R3_RANGE_LIMIT, R3_RANGE_LIMIT};
@@ -21,7 +23,7 @@ public:
   void GrowToPoint(const R2Point &p);
 
   // The box of the four transformed corners; an empty box stays as it is.
-  void ApplyTransformation(const R3Transformation &t) override;
+  void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr) override;
   void Render(unsigned int flags) const override;
 };
 

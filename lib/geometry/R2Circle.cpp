@@ -6,10 +6,10 @@
 
 namespace mora {
 
-void R2Circle::ApplyTransformation(const R3Transformation &t)
+void R2Circle::ApplyTransformation(const R3Transformation &t, ReportSink *warnings)
 {
   center = TransformedPoint(t, center);
-  if (!t.IsIsotropic()) ReportWarning("Circle transformed by anisotropic transformation");
+  if (!t.IsIsotropic() && warnings) ReportWarning(*warnings, "Circle transformed by anisotropic transformation");
   radius *= TransformedVector(t, R2Vector(1, 1)).Length() / 1.4142136;
 }
 

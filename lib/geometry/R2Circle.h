@@ -6,6 +6,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R2Circle : public R2Solid {
 public:
   R2Point center;
@@ -17,7 +19,7 @@ public:
   // Moves the center; the radius scales by |t (1, 1)| / 1.4142136, with the
   // warning "Circle transformed by anisotropic transformation" when t is not
   // isotropic.
-  void ApplyTransformation(const R3Transformation &t) override;
+  void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr) override;
   void Render(unsigned int flags) const override;
 };
 

@@ -5,7 +5,7 @@
 
 namespace mora {
 
-void R2Shape::ApplyTransformation(const R3Transformation &) { ReportFatal("Not Implemented"); }
+void R2Shape::ApplyTransformation(const R3Transformation &, ReportSink *) { ReportFatal("Not Implemented"); }
 
 void R2Shape::Render(unsigned int) const { ReportFatal("Not Implemented"); }
 

@@ -6,6 +6,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R3Transformation;
 
 class R2Shape {
@@ -13,7 +15,9 @@ public:
   virtual ~R2Shape() = default;
 
   // Default: fatal "Not Implemented".
-  virtual void ApplyTransformation(const R3Transformation &t);
+  // A transformation the shape cannot follow exactly is said in the
+  // warnings, when given.
+  virtual void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr);
   // Draws through the installed GeometryDrawing. Default: fatal "Not Implemented".
   virtual void Render(unsigned int flags) const;
 };

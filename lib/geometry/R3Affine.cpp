@@ -33,11 +33,11 @@ const R3Affine &IdentityAffine()
   return identity;
 }
 
-const R3Matrix &R3Affine::Inverse() const
+const R3Matrix &R3Affine::Inverse(ReportSink *warnings) const
 {
   if (!(flags & INVERSE_VALID_FLAG)) {
     inverse = matrix;
-    inverse.Invert();
+    inverse.Invert(warnings);
     flags |= INVERSE_VALID_FLAG;
   }
   return inverse;
@@ -52,14 +52,14 @@ void R3Affine::MultiplyAffine(R3Affine &target, const R3Matrix &m) const
 
 void R3Affine::ApplyToAffine(R3Affine &target) const { MultiplyAffine(target, matrix); }
 
-void R3Affine::InverseApplyToAffine(R3Affine &target) const
+void R3Affine::InverseApplyToAffine(R3Affine &target, ReportSink *warnings) const
 {
   // Copied first: target may be this very object.
-  R3Matrix m = Inverse();
+  R3Matrix m = Inverse(warnings);
   MultiplyAffine(target, m);
 }
 
-void R3Affine::TransformNormal(R3Vector &v) const { v = TransposedTimes(Inverse(), v); }
+void R3Affine::TransformNormal(R3Vector &v, ReportSink *warnings) const { v = TransposedTimes(Inverse(warnings), v); }
 
 void R3Affine::InverseTransformNormal(R3Vector &v) const { v = TransposedTimes(matrix, v); }
 

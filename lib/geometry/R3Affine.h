@@ -31,11 +31,11 @@ public:
   void Apply(R3Transformation &target) const override { target.ComposeWith(*this); }
   void TransformPoint(R3Point &p) const override { p = matrix * p; }
   void TransformVector(R3Vector &v) const override { v = matrix * v; }
-  void InverseApplyToAffine(R3Affine &target) const override;
+  void InverseApplyToAffine(R3Affine &target, ReportSink *warnings = nullptr) const override;
   void InverseApply(R3Transformation &target) const override { target.ComposeWithInverse(*this); }
-  void InverseTransformPoint(R3Point &p) const override { p = Inverse() * p; }
-  void InverseTransformVector(R3Vector &v) const override { v = Inverse() * v; }
-  void TransformNormal(R3Vector &v) const override;
+  void InverseTransformPoint(R3Point &p, ReportSink *warnings = nullptr) const override { p = Inverse(warnings) * p; }
+  void InverseTransformVector(R3Vector &v, ReportSink *warnings = nullptr) const override { v = Inverse(warnings) * v; }
+  void TransformNormal(R3Vector &v, ReportSink *warnings = nullptr) const override;
   void InverseTransformNormal(R3Vector &v) const override;
   void Reset(const R3Transformation &t) override;
   void ComposeWith(const R3Transformation &t) override { t.ApplyToAffine(*this); }
@@ -52,8 +52,9 @@ public:
   double ScaleFactor() const override;
 
   // The cached inverse, computed on first use after a change. A singular
-  // matrix leaves it a copy of matrix (after the warning).
-  const R3Matrix &Inverse() const;
+  // matrix leaves it a copy of matrix (with the warning, when warnings are
+  // given to that first use).
+  const R3Matrix &Inverse(ReportSink *warnings = nullptr) const;
 
 private:
   // target.matrix := target.matrix . m, with the mirror toggle and cache reset.

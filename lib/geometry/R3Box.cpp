@@ -52,7 +52,7 @@ double R3Box::EnclosedVolume() const { return XLength() * YLength() * ZLength();
 
 R3Sphere R3Box::BoundingSphere() const { return R3Sphere(Center(), (max - min).Length() / 2); }
 
-void R3Box::ApplyTransformation(const R3Transformation &t)
+void R3Box::ApplyTransformation(const R3Transformation &t, ReportSink *)
 {
   if (IsEmpty()) return;
   R3Box box;

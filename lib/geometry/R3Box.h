@@ -7,6 +7,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R3Box : public R3Solid {
 public:
   R3Point min{R3_INFINITY, R3_INFINITY, R3_INFINITY};
@@ -49,7 +51,7 @@ public:
   R3Box BoundingBox() const override { return *this; }
   R3Sphere BoundingSphere() const override;
   // The box of the eight transformed corners; an empty box stays as it is.
-  void ApplyTransformation(const R3Transformation &t) override;
+  void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr) override;
   void Render(unsigned int flags) const override;
   const ShapeClassRecord &TypeRecord() const override { return R3BoxClassRecord; }
 

@@ -18,11 +18,11 @@ R3Box R3Circle::BoundingBox() const { return R3Sphere(center, radius).BoundingBo
 
 R3Sphere R3Circle::BoundingSphere() const { return R3Sphere(center, radius); }
 
-void R3Circle::ApplyTransformation(const R3Transformation &t)
+void R3Circle::ApplyTransformation(const R3Transformation &t, ReportSink *warnings)
 {
   t.TransformPoint(center);
   plane.Transform(t);
-  if (!t.IsIsotropic()) ReportWarning("Circle transformed by anisotropic transformation");
+  if (!t.IsIsotropic() && warnings) ReportWarning(*warnings, "Circle transformed by anisotropic transformation");
   radius *= t.ScaleFactor();
 }
 

@@ -6,6 +6,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R3Circle : public R3Surface {
 public:
   R3Point center;
@@ -38,7 +40,7 @@ public:
   // Moves the center and the plane; the radius scales by t.ScaleFactor(),
   // with the warning "Circle transformed by anisotropic transformation" when
   // t is not isotropic.
-  void ApplyTransformation(const R3Transformation &t) override;
+  void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr) override;
   void Render(unsigned int flags) const override;
   const ShapeClassRecord &TypeRecord() const override { return R3CircleClassRecord; }
 

@@ -40,7 +40,7 @@ R3Sphere R3Cylinder::BoundingSphere() const
   return R3Sphere(CenterPoint(), std::sqrt(Radius() * Radius() + h * h));
 }
 
-void R3Cylinder::ApplyTransformation(const R3Transformation &t)
+void R3Cylinder::ApplyTransformation(const R3Transformation &t, ReportSink *warnings)
 {
   t.TransformPoint(axis.end);
   R3DirectedLine line = axis.Line();
@@ -48,8 +48,8 @@ void R3Cylinder::ApplyTransformation(const R3Transformation &t)
   axis.start = line.point;
   axis.direction = line.direction;
   axis.length = R3Distance(axis.start, axis.end);
-  base.ApplyTransformation(t);
-  top.ApplyTransformation(t);
+  base.ApplyTransformation(t, warnings);
+  top.ApplyTransformation(t, warnings);
 }
 
 void R3Cylinder::Render(unsigned int flags) const { RequireGeometryDrawing().DrawCylinder(*this, flags); }

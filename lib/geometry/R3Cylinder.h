@@ -7,6 +7,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R3Cylinder : public R3Solid {
 public:
   R3LineSegment axis;
@@ -37,7 +39,7 @@ public:
   R3Sphere BoundingSphere() const override;
   // Moves the axis (its length becomes the distance between the moved ends)
   // and both caps.
-  void ApplyTransformation(const R3Transformation &t) override;
+  void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr) override;
   void Render(unsigned int flags) const override;
   const ShapeClassRecord &TypeRecord() const override { return R3CylinderClassRecord; }
 

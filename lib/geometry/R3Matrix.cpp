@@ -98,11 +98,11 @@ double R3Matrix::Determinant() const
   return m[0][0] * c0 - m[0][1] * c1 + m[0][2] * c2 - m[0][3] * c3;
 }
 
-void R3Matrix::Invert()
+void R3Matrix::Invert(ReportSink *warnings)
 {
   double det = Determinant();
   if (det >= -R3_DETERMINANT_EPSILON && det <= R3_DETERMINANT_EPSILON) {
-    ReportWarning("Unable to invert matrix with zero determinant");
+    if (warnings) ReportWarning(*warnings, "Unable to invert matrix with zero determinant");
     return;
   }
   // The adjugate (cofactor of the transposed position) over the determinant.
@@ -116,10 +116,10 @@ void R3Matrix::Invert()
   *this = inverse;
 }
 
-R3Matrix R3Matrix::Inverse() const
+R3Matrix R3Matrix::Inverse(ReportSink *warnings) const
 {
   R3Matrix inverse = *this;
-  inverse.Invert();
+  inverse.Invert(warnings);
   return inverse;
 }
 

@@ -7,6 +7,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R3Matrix {
 public:
   double m[4][4];
@@ -33,10 +35,11 @@ public:
 
   // Cofactor expansion along the first row.
   double Determinant() const;
-  // In place. A determinant within R3_DETERMINANT_EPSILON prints the warning
-  // "Unable to invert matrix with zero determinant" and leaves the matrix as it is.
-  void Invert();
-  R3Matrix Inverse() const;
+  // In place. A determinant within R3_DETERMINANT_EPSILON leaves the matrix
+  // as it is, with the warning "Unable to invert matrix with zero
+  // determinant" when warnings are given.
+  void Invert(ReportSink *warnings = nullptr);
+  R3Matrix Inverse(ReportSink *warnings = nullptr) const;
   // The squared lengths of the three columns of the upper-left 3x3 block are
   // exactly equal (no tolerance).
   bool IsIsotropic() const;

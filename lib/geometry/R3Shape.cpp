@@ -18,7 +18,7 @@ R3Point R3Shape::CenterPoint() const { return BoundingBox().Center(); }
 const R3Shape &R3Shape::BoundingShape() const { NotImplementedCapitalised(); }
 R3Box R3Shape::BoundingBox() const { return BoundingShape().BoundingBox(); }
 R3Sphere R3Shape::BoundingSphere() const { return BoundingShape().BoundingSphere(); }
-void R3Shape::ApplyTransformation(const R3Transformation &) { NotImplementedCapitalised(); }
+void R3Shape::ApplyTransformation(const R3Transformation &, ReportSink *) { NotImplementedCapitalised(); }
 void R3Shape::Render(unsigned int) const { NotImplementedCapitalised(); }
 
 void R3Shape::RenderOutline(unsigned int flags) const

@@ -21,6 +21,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R3Box;
 class R3Sphere;
 class R3Transformation;
@@ -64,7 +66,9 @@ public:
   virtual R3Box BoundingBox() const;
   virtual R3Sphere BoundingSphere() const;
   // Default: fatal "Not Implemented".
-  virtual void ApplyTransformation(const R3Transformation &t);
+  // A transformation the shape cannot follow exactly is said in the
+  // warnings, when given.
+  virtual void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr);
   // Draws through the installed GeometryDrawing. Default: fatal "Not Implemented".
   virtual void Render(unsigned int flags) const;
   // Render(R3_EDGES_DRAW_FLAG) when that flag is set, otherwise nothing.

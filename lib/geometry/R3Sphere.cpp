@@ -27,10 +27,10 @@ R3Box R3Sphere::BoundingBox() const
                center.z + radius);
 }
 
-void R3Sphere::ApplyTransformation(const R3Transformation &t)
+void R3Sphere::ApplyTransformation(const R3Transformation &t, ReportSink *warnings)
 {
   t.TransformPoint(center);
-  if (!t.IsIsotropic()) ReportWarning("Sphere transformed by anisotropic transformation");
+  if (!t.IsIsotropic() && warnings) ReportWarning(*warnings, "Sphere transformed by anisotropic transformation");
   radius *= t.ScaleFactor();
 }
 

@@ -6,6 +6,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 class R3Sphere : public R3Solid {
 public:
   R3Point center;
@@ -32,7 +34,7 @@ public:
   R3Sphere BoundingSphere() const override { return *this; }
   // Moves the center; the radius scales by t.ScaleFactor(), with the warning
   // "Sphere transformed by anisotropic transformation" when t is not isotropic.
-  void ApplyTransformation(const R3Transformation &t) override;
+  void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr) override;
   void Render(unsigned int flags) const override;
   const ShapeClassRecord &TypeRecord() const override { return R3SphereClassRecord; }
 

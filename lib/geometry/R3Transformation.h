@@ -7,6 +7,7 @@
 namespace mora {
 
 class R3Affine;
+class ReportSink;
 
 class R3Transformation {
 public:
@@ -25,13 +26,14 @@ public:
   virtual void Apply(R3Transformation &target) const = 0;
   virtual void TransformPoint(R3Point &p) const = 0;
   virtual void TransformVector(R3Vector &v) const = 0;
-  // target := target . this^-1
-  virtual void InverseApplyToAffine(R3Affine &target) const = 0;
+  // target := target . this^-1. The operations that need the inverse say in
+  // the warnings, when given, that there is none.
+  virtual void InverseApplyToAffine(R3Affine &target, ReportSink *warnings = nullptr) const = 0;
   virtual void InverseApply(R3Transformation &target) const = 0;
-  virtual void InverseTransformPoint(R3Point &p) const = 0;
-  virtual void InverseTransformVector(R3Vector &v) const = 0;
+  virtual void InverseTransformPoint(R3Point &p, ReportSink *warnings = nullptr) const = 0;
+  virtual void InverseTransformVector(R3Vector &v, ReportSink *warnings = nullptr) const = 0;
   // Normals go with the transposed inverse; they are not renormalised.
-  virtual void TransformNormal(R3Vector &v) const = 0;
+  virtual void TransformNormal(R3Vector &v, ReportSink *warnings = nullptr) const = 0;
   virtual void InverseTransformNormal(R3Vector &v) const = 0;
   // this := identity . t
   virtual void Reset(const R3Transformation &t) = 0;

@@ -54,7 +54,7 @@ R3Sphere R3Triangle::BoundingSphere() const
   return R3Sphere(center, R3Distance(center, Position(0)));
 }
 
-void R3Triangle::ApplyTransformation(const R3Transformation &t)
+void R3Triangle::ApplyTransformation(const R3Transformation &t, ReportSink *)
 {
   for (R3TriangleVertex *v : vertex) {
     t.TransformPoint(v->position);

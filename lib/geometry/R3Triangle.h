@@ -9,6 +9,8 @@
 
 namespace mora {
 
+class ReportSink;
+
 // A plain record shared by the triangles that use it. Whoever creates the
 // records owns them and frees them after the triangles.
 struct R3TriangleVertex {
@@ -67,7 +69,7 @@ public:
   R3Sphere BoundingSphere() const override;
   // Moves every vertex position (and normal, as a normal), then refreshes.
   // Vertices shared with other triangles move for them too.
-  void ApplyTransformation(const R3Transformation &t) override;
+  void ApplyTransformation(const R3Transformation &t, ReportSink *warnings = nullptr) override;
   void Render(unsigned int flags) const override;
   const ShapeClassRecord &TypeRecord() const override { return R3TriangleClassRecord; }
 

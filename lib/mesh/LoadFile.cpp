@@ -10,17 +10,17 @@
 
 namespace mora {
 
-int R3Mesh::LoadFile(const char *path)
+int R3Mesh::LoadFile(const char *path, ReportSink &reports)
 {
   const char *extension = std::strrchr(path, '.');
   if (!extension) {
-    PrintMessage(stdout, "Filename %s has no extension (e.g., .ply)\n", path);
+    PrintMessage(reports, ReportStream::output, "Filename %s has no extension (e.g., .ply)\n", path);
     return 0;
   }
 
   static const struct {
     const char *extension;
-    int (*read)(R3Mesh &, const char *);
+    int (*read)(R3Mesh &, const char *, ReportSink &);
   } readers[] = {
       {".obj", ReadObjFile}, {".off", ReadOffFile}, {".ray", ReadRayFile}, {".ply", ReadPlyFile},
       {".cat", ReadCatFile}, {".ifs", ReadIfsFile}, {".stl", ReadStlFile}, {".wrl", ReadWrlFile},
@@ -33,16 +33,16 @@ int R3Mesh::LoadFile(const char *path)
       struct stat info;
       if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
         errno = EISDIR;
-        ReportError("Unable to read file %s: it is a directory, not a regular file", path);
+        ReportError(reports, "Unable to read file %s: it is a directory, not a regular file", path);
         result = 0;
       } else {
-        result = reader.read(*this, path);
+        result = reader.read(*this, path, reports);
       }
       break;
     }
   }
   if (result < 0) {
-    ReportError("Unable to read file %s (unrecognized extension: %s)\n", path, extension);
+    ReportError(reports, "Unable to read file %s (unrecognized extension: %s)\n", path, extension);
     result = 0;
   }
   if (result > 0) {
@@ -54,7 +54,7 @@ int R3Mesh::LoadFile(const char *path)
       not_finite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
     errno = 0;  // the report is about the file, not about a system call
-    if (not_finite > 0) ReportWarning("%d vertices of %s have coordinates that are not finite numbers", not_finite, path);
+    if (not_finite > 0) ReportWarning(reports, "%d vertices of %s have coordinates that are not finite numbers", not_finite, path);
   }
 
   if (name[0] == '\0') {

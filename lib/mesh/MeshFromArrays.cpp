@@ -1,22 +1,24 @@
 #include <mora/MeshFromArrays.h>
 
+#include <cerrno>
+
 #include <mora/MeshReaders.h>
 
 namespace mora {
 
-MeshFromArraysResult MeshFromArrays(const double *points, size_t nvertices, const int64_t *corners, size_t nfaces)
+std::unique_ptr<R3Mesh> MeshFromArrays(const double *points, size_t nvertices, const int64_t *corners, size_t nfaces,
+                                       ReportSink &reports)
 {
-  MeshFromArraysResult result;
   if (nvertices > (1u << 29) || nfaces > (1u << 29)) {
-    result.failure = "the mesh has too many vertices or faces";
-    return result;
+    PrintMessage(reports, ReportStream::error, "the mesh has too many vertices or faces\n");
+    return nullptr;
   }
   std::vector<int> ids(3 * nfaces);
   for (size_t k = 0; k < 3 * nfaces; k++) {
     if (corners[k] < 0 || corners[k] >= static_cast<int64_t>(nvertices)) {
-      result.failure = "face " + std::to_string(k / 3) + " names vertex " + std::to_string(corners[k]) +
-                       ", outside 0 .. " + std::to_string(static_cast<long long>(nvertices) - 1);
-      return result;
+      PrintMessage(reports, ReportStream::error, "face %zu names vertex %lld, outside 0 .. %lld\n", k / 3,
+                   static_cast<long long>(corners[k]), static_cast<long long>(nvertices) - 1);
+      return nullptr;
     }
     ids[k] = static_cast<int>(corners[k]);
   }
@@ -39,18 +41,18 @@ MeshFromArraysResult MeshFromArrays(const double *points, size_t nvertices, cons
       refused++;
   }
   if (mesh->faces.NEntries() == 0) {
-    result.failure = "the mesh has no faces";
-    return result;
+    PrintMessage(reports, ReportStream::error, "the mesh has no faces\n");
+    return nullptr;
   }
+  errno = 0;  // the warnings are about the arrays, not a system call
   if (refused > 0)
-    result.warnings.push_back(std::to_string(refused) +
-                              " faces were refused by the mesh (a third face on an edge, or a second one running along "
-                              "it the same way) and re-created on three new vertices each");
+    ReportWarning(reports,
+                  "%d faces were refused by the mesh (a third face on an edge, or a second one running along it the "
+                  "same way) and re-created on three new vertices each",
+                  refused);
   if (skipped > 0)
-    result.warnings.push_back(std::to_string(skipped) +
-                              " faces whose corners are not three different vertices were skipped");
-  result.mesh = std::move(mesh);
-  return result;
+    ReportWarning(reports, "%d faces whose corners are not three different vertices were skipped", skipped);
+  return mesh;
 }
 
 }  // namespace mora

@@ -8,23 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include <mora/R3Mesh.h>
+#include <mora/Report.h>
 
 namespace mora {
 
-struct MeshFromArraysResult {
-  std::unique_ptr<R3Mesh> mesh;  // null on failure
-  std::string failure;           // why there is no mesh
-  std::vector<std::string> warnings;
-};
-
 // points holds x, y, z of each of the nvertices vertices; corners the three
-// vertex indices of each of the nfaces faces. Fails for an index outside
-// the vertices, more than 2^29 vertices or faces, or a mesh without faces;
-// says in a warning how many faces were refused or skipped.
-MeshFromArraysResult MeshFromArrays(const double *points, size_t nvertices, const int64_t *corners, size_t nfaces);
+// vertex indices of each of the nfaces faces. Null, with why in a message,
+// for an index outside the vertices, more than 2^29 vertices or faces, or
+// a mesh without faces; how many faces were refused or skipped is said in
+// warnings.
+std::unique_ptr<R3Mesh> MeshFromArrays(const double *points, size_t nvertices, const int64_t *corners, size_t nfaces,
+                                       ReportSink &reports);
 
 }  // namespace mora

@@ -46,7 +46,6 @@ R3Mesh::~R3Mesh()
       if (vertex->flags & R3MeshVertex::OwnedFlag) vertex->~R3MeshVertex();
     }
     DeleteBlock(vertexBlock, vertexBlockSize);
-    delete[] edgeBlock;
     DeleteBlock(faceBlock, faceBlockSize);
     return;
   }
@@ -54,7 +53,6 @@ R3Mesh::~R3Mesh()
   while (edges.NEntries() > 0) EraseEdge(edges.Kth(0));
   while (vertices.NEntries() > 0) EraseVertex(vertices.Kth(0));
   DeleteBlock(vertexBlock, vertexBlockSize);
-  delete[] edgeBlock;
   DeleteBlock(faceBlock, faceBlockSize);
 }
 

@@ -8,6 +8,7 @@
 #include <mora/R3Plane.h>
 #include <mora/R3Point.h>
 #include <mora/RecordPool.h>
+#include <mora/Report.h>
 
 namespace mora {
 
@@ -118,24 +119,6 @@ public:
   // faces across them in two; returns the middle face.
   virtual R3MeshFace *RefineFace(R3MeshFace *face);
 
-  // Drawing, through the installed MeshDrawing (fatal without one). Render
-  // is RenderFaces; the loops go through the arrays in index order. The
-  // index variants draw each record in a flat colour made from its index
-  // (index + 1 as a 24-bit red-green-blue value) with lighting off, and
-  // leave lighting on. RenderVertex draws a sphere of 0.001 times the
-  // largest extent of the mesh's bbox; RenderFace refreshes the face's plane
-  // first when PlaneValidFlag is clear and sends its normal once.
-  virtual void Render();
-  virtual void RenderVertices();
-  virtual void RenderEdges();
-  virtual void RenderFaces();
-  virtual void RenderVertexIndices();
-  virtual void RenderEdgeIndices();
-  virtual void RenderFaceIndices();
-  virtual void RenderVertex(R3MeshVertex *vertex);
-  virtual void RenderEdge(R3MeshEdge *edge);
-  virtual void RenderFace(R3MeshFace *face);
-
   // Consistency hooks.
   virtual bool VerifyVertex(R3MeshVertex *vertex);
   virtual bool VerifyEdge(R3MeshEdge *edge);
@@ -162,8 +145,9 @@ public:
   R3Point AreaCentroid() const;
   double MeanCentroidDistance() const;
 
-  // Reads a mesh file into this (empty) mesh; the face count, 0 on failure.
-  int LoadFile(const char *path);
+  // Reads a mesh file into this (empty) mesh; the face count, 0 on failure,
+  // with why in the reports.
+  int LoadFile(const char *path, ReportSink &reports);
 
   // Tells the record pools how many records a reader is about to create.
   void ReserveRecords(size_t nvertices, size_t nedges, size_t nfaces);
@@ -180,7 +164,6 @@ public:
   PtrArray<R3MeshEdge> edges;
   PtrArray<R3MeshFace> faces;
   R3MeshVertex *vertexBlock = nullptr;
-  R3MeshEdge *edgeBlock = nullptr;
   R3MeshFace *faceBlock = nullptr;
   char name[128] = {0};
   R3Box bbox;

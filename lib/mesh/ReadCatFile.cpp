@@ -13,14 +13,14 @@
 
 namespace mora {
 
-int ReadCatFile(R3Mesh &mesh, const char *path)
+int ReadCatFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError("Unable to open file %s", path);
+    ReportError(reports, "Unable to open file %s", path);
     return 0;
   }
-  LineReader reader(file, path);
+  LineReader reader(file, path, reports);
   enum { None, Corners, Polygons } section = None;
   FileVertices vertices;
   std::vector<char *> words;
@@ -43,7 +43,7 @@ int ReadCatFile(R3Mesh &mesh, const char *path)
       long long number;
       double x, y, z;
       if (!ScanLong(p, number) || !ScanDouble(p, x) || !ScanDouble(p, y) || !ScanDouble(p, z)) {
-        ReportError("Syntax error on line %d in file %s", line_number, path);
+        ReportError(reports, "Syntax error on line %d in file %s", line_number, path);
         failed = true;
         break;
       }
@@ -53,7 +53,7 @@ int ReadCatFile(R3Mesh &mesh, const char *path)
       long long number;
       if (!ScanLong(p, number) || !(p = NextWord(p, slash)) || !NextWord(p, rigid) || slash != "/" ||
           rigid != "/RIGID") {
-        ReportError("Syntax error on line %d in file %s", line_number, path);
+        ReportError(reports, "Syntax error on line %d in file %s", line_number, path);
         failed = true;
         break;
       }
@@ -66,7 +66,7 @@ int ReadCatFile(R3Mesh &mesh, const char *path)
         long long corner_number = PrefixLong(corner);
         R3MeshVertex *vertex = corner_number > 0 ? vertices.At(corner_number - 1) : nullptr;
         if (!vertex) {
-          ReportError("Bogus vertex index on line %d in file %s", line_number, path);
+          ReportError(reports, "Bogus vertex index on line %d in file %s", line_number, path);
           failed = true;
           break;
         }
@@ -77,7 +77,7 @@ int ReadCatFile(R3Mesh &mesh, const char *path)
   }
   std::fclose(file);
   if (failed || reader.Failed()) return 0;
-  return FaceCount(mesh, path);
+  return FaceCount(mesh, path, reports);
 }
 
 }  // namespace mora

@@ -16,7 +16,10 @@ namespace {
 
 class IfsReader {
 public:
-  IfsReader(FILE *file, const char *path, long long size) : file(file), path(path), remaining(size) {}
+  IfsReader(FILE *file, const char *path, long long size, ReportSink &reports)
+      : file(file), path(path), reports(reports), remaining(size)
+  {
+  }
 
   bool Bytes(void *to, size_t n)
   {
@@ -25,7 +28,7 @@ public:
     if (remaining < 0 && taken + static_cast<long long>(n) > UnknownSizeInputLimit()) {
       errno = 0;  // a bound of ours, not a failed system call
       if (!stopped)
-        ReportError("Input of unknown size from %s goes past %lld bytes: reading stopped", path, UnknownSizeInputLimit());
+        ReportError(reports, "Input of unknown size from %s goes past %lld bytes: reading stopped", path, UnknownSizeInputLimit());
       stopped = true;
       return false;
     }
@@ -54,12 +57,12 @@ public:
   {
     uint32_t bits;
     if (!UInt(bits)) {
-      ReportError("Unable to read string length");
+      ReportError(reports, "Unable to read string length");
       return false;
     }
     int32_t length = static_cast<int32_t>(bits);
     if (length < 0 || length > 1024 || !Bytes(text, static_cast<size_t>(length))) {
-      ReportError("Unable to read string characters");
+      ReportError(reports, "Unable to read string characters");
       return false;
     }
     text[length] = '\0';
@@ -77,6 +80,7 @@ public:
 private:
   FILE *file;
   const char *path;
+  ReportSink &reports;
   long long remaining;  // -1 when the size is unknown
   long long taken = 0;
   bool stopped = false;
@@ -84,16 +88,16 @@ private:
 
 }  // namespace
 
-int ReadIfsFile(R3Mesh &mesh, const char *path)
+int ReadIfsFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "rb");
   if (!file) {
-    PrintMessage(stderr, "Unable to open file %s\n", path);
+    PrintMessage(reports, ReportStream::error, "Unable to open file %s\n", path);
     return 0;
   }
-  IfsReader in(file, path, FileSize(file));
-  auto fail = [file](const char *format, auto... args) {
-    ReportError(format, args...);
+  IfsReader in(file, path, FileSize(file), reports);
+  auto fail = [file, &reports](const char *format, auto... args) {
+    ReportError(reports, format, args...);
     std::fclose(file);
     return 0;
   };
@@ -155,7 +159,7 @@ int ReadIfsFile(R3Mesh &mesh, const char *path)
     }
   }
   std::fclose(file);
-  return FaceCount(mesh, path);
+  return FaceCount(mesh, path, reports);
 }
 
 }  // namespace mora

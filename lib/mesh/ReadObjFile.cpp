@@ -31,14 +31,14 @@ R3MeshVertex *Corner(const FileVertices &vertices, std::string &word)
 
 }  // namespace
 
-int ReadObjFile(R3Mesh &mesh, const char *path)
+int ReadObjFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError("Unable to open file %s", path);
+    ReportError(reports, "Unable to open file %s", path);
     return 0;
   }
-  LineReader reader(file, path);
+  LineReader reader(file, path, reports);
   FileVertices vertices;
   std::string keyword, words[3];
   char *line;
@@ -66,7 +66,7 @@ int ReadObjFile(R3Mesh &mesh, const char *path)
       if (!failed && NextWord(rest, words[0]) && words[0][0] != '#') long_face_lines++;
     }
     if (failed) {
-      ReportError("Syntax error on line %d in file %s", line_number, path);
+      ReportError(reports, "Syntax error on line %d in file %s", line_number, path);
       break;
     }
   }
@@ -76,11 +76,11 @@ int ReadObjFile(R3Mesh &mesh, const char *path)
   // ignored; the warning says that the mesh is not all of the file's.
   if (long_face_lines > 0) {
     errno = 0;
-    ReportWarning("Face lines with more than three corners in file %s: %d; only the first triangle of each was read, "
+    ReportWarning(reports, "Face lines with more than three corners in file %s: %d; only the first triangle of each was read, "
                   "the other corners were ignored",
                   path, long_face_lines);
   }
-  return triangles > 0 ? triangles : FaceCount(mesh, path);
+  return triangles > 0 ? triangles : FaceCount(mesh, path, reports);
 }
 
 }  // namespace mora

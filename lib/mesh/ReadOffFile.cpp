@@ -29,15 +29,15 @@ void MakeTriangles(R3Mesh &mesh, const std::vector<int> &triangles)
 
 }  // namespace
 
-int ReadOffFile(R3Mesh &mesh, const char *path)
+int ReadOffFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    PrintMessage(stderr, "Unable to open file %s\n", path);
+    PrintMessage(reports, ReportStream::error, "Unable to open file %s\n", path);
     return 0;
   }
   const long long file_size = FileSize(file);
-  LineReader reader(file, path);
+  LineReader reader(file, path, reports);
 
   // The shortest vertex line is "0 0 0" and the shortest face line "3 0 1 2",
   // so a count the file cannot hold is never reserved; of input whose size
@@ -90,7 +90,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
         }
       }
       if (bad_counts || nverts < 0 || nfaces < 0) {
-        ReportError("Syntax error reading header on line %d in file %s\n", line_number, path);
+        ReportError(reports, "Syntax error reading header on line %d in file %s\n", line_number, path);
         failed = true;
         break;
       }
@@ -107,7 +107,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
       const char *p = text;
       double x, y, z;
       if (!ScanDouble(p, x) || !ScanDouble(p, y) || !ScanDouble(p, z)) {
-        ReportError("Syntax error with vertex coordinates on line %d in file %s\n", line_number, path);
+        ReportError(reports, "Syntax error with vertex coordinates on line %d in file %s\n", line_number, path);
         failed = true;
         break;
       }
@@ -125,7 +125,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
       for (long long k = 0; k < n; k++) {
         long long index = static_cast<size_t>(k) + 1 < tokens.size() ? PrefixLong(tokens[k + 1]) : -1;
         if (index < 0 || index >= vertices_read) {
-          ReportError("Syntax error with face on line %d in file %s\n", line_number, path);
+          ReportError(reports, "Syntax error with face on line %d in file %s\n", line_number, path);
           failed = true;
           break;
         }
@@ -140,7 +140,7 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
       }
       faces_read++;
     } else {
-      ReportError("Found extra text starting at line %d in file %s\n", line_number, path);
+      ReportError(reports, "Found extra text starting at line %d in file %s\n", line_number, path);
       break;
     }
   }
@@ -151,9 +151,9 @@ int ReadOffFile(R3Mesh &mesh, const char *path)
   if (failed || reader.Failed()) return 0;
   errno = 0;  // the warning is about the file, not a system call
   if (vertices_read < nverts || faces_read < nfaces)
-    ReportWarning("OFF file %s announces %d vertices and %d faces, but holds %d vertices and %d faces", path, nverts,
+    ReportWarning(reports, "OFF file %s announces %d vertices and %d faces, but holds %d vertices and %d faces", path, nverts,
                   nfaces, vertices_read, faces_read);
-  return FaceCount(mesh, path);
+  return FaceCount(mesh, path, reports);
 }
 
 }  // namespace mora

@@ -156,7 +156,7 @@ bool ReadDirectVertices(R3Mesh &mesh, PlyReadState *state, int n, const VertexLa
     nread = static_cast<int>(i);
     state->Skip(records * layout.size);
     if (i < count && available < want) {
-      if (!state->Failed()) PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
+      if (!state->Failed()) PrintMessage(state->reports, ReportStream::error, "ply_get_element: unexpected end of file\n");
       return false;
     }
   }
@@ -210,12 +210,12 @@ struct FacePolygons {
   }
   // Indices name the vertex element's records (nvertices of them); a
   // polygon with one that names none is not kept, and the reading ends.
-  bool Add(int face, const int *verts, int nverts, int material, int segment, int nvertices)
+  bool Add(int face, const int *verts, int nverts, int material, int segment, int nvertices, ReportSink &reports)
   {
     for (int k = 0; k < nverts; k++) {
       int index = verts[k];
       if (index < 0 || index >= nvertices) {
-        PrintMessage(stderr, "Bad vertex index %d in face %d\n", index, face);
+        PrintMessage(reports, ReportStream::error, "Bad vertex index %d in face %d\n", index, face);
         corner_ids.resize(polygon_end.empty() ? 0 : static_cast<size_t>(polygon_end.back()));
         return false;
       }
@@ -297,7 +297,7 @@ bool ReadDirectFaces(PlyReadState *state, int n, const FaceLayout &layout, int n
   size_t available = 0, used = 0;
   int verts[most_corners];
   auto end_of_file = [state]() {
-    if (!state->Failed()) PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
+    if (!state->Failed()) PrintMessage(state->reports, ReportStream::error, "ply_get_element: unexpected end of file\n");
     return false;
   };
   auto id = [&](const unsigned char *record, size_t list_end, const FaceLayout::Field &field, int missing) {
@@ -318,7 +318,7 @@ bool ReadDirectFaces(PlyReadState *state, int n, const FaceLayout &layout, int n
     if (left < layout.before + count_bytes) return end_of_file();
     const long long corners = IntegerAt(record + layout.before, layout.count_type);
     if (corners < 0 || corners > most_corners) {
-      PrintMessage(stderr, "ply_get_element: bad list count %lld for property '%s' of element 'face'\n", corners,
+      PrintMessage(state->reports, ReportStream::error, "ply_get_element: bad list count %lld for property '%s' of element 'face'\n", corners,
                    layout.list_name.c_str());
       return false;
     }
@@ -328,7 +328,7 @@ bool ReadDirectFaces(PlyReadState *state, int n, const FaceLayout &layout, int n
     for (long long k = 0; k < corners; k++) {
       long long index = IntegerAt(record + items + k * index_bytes, layout.index_type);
       if (index > INT_MAX) {
-        PrintMessage(stderr, "ply_get_element: %lld does not fit in type int, property '%s' in record %d of element 'face'\n",
+        PrintMessage(state->reports, ReportStream::error, "ply_get_element: %lld does not fit in type int, property '%s' in record %d of element 'face'\n",
                      index, layout.list_name.c_str(), i);
         read = false;
         break;
@@ -338,7 +338,7 @@ bool ReadDirectFaces(PlyReadState *state, int n, const FaceLayout &layout, int n
     if (!read) break;
     if (left < list_end + layout.after) return end_of_file();
     read = polygons.Add(i, verts, static_cast<int>(corners), id(record, list_end, layout.material, -1),
-                        id(record, list_end, layout.segment, 0), nvertices);
+                        id(record, list_end, layout.segment, 0), nvertices, state->reports);
     used += list_end + layout.after;
   }
   state->Skip(used);
@@ -387,7 +387,7 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
     for (int i = 0; all_read && i < n; i++) {
       PlyFace face = {0, nullptr, -1, 0};
       all_read = ply_get_element(state, &face) &&
-                 polygons.Add(i, face.verts, face.nverts, face.material, face.segment, nvertices);
+                 polygons.Add(i, face.verts, face.nverts, face.material, face.segment, nvertices, state->reports);
       std::free(face.verts);
     }
   }
@@ -413,17 +413,17 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
 
 }  // namespace
 
-int ReadPlyFile(R3Mesh &mesh, const char *path)
+int ReadPlyFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "rb");
   if (!file) {
-    ReportError("Unable to open file: %s", path);
+    ReportError(reports, "Unable to open file: %s", path);
     return 0;
   }
   std::vector<std::string> names;
-  PlyReadState *state = ply_begin_reading(file, &names);
+  std::unique_ptr<PlyReadState> state = ply_begin_reading(file, &names, reports);
   if (!state) {
-    ReportError("Unable to read ply file: %s", path);
+    ReportError(reports, "Unable to read ply file: %s", path);
     std::fclose(file);
     return 0;
   }
@@ -431,17 +431,17 @@ int ReadPlyFile(R3Mesh &mesh, const char *path)
   int nvertices = 0;  // records of the vertex element read
   for (size_t e = 0; ok && e < names.size(); e++) {
     const char *name = names[e].c_str();
-    if (names[e] == "vertex") ok = ReadVertices(mesh, state, nvertices);
-    else if (names[e] == "face") ok = ReadFaces(mesh, state, nvertices);
-    else ok = ply_get_other_element(state, name, state->elements[e].num);
+    if (names[e] == "vertex") ok = ReadVertices(mesh, state.get(), nvertices);
+    else if (names[e] == "face") ok = ReadFaces(mesh, state.get(), nvertices);
+    else ok = ply_get_other_element(state.get(), name, state->elements[e].num);
   }
+  state.reset();
   std::fclose(file);
-  ply_end_reading(state);
   if (!ok) {
-    ReportError("Unable to read ply file: %s", path);
+    ReportError(reports, "Unable to read ply file: %s", path);
     return 0;
   }
-  return FaceCount(mesh, path);
+  return FaceCount(mesh, path, reports);
 }
 
 }  // namespace mora

@@ -23,7 +23,7 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 // scanned, and what it leaves of the word is the next word.
 class CommandStream {
 public:
-  CommandStream(FILE *file, const char *path) : lines(file, path) {}
+  CommandStream(FILE *file, const char *path, ReportSink &reports) : lines(file, path, reports) {}
 
   bool Word(std::string &word)
   {
@@ -68,19 +68,19 @@ private:
 
 }  // namespace
 
-int ReadRayFile(R3Mesh &mesh, const char *path)
+int ReadRayFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError("Unable to open file %s", path);
+    ReportError(reports, "Unable to open file %s", path);
     return 0;
   }
-  CommandStream in(file, path);
+  CommandStream in(file, path, reports);
   FileVertices vertices;
   std::string word;
   int command_number = 1;
   auto fail = [&](const char *format) {
-    if (!in.Failed()) ReportError(format, command_number, path);
+    if (!in.Failed()) ReportError(reports, format, command_number, path);
     std::fclose(file);
     return 0;
   };
@@ -111,7 +111,7 @@ int ReadRayFile(R3Mesh &mesh, const char *path)
   }
   std::fclose(file);
   if (in.Failed()) return 0;
-  return FaceCount(mesh, path);
+  return FaceCount(mesh, path, reports);
 }
 
 }  // namespace mora

@@ -54,14 +54,14 @@ bool IsBinaryStl(FILE *file)
   return size >= header_bytes && HeaderCount(file, count) && size == header_bytes + facet_bytes * count;
 }
 
-int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path)
+int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path, ReportSink &reports)
 {
   uint32_t count = 0;
   HeaderCount(file, count);
   // Every facet has three vertices and three edges of its own.
   if (count > static_cast<uint32_t>(INT_MAX / 3)) {
     errno = 0;
-    ReportError("Too many facets (%u) in STL file %s", count, path);
+    ReportError(reports, "Too many facets (%u) in STL file %s", count, path);
     return 0;
   }
   std::fseek(file, header_bytes, SEEK_SET);
@@ -79,7 +79,7 @@ int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path)
     const int facets = n - first < block ? n - first : block;
     const size_t got = std::fread(bytes.data(), static_cast<size_t>(facet_bytes), static_cast<size_t>(facets), file);
     if (got != static_cast<size_t>(facets)) {
-      ReportError("Unable to read facet %d of STL file %s", first + static_cast<int>(got), path);
+      ReportError(reports, "Unable to read facet %d of STL file %s", first + static_cast<int>(got), path);
       return 0;
     }
     for (int i = 0; i < facets; i++) {
@@ -94,10 +94,10 @@ int ReadBinaryStl(R3Mesh &mesh, FILE *file, const char *path)
       AddTriangle(mesh, v[0], v[1], v[2]);
     }
   }
-  return FaceCount(mesh, path);
+  return FaceCount(mesh, path, reports);
 }
 
-bool ReportUnreadableBinaryStl(FILE *file, const char *path)
+bool ReportUnreadableBinaryStl(FILE *file, const char *path, ReportSink &reports)
 {
   // Text has no zero bytes; binary STL nearly always has some (the high
   // bytes of its count, its attributes).
@@ -113,12 +113,12 @@ bool ReportUnreadableBinaryStl(FILE *file, const char *path)
   if (!binary) return false;
   errno = 0;
   if (size < header_bytes) {
-    ReportError("STL file %s is neither ASCII nor binary STL: it has %lld bytes, fewer than a binary header's %lld", path,
+    ReportError(reports, "STL file %s is neither ASCII nor binary STL: it has %lld bytes, fewer than a binary header's %lld", path,
                 size, header_bytes);
     return true;
   }
   const uint32_t count = LittleEndianUInt(header + 80);
-  ReportError("STL file %s is neither ASCII nor binary STL: it has %lld bytes, but its binary facet count %u asks for %lld", path,
+  ReportError(reports, "STL file %s is neither ASCII nor binary STL: it has %lld bytes, but its binary facet count %u asks for %lld", path,
               size, count, header_bytes + facet_bytes * count);
   return true;
 }

@@ -53,7 +53,7 @@ int ReplayClose(void *cookie)
 // input): if it ends exactly there, those bytes are read from a temporary
 // file like any binary file; otherwise the bytes read and the rest of the
 // input are read as text. Takes over the file; null after a message.
-FILE *ReadableCopy(FILE *file, const char *path)
+FILE *ReadableCopy(FILE *file, const char *path, ReportSink &reports)
 {
   const long long header = 84, facet = 50;
   auto replay = std::make_unique<Replay>();
@@ -76,7 +76,7 @@ FILE *ReadableCopy(FILE *file, const char *path)
       std::fclose(file);
       FILE *copy = std::tmpfile();
       if (!copy || std::fwrite(head.data(), 1, head.size(), copy) != head.size() || std::fseek(copy, 0, SEEK_SET) != 0) {
-        ReportError("Unable to read file %s", path);
+        ReportError(reports, "Unable to read file %s", path);
         if (copy) std::fclose(copy);
         return nullptr;
       }
@@ -87,7 +87,7 @@ FILE *ReadableCopy(FILE *file, const char *path)
   FILE *text = fopencookie(replay.get(), "r", cookie_io_functions_t{ReplayRead, nullptr, nullptr, ReplayClose});
   if (!text) {
     std::fclose(file);
-    ReportError("Unable to read file %s", path);
+    ReportError(reports, "Unable to read file %s", path);
     return nullptr;
   }
   replay.release();
@@ -96,23 +96,23 @@ FILE *ReadableCopy(FILE *file, const char *path)
 
 }  // namespace
 
-int ReadStlFile(R3Mesh &mesh, const char *path)
+int ReadStlFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    ReportError("Unable to open file %s", path);
+    ReportError(reports, "Unable to open file %s", path);
     return 0;
   }
   if (FileSize(file) < 0) {
-    if (!(file = ReadableCopy(file, path))) return 0;
+    if (!(file = ReadableCopy(file, path, reports))) return 0;
     errno = 0;  // telling the size of the copy is no failure
   }
   if (IsBinaryStl(file)) {
-    int result = ReadBinaryStl(mesh, file, path);
+    int result = ReadBinaryStl(mesh, file, path, reports);
     std::fclose(file);
     return result;
   }
-  LineReader reader(file, path);
+  LineReader reader(file, path, reports);
   std::vector<R3MeshVertex *> corners;
   std::string keyword;
   char *line;
@@ -130,7 +130,7 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
     if (keyword == "vertex") {
       double x, y, z;
       if (!ScanDouble(rest, x) || !ScanDouble(rest, y) || !ScanDouble(rest, z)) {
-        ReportError("Error in vertex of STL file %s on line %d", path, line_number);
+        ReportError(reports, "Error in vertex of STL file %s on line %d", path, line_number);
         failed = true;
         break;
       }
@@ -150,7 +150,7 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
   }
   // Binary data read as text gives no facets; say why the file is not read.
   const bool unreadable_binary =
-      !failed && !reader.Failed() && mesh.faces.NEntries() == 0 && ReportUnreadableBinaryStl(file, path);
+      !failed && !reader.Failed() && mesh.faces.NEntries() == 0 && ReportUnreadableBinaryStl(file, path, reports);
   std::fclose(file);
   if (failed || reader.Failed() || unreadable_binary) return 0;
   if (!corners.empty()) {
@@ -159,9 +159,9 @@ int ReadStlFile(R3Mesh &mesh, const char *path)
   }
   errno = 0;  // the warning is about the file, not a system call
   if (unclosed_loops > 0)
-    ReportWarning("STL file %s has %d loops without \"endloop\": %d of their vertices were dropped", path,
+    ReportWarning(reports, "STL file %s has %d loops without \"endloop\": %d of their vertices were dropped", path,
                   unclosed_loops, unused_corners);
-  return FaceCount(mesh, path);
+  return FaceCount(mesh, path, reports);
 }
 
 }  // namespace mora

@@ -24,14 +24,14 @@ double WordValue(const char *word)
 
 }  // namespace
 
-int ReadWrlFile(R3Mesh &mesh, const char *path)
+int ReadWrlFile(R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   FILE *file = std::fopen(path, "r");
   if (!file) {
-    PrintMessage(stderr, "Unable to open file %s\n", path);
+    PrintMessage(reports, ReportStream::error, "Unable to open file %s\n", path);
     return 0;
   }
-  LineReader reader(file, path);
+  LineReader reader(file, path, reports);
   bool seen_coordinates = false, in_face_set = false, reading_points = false, reading_indices = false;
   FileVertices vertices;
   std::vector<char *> words;
@@ -80,7 +80,7 @@ int ReadWrlFile(R3Mesh &mesh, const char *path)
         } else if (R3MeshVertex *vertex = vertices.At(index)) {
           polygon.push_back(vertex);
         } else {
-          ReportError("Bogus vertex index on line %d in file %s", line_number, path);
+          ReportError(reports, "Bogus vertex index on line %d in file %s", line_number, path);
           failed = true;
           break;
         }
@@ -99,9 +99,9 @@ int ReadWrlFile(R3Mesh &mesh, const char *path)
   if (failed || reader.Failed()) return 0;
   errno = 0;  // the warning is about the file, not a system call
   if (reading_indices && !polygon.empty())
-    ReportWarning("VRML file %s ends inside a coordIndex list: its last polygon, of %d corners, was dropped", path,
+    ReportWarning(reports, "VRML file %s ends inside a coordIndex list: its last polygon, of %d corners, was dropped", path,
                   static_cast<int>(polygon.size()));
-  return FaceCount(mesh, path);
+  return FaceCount(mesh, path, reports);
 }
 
 }  // namespace mora

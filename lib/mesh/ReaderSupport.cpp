@@ -42,11 +42,11 @@ int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n)
   return made;
 }
 
-int FaceCount(const R3Mesh &mesh, const char *path)
+int FaceCount(const R3Mesh &mesh, const char *path, ReportSink &reports)
 {
   if (mesh.faces.NEntries() == 0) {
     errno = 0;  // the report is about the file, not a system call
-    ReportError("No faces in file %s", path);
+    ReportError(reports, "No faces in file %s", path);
   }
   return mesh.faces.NEntries();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <mora/R3Mesh.h>
+#include <mora/Report.h>
 
 namespace mora {
 
@@ -44,6 +45,6 @@ int AddFan(R3Mesh &mesh, R3MeshVertex *const *corners, size_t n);
 
 // The mesh's face count at the end of a read that went well; a file that
 // gave no faces is a failed read, and says so.
-int FaceCount(const R3Mesh &mesh, const char *path);
+int FaceCount(const R3Mesh &mesh, const char *path, ReportSink &reports);
 
 }  // namespace mora

@@ -154,7 +154,7 @@ bool ShortestPathSearch::Prepare()
   // The records report nothing; in a capture of their own a failed
   // allocation throws here instead of ending the program with the fatal
   // report, so a mesh too big for them only fails the search.
-  ReportCapture allocation_failures_throw;
+  FatalReportsThrow allocation_failures_throw;
   try {
     auto made = std::make_unique<Records>();
     const size_t n = static_cast<size_t>(graph.NVertices());
@@ -202,7 +202,7 @@ bool ShortestPathSearch::Distances(const std::vector<int> &sources, std::vector<
 {
   // The distances are searched in the caller's array itself: a search of
   // all vertices needs no kept records.
-  ReportCapture allocation_failures_throw;
+  FatalReportsThrow allocation_failures_throw;
   try {
     std::vector<double> found(static_cast<size_t>(graph.NVertices()), UNREACHED);
     std::vector<int> cell(static_cast<size_t>(graph.NVertices()), -1);

@@ -212,27 +212,27 @@ bool WholeNumber(const char *token, double &value)
 long long UnknownSizeInputLimit() { return unknown_size_limit; }
 void SetUnknownSizeInputLimit(long long bytes) { unknown_size_limit = bytes; }
 
-LineReader::LineReader(FILE *file, const char *path) : file(file), path(path), size_known(FileSize(file) >= 0) {}
+LineReader::LineReader(FILE *file, const char *path, ReportSink &reports)
+    : file(file), path(path), reports(reports), size_known(FileSize(file) >= 0) {}
 
-LineReader::~LineReader() { delete[] buffer; }
 
 bool LineReader::Refill()
 {
   const size_t block = 1 << 20;
-  if (!buffer) buffer = new char[block + 1]();
+  if (!buffer) buffer = std::make_unique<char[]>(block + 1);
   position = 0;
   size_t want = block;
   // One byte past the limit tells that the input goes on beyond it.
   if (!size_known && static_cast<long long>(want) > unknown_size_limit + 1 - taken)
     want = static_cast<size_t>(unknown_size_limit + 1 - taken);
-  end = want > 0 ? std::fread(buffer, 1, want, file) : 0;
+  end = want > 0 ? std::fread(buffer.get(), 1, want, file) : 0;
   taken += static_cast<long long>(end);
   if (!size_known && taken > unknown_size_limit) {
     errno = 0;  // a bound of ours, not a failed system call
-    ReportError("Input of unknown size from %s goes past %lld bytes: reading stopped", path, unknown_size_limit);
+    ReportError(reports, "Input of unknown size from %s goes past %lld bytes: reading stopped", path, unknown_size_limit);
     failed = true;
   } else if (end == 0 && std::ferror(file)) {
-    ReportError("Unable to read line %d of file %s", line_number + 1, path);
+    ReportError(reports, "Unable to read line %d of file %s", line_number + 1, path);
     failed = true;
   }
   if (failed) end = 0;
@@ -248,7 +248,7 @@ char *LineReader::Next()
   if (failed) return nullptr;
   // Most lines lie within the buffer and are handed out without a copy.
   if (position < end) {
-    char *from = buffer + position;
+    char *from = buffer.get() + position;
     char *newline = static_cast<char *>(std::memchr(from, '\n', end - position));
     if (newline) {
       held = newline + 1;
@@ -263,13 +263,13 @@ char *LineReader::Next()
   line.clear();
   while (!failed) {
     if (position == end && !Refill()) break;
-    const char *from = buffer + position;
+    const char *from = buffer.get() + position;
     size_t available = end - position;
     const char *newline = static_cast<const char *>(std::memchr(from, '\n', available));
     size_t take = newline ? static_cast<size_t>(newline - from) + 1 : available;
     if (line.size() + take > MAX_LINE_BYTES) {
       errno = 0;  // a bound of ours, not a failed system call
-      ReportError("Line %d in file %s is longer than %zu bytes", line_number + 1, path, MAX_LINE_BYTES);
+      ReportError(reports, "Line %d in file %s is longer than %zu bytes", line_number + 1, path, MAX_LINE_BYTES);
       failed = true;
       break;
     }

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include <mora/Report.h>
 
 namespace mora {
 
@@ -49,10 +52,10 @@ constexpr size_t MAX_LINE_BYTES = 8u << 20;
 // null and Failed tells it from the end of the file.
 class LineReader {
 public:
-  LineReader(FILE *file, const char *path);
+  // Its failures are said in the reports.
+  LineReader(FILE *file, const char *path, ReportSink &reports);
   LineReader(const LineReader &) = delete;
   LineReader &operator=(const LineReader &) = delete;
-  ~LineReader();
   char *Next();
   size_t Length() const { return length; }  // of the last line handed out
   int LineNumber() const { return line_number; }
@@ -62,9 +65,10 @@ private:
   bool Refill();
   FILE *file;
   const char *path;
+  ReportSink &reports;
   bool size_known;
   long long taken = 0;  // bytes read from the file so far
-  char *buffer = nullptr;  // one byte longer than a block, for a NUL
+  std::unique_ptr<char[]> buffer;  // one byte longer than a block, for a NUL
   size_t position = 0, end = 0;
   // A line that lies within the buffer is handed out in place: the byte
   // after it is kept here while a NUL stands in for it.

@@ -14,7 +14,6 @@
 
 namespace mora {
 
-void (*ply_exit_handler)(int status) = std::exit;
 
 namespace {
 
@@ -85,17 +84,15 @@ long long MaxCount(int code)
   }
 }
 
-// Ends the program through the handler; false when the handler returns, or
-// at once on a thread whose caller captures the reports and must go on.
-bool Fatal(int status)
+// Where the programs end at once: the reports are told so, and the
+// operation fails.
+bool Fatal(ReportSink &reports, int status)
 {
-  std::fflush(stderr);
-  if (ReportCapture::Current()) return false;
-  ply_exit_handler(status);
+  reports.Stop(status);
   return false;
 }
 
-bool StoreItem(unsigned char *to, int type, const Item &item)
+bool StoreItem(ReportSink &reports, unsigned char *to, int type, const Item &item)
 {
   switch (type) {
     case PLY_CHAR: { signed char v = static_cast<signed char>(AsInt(item)); std::memcpy(to, &v, 1); return true; }
@@ -107,8 +104,8 @@ bool StoreItem(unsigned char *to, int type, const Item &item)
     case PLY_FLOAT: { float v = static_cast<float>(AsDouble(item)); std::memcpy(to, &v, 4); return true; }
     case PLY_DOUBLE: { double v = AsDouble(item); std::memcpy(to, &v, 8); return true; }
     default:
-      PrintMessage(stderr, "store_item: bad type = %d\n", type);
-      return Fatal(-1);
+      PrintMessage(reports, ReportStream::error, "store_item: bad type = %d\n", type);
+      return Fatal(reports, -1);
   }
 }
 
@@ -157,8 +154,8 @@ void SplitLine(char *line, Words &words)
 bool BinaryItem(PlyReadState *state, int type, Item &item)
 {
   if (!ValidType(type)) {
-    PrintMessage(stderr, "get_binary_item: bad type = %d\n", type);
-    return Fatal(-1);
+    PrintMessage(state->reports, ReportStream::error, "get_binary_item: bad type = %d\n", type);
+    return Fatal(state->reports, -1);
   }
   unsigned char bytes[8];
   int size = type_sizes[type];
@@ -171,7 +168,7 @@ bool BinaryItem(PlyReadState *state, int type, Item &item)
     default: read = state->ReadBytes(bytes, 8); break;
   }
   if (!read) {
-    if (!state->Failed()) PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
+    if (!state->Failed()) PrintMessage(state->reports, ReportStream::error, "ply_get_element: unexpected end of file\n");
     return false;
   }
   // The machine is little-endian.
@@ -198,23 +195,23 @@ bool AsciiItem(const PlyReadState *state, const PlyElementInfo &elem, const PlyP
                int type, Item &item)
 {
   if (!ValidType(type)) {
-    PrintMessage(stderr, "get_ascii_item: bad type = %d\n", type);
-    return Fatal(-1);
+    PrintMessage(state->reports, ReportStream::error, "get_ascii_item: bad type = %d\n", type);
+    return Fatal(state->reports, -1);
   }
   const char *word = words.Next();
   if (!word) {
-    PrintMessage(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem.name.c_str());
+    PrintMessage(state->reports, ReportStream::error, "ply_get_element: too few values in a record of element '%s'\n", elem.name.c_str());
     return false;
   }
   bool number = FloatType(type) ? WholeNumber(word, item.d) : WholeInteger(word, item.i);
   item.is_float = FloatType(type);
   if (!number) {
-    PrintMessage(stderr, "ply_get_element: '%s' is not %s, %s\n", word, item.is_float ? "a number" : "an integer",
+    PrintMessage(state->reports, ReportStream::error, "ply_get_element: '%s' is not %s, %s\n", word, item.is_float ? "a number" : "an integer",
                  Where(state, elem, prop).c_str());
     return false;
   }
   if (!item.is_float && !IntegerFits(type, item.i)) {
-    PrintMessage(stderr, "ply_get_element: %s does not fit in type %s, %s\n", word, type_names[type],
+    PrintMessage(state->reports, ReportStream::error, "ply_get_element: %s does not fit in type %s, %s\n", word, type_names[type],
                  Where(state, elem, prop).c_str());
     return false;
   }
@@ -227,7 +224,7 @@ bool Storable(const PlyReadState *state, const PlyElementInfo &elem, const PlyPr
               const Item &item)
 {
   if (item.is_float || IntegerFits(type, item.i)) return true;
-  PrintMessage(stderr, "ply_get_element: %lld does not fit in type %s, %s\n", item.i, type_names[type],
+  PrintMessage(state->reports, ReportStream::error, "ply_get_element: %lld does not fit in type %s, %s\n", item.i, type_names[type],
                Where(state, elem, prop).c_str());
   return false;
 }
@@ -286,7 +283,7 @@ bool PlyReadState::Fill()
   end = want > 0 ? std::fread(buffer.data(), 1, want, file) : 0;
   filled += static_cast<long long>(end);
   if (file_size < 0 && filled > limit) {
-    PrintMessage(stderr, "ply: input of unknown size goes past %lld bytes: reading stopped\n", limit);
+    PrintMessage(reports, ReportStream::error, "ply: input of unknown size goes past %lld bytes: reading stopped\n", limit);
     failed = true;
     end = 0;
   }
@@ -327,7 +324,7 @@ const unsigned char *PlyReadState::Window(size_t n, size_t &available)
       end += got;
       filled += static_cast<long long>(got);
       if (file_size < 0 && filled > limit) {
-        PrintMessage(stderr, "ply: input of unknown size goes past %lld bytes: reading stopped\n", limit);
+        PrintMessage(reports, ReportStream::error, "ply: input of unknown size goes past %lld bytes: reading stopped\n", limit);
         failed = true;
         end = 0;
         break;
@@ -348,7 +345,7 @@ char *PlyReadState::ReadLine()
     const void *newline = std::memchr(from, '\n', available);
     size_t take = newline ? static_cast<size_t>(static_cast<const unsigned char *>(newline) - from) + 1 : available;
     if (line.size() + take > MAX_LINE_BYTES) {
-      PrintMessage(stderr, "ply: line %d is longer than %zu bytes\n", line_number + 1, MAX_LINE_BYTES);
+      PrintMessage(reports, ReportStream::error, "ply: line %d is longer than %zu bytes\n", line_number + 1, MAX_LINE_BYTES);
       failed = true;
       break;
     }
@@ -364,14 +361,14 @@ char *PlyReadState::ReadLine()
 
 long long PlyReadState::RemainingBytes() const { return file_size < 0 ? -1 : file_size - consumed; }
 
-PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_names)
+std::unique_ptr<PlyReadState> ply_begin_reading(FILE *file, std::vector<std::string> *element_names,
+                                                ReportSink &reports)
 {
-  PlyReadState *state = new PlyReadState;
+  auto state = std::make_unique<PlyReadState>(reports);
   state->file = file;
   state->file_size = FileSize(file);
-  auto bad = [state](const char *message) {
-    if (message) PrintMessage(stderr, "ply: %s\n", message);
-    delete state;
+  auto bad = [&reports](const char *message) -> std::unique_ptr<PlyReadState> {
+    if (message) PrintMessage(reports, ReportStream::error, "ply: %s\n", message);
     return nullptr;
   };
   char *line;
@@ -408,7 +405,7 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
       elem.num = static_cast<int>(count);
       if (elem.num < 0) return bad("an element cannot have a negative count");
       // Elements are found by name, so a name can stand for one element only.
-      if (FindElement(state, elem.name.c_str())) return bad("two elements have the same name");
+      if (FindElement(state.get(), elem.name.c_str())) return bad("two elements have the same name");
       state->element_index.emplace(elem.name, state->elements.size());
       state->elements.push_back(elem);
     } else if (keyword == "property") {
@@ -454,8 +451,6 @@ PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_na
   return state;
 }
 
-void ply_end_reading(PlyReadState *state) { delete state; }
-
 int ply_type_size(int type) { return ValidType(type) ? type_sizes[type] : 0; }
 
 std::optional<std::vector<PlyPropertyInfo>> ply_element_info(PlyReadState *state, const char *elem_name, int *nrecords,
@@ -472,7 +467,7 @@ void ply_request_property(PlyReadState *state, const char *elem_name, const PlyP
 {
   PlyElementInfo *elem = FindElement(state, elem_name);
   if (!elem) {
-    PrintMessage(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
+    PrintMessage(state->reports, ReportStream::error, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
     return;
   }
   state->which_elem = elem;
@@ -482,7 +477,7 @@ void ply_request_property(PlyReadState *state, const char *elem_name, const PlyP
     // A list read into a scalar's place, or a scalar into a list's, would
     // corrupt the caller's record.
     if (prop.is_list != wanted.is_list) {
-      PrintMessage(stderr, "Warning:  Property '%s' in element '%s' is %s list\n", wanted.name.c_str(), elem_name,
+      PrintMessage(state->reports, ReportStream::error, "Warning:  Property '%s' in element '%s' is %s list\n", wanted.name.c_str(), elem_name,
                    prop.is_list ? "a" : "not a");
       return;
     }
@@ -493,28 +488,28 @@ void ply_request_property(PlyReadState *state, const char *elem_name, const PlyP
     elem->store_prop[k] = true;
     return;
   }
-  PrintMessage(stderr, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
+  PrintMessage(state->reports, ReportStream::error, "Warning:  Can't find property '%s' in element '%s'\n", wanted.name.c_str(), elem_name);
 }
 
 bool ply_select_element(PlyReadState *state, const char *elem_name)
 {
   PlyElementInfo *elem = FindElement(state, elem_name);
   if (!elem) {
-    PrintMessage(stderr, "ply_select_element: can't find element '%s'\n", elem_name);
+    PrintMessage(state->reports, ReportStream::error, "ply_select_element: can't find element '%s'\n", elem_name);
     return false;
   }
   state->which_elem = elem;
   // Binary records without properties take no bytes, so no size of input
   // bounds their count: millions of them would be made out of nothing.
   if (state->file_type != PLY_ASCII && elem->props.empty() && elem->num > 0) {
-    PrintMessage(stderr, "ply_get_element: element '%s' has %d records but no properties\n", elem->name.c_str(),
+    PrintMessage(state->reports, ReportStream::error, "ply_get_element: element '%s' has %d records but no properties\n", elem->name.c_str(),
                  elem->num);
     return false;
   }
   long long remaining = state->RemainingBytes();
   if (remaining < 0 || static_cast<long long>(elem->num) * MinimumRecordBytes(state, *elem) <= remaining) return true;
-  PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
-  if (state->file_type == PLY_ASCII) Fatal(-1);
+  PrintMessage(state->reports, ReportStream::error, "ply_get_element: unexpected end of file\n");
+  if (state->file_type == PLY_ASCII) Fatal(state->reports, -1);
   return false;
 }
 
@@ -522,7 +517,7 @@ bool ply_get_element(PlyReadState *state, void *record)
 {
   PlyElementInfo *elem = state->which_elem;
   if (!elem) {
-    PrintMessage(stderr, "ply_get_element: no element is being read\n");
+    PrintMessage(state->reports, ReportStream::error, "ply_get_element: no element is being read\n");
     return false;
   }
   const bool ascii = state->file_type == PLY_ASCII;
@@ -532,8 +527,8 @@ bool ply_get_element(PlyReadState *state, void *record)
     char *line = state->ReadLine();
     if (!line) {
       if (state->Failed()) return false;
-      PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
-      return Fatal(-1);
+      PrintMessage(state->reports, ReportStream::error, "ply_get_element: unexpected end of file\n");
+      return Fatal(state->reports, -1);
     }
     SplitLine(line, words);
   }
@@ -547,7 +542,7 @@ bool ply_get_element(PlyReadState *state, void *record)
   if (elem->other_offset >= 0) {
     other = static_cast<unsigned char *>(std::calloc(1, elem->other_size > 0 ? elem->other_size : 1));
     if (!other) {
-      PrintMessage(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+      PrintMessage(state->reports, ReportStream::error, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
       return false;
     }
     std::memcpy(out + elem->other_offset, &other, sizeof(other));
@@ -565,8 +560,8 @@ bool ply_get_element(PlyReadState *state, void *record)
       // A value always fits the type it was read as.
       if (store && prop.internal_type != prop.external_type && !Storable(state, *elem, prop, prop.internal_type, item))
         return false;
-      if (store && !StoreItem(out + prop.offset, prop.internal_type, item)) return false;
-      if (slot && !StoreItem(slot, prop.external_type, item)) return false;
+      if (store && !StoreItem(state->reports, out + prop.offset, prop.internal_type, item)) return false;
+      if (slot && !StoreItem(state->reports, slot, prop.external_type, item)) return false;
       continue;
     }
 
@@ -577,13 +572,13 @@ bool ply_get_element(PlyReadState *state, void *record)
     long long most = ascii ? static_cast<long long>(words.Left()) : state->RemainingBytes();
     if (!ascii && most >= 0 && ValidType(prop.external_type)) most /= type_sizes[prop.external_type];
     if (count < 0 || (store && count > MaxCount(prop.count_internal))) {
-      PrintMessage(stderr, "ply_get_element: bad list count %lld for property '%s' of element '%s'\n", count,
+      PrintMessage(state->reports, ReportStream::error, "ply_get_element: bad list count %lld for property '%s' of element '%s'\n", count,
                    prop.name.c_str(), elem->name.c_str());
       return false;
     }
     if (most >= 0 && count > most) {
-      if (ascii) PrintMessage(stderr, "ply_get_element: too few values in a record of element '%s'\n", elem->name.c_str());
-      else PrintMessage(stderr, "ply_get_element: unexpected end of file\n");
+      if (ascii) PrintMessage(state->reports, ReportStream::error, "ply_get_element: too few values in a record of element '%s'\n", elem->name.c_str());
+      else PrintMessage(state->reports, ReportStream::error, "ply_get_element: unexpected end of file\n");
       return false;
     }
     const int item_type = store ? prop.internal_type : prop.external_type;
@@ -594,19 +589,19 @@ bool ply_get_element(PlyReadState *state, void *record)
     long long room = (!ascii && most < 0 && count > 4096) ? 4096 : count;
     if ((store || slot) && count > 0) {
       if (!ValidType(item_type)) {
-        PrintMessage(stderr, "store_item: bad type = %d\n", item_type);
-        return Fatal(-1);
+        PrintMessage(state->reports, ReportStream::error, "store_item: bad type = %d\n", item_type);
+        return Fatal(state->reports, -1);
       }
       items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(room) * type_sizes[item_type]));
       if (!items) {
-        PrintMessage(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+        PrintMessage(state->reports, ReportStream::error, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
         return false;
       }
     }
     // The array belongs to the record from here on, so it is freed with it
     // even when a later value cannot be read.
     if (store) {
-      if (!StoreItem(out + prop.count_offset, prop.count_internal, item)) {
+      if (!StoreItem(state->reports, out + prop.count_offset, prop.count_internal, item)) {
         std::free(items);
         return false;
       }
@@ -614,7 +609,7 @@ bool ply_get_element(PlyReadState *state, void *record)
     } else if (slot) {
       Item as_int;
       as_int.i = static_cast<int>(count);
-      StoreItem(slot, PLY_INT, as_int);
+      StoreItem(state->reports, slot, PLY_INT, as_int);
       std::memcpy(slot + 8, &items, sizeof(items));
     }
     unsigned char *owner = store ? out + prop.offset : slot ? slot + 8 : nullptr;
@@ -626,13 +621,13 @@ bool ply_get_element(PlyReadState *state, void *record)
         room = count - room < room ? count : 2 * room;
         void *grown = std::realloc(items, static_cast<size_t>(room) * type_sizes[item_type]);
         if (!grown) {
-          PrintMessage(stderr, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
+          PrintMessage(state->reports, ReportStream::error, "Memory allocation bombed on line %d in %s\n", __LINE__, "ply.cpp");
           return false;
         }
         items = static_cast<unsigned char *>(grown);
         std::memcpy(owner, &items, sizeof(items));
       }
-      if (!StoreItem(items + j * type_sizes[item_type], item_type, item)) return false;
+      if (!StoreItem(state->reports, items + j * type_sizes[item_type], item_type, item)) return false;
     }
   }
   return true;
@@ -642,7 +637,7 @@ PlyOtherProperties *ply_get_other_properties(PlyReadState *state, const char *el
 {
   PlyElementInfo *elem = FindElement(state, elem_name);
   if (!elem) {
-    PrintMessage(stderr, "ply_get_other_properties: Can't find element '%s'\n", elem_name);
+    PrintMessage(state->reports, ReportStream::error, "ply_get_other_properties: Can't find element '%s'\n", elem_name);
     return nullptr;
   }
   state->which_elem = elem;
@@ -678,8 +673,8 @@ bool ply_get_other_element(PlyReadState *state, const char *elem_name, int elem_
 {
   PlyElementInfo *elem = FindElement(state, elem_name);
   if (!elem) {
-    PrintMessage(stderr, "ply_get_other_element: can't find element '%s'\n", elem_name);
-    return Fatal(-1);
+    PrintMessage(state->reports, ReportStream::error, "ply_get_other_element: can't find element '%s'\n", elem_name);
+    return Fatal(state->reports, -1);
   }
   PlyOtherProperties *props = ply_get_other_properties(state, elem_name, 0);
   if (!ply_select_element(state, elem_name)) return false;

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <mora/Report.h>
+
 namespace mora {
 
 // File types.
@@ -76,12 +78,13 @@ struct PlyOtherElement {
 };
 
 struct PlyReadState {
-  PlyReadState() = default;
+  explicit PlyReadState(ReportSink &reports) : reports(reports) {}
   PlyReadState(const PlyReadState &) = delete;
   PlyReadState &operator=(const PlyReadState &) = delete;
   ~PlyReadState();
 
   FILE *file = nullptr;  // not owned
+  ReportSink &reports;   // where the module says what goes wrong
   int file_type = 0;
   float version = 0;
   std::vector<PlyElementInfo> elements;
@@ -132,28 +135,26 @@ private:
   long long file_size = -1, consumed = 0, filled = 0;
   std::string line;
   bool failed = false;
-  friend PlyReadState *ply_begin_reading(FILE *, std::vector<std::string> *);
+  friend std::unique_ptr<PlyReadState> ply_begin_reading(FILE *, std::vector<std::string> *, ReportSink &);
 };
 
 // The bytes a value of the type takes in a binary file; 0 for PLY_INVALID
 // and any other code.
 int ply_type_size(int type);
 
-// What the module does where the program is to end (a bad type code, an
-// ASCII file ending inside an element, a missing element for
-// ply_get_other_element): it prints its message and calls this with the exit
-// status. The default ends the program; a handler that returns makes the
-// operation fail instead, and so does a ReportCapture on the calling thread.
-extern void (*ply_exit_handler)(int status);
+// Where the module finds the input so broken that the programs end at once
+// (a bad type code, an ASCII file ending inside an element, a missing
+// element for ply_get_other_element), it says why, tells the reports to
+// Stop with status -1, and the operation fails.
 
 // Reads and checks the header; null when it is not a PLY header. Type names
 // are the classic ones (char, uchar, ..., double) or their sized forms
 // (int8, uint8, ..., float64); an unknown one in an element with records
 // fails, with a message naming it and its header line. The element names
 // are listed in header order.
-PlyReadState *ply_begin_reading(FILE *file, std::vector<std::string> *element_names);
-// Releases the state (the file stays open).
-void ply_end_reading(PlyReadState *state);
+// The file stays the caller's: it is open after the state goes.
+std::unique_ptr<PlyReadState> ply_begin_reading(FILE *file, std::vector<std::string> *element_names,
+                                                ReportSink &reports);
 
 // The element's record count, property count and a copy of its properties;
 // nothing when there is no such element. Reads nothing.

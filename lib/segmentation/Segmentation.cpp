@@ -15,24 +15,15 @@
 
 namespace mora {
 
-int print_verbose = 0;
-
-R3Mesh *LoadMesh(const char *meshPath)
+std::unique_ptr<R3Mesh> LoadMesh(const char *meshPath, ReportSink &reports)
 {
   ElapsedTimer timer;
-  R3Mesh *mesh = new R3Mesh();
-  if (!mesh->LoadFile(meshPath)) {
-    delete mesh;
-    return nullptr;
-  }
-  if (print_verbose) {
-    std::printf("Read mesh from %s ...\n", meshPath);
-    std::printf("  Time = %.2f seconds\n", timer.Elapsed());
-    std::printf("  # Faces = %d\n", mesh->faces.NEntries());
-    std::printf("  # Edges = %d\n", mesh->edges.NEntries());
-    std::printf("  # Vertices = %d\n", mesh->vertices.NEntries());
-    std::fflush(stdout);
-  }
+  auto mesh = std::make_unique<R3Mesh>();
+  if (!mesh->LoadFile(meshPath, reports)) return nullptr;
+  if (reports.Verbose())
+    PrintMessage(reports, ReportStream::output,
+                 "Read mesh from %s ...\n  Time = %.2f seconds\n  # Faces = %d\n  # Edges = %d\n  # Vertices = %d\n",
+                 meshPath, timer.Elapsed(), mesh->faces.NEntries(), mesh->edges.NEntries(), mesh->vertices.NEntries());
   return mesh;
 }
 
@@ -136,83 +127,81 @@ SegmentIdsRead ReadSegmentIdList(const char *segmentPath, int nfaces, std::vecto
   return read;
 }
 
-bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces)
+bool ReportSegmentIdsRead(const SegmentIdsRead &read, const char *meshPath, const char *segmentPath, int nfaces,
+                          ReportSink &reports)
 {
   if (read.status == SegmentIdsRead::CANNOT_OPEN) {
-    PrintMessage(stdout, "Cannot read seg info from %s\n", segmentPath);
+    PrintMessage(reports, ReportStream::output, "Cannot read seg info from %s\n", segmentPath);
     return false;
   }
   if (read.status == SegmentIdsRead::INPUT_ERROR) {
-    PrintMessage(stderr, "Input error!\n");
+    PrintMessage(reports, ReportStream::error, "Input error!\n");
     if (read.pastLimit)
-      PrintMessage(stderr, "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n",
-                   segmentPath, UnknownSizeInputLimit());
+      PrintMessage(reports, ReportStream::error,
+                   "Segment file %s goes past %lld bytes of input of unknown size: reading stopped\n", segmentPath,
+                   UnknownSizeInputLimit());
     else if (read.ended)
-      PrintMessage(stderr, "Segment file %s holds %d ids, but the mesh %s has %d faces\n", segmentPath, read.idsRead,
-                   meshPath, nfaces);
+      PrintMessage(reports, ReportStream::error, "Segment file %s holds %d ids, but the mesh %s has %d faces\n",
+                   segmentPath, read.idsRead, meshPath, nfaces);
     return false;
   }
   // A segment file of another mesh would otherwise be scored silently.
   errno = 0;  // the warnings are about the file, not a system call
   if (read.moreIds)
-    ReportWarning("Segment file %s holds more ids than the %d faces of the mesh %s: the rest is ignored", segmentPath,
-                  nfaces, meshPath);
+    ReportWarning(reports, "Segment file %s holds more ids than the %d faces of the mesh %s: the rest is ignored",
+                  segmentPath, nfaces, meshPath);
   if (read.clamped)
-    ReportWarning("Segment file %s holds ids of %d and above: they are all read as %d", segmentPath, MAX_SEGMENT_ID + 1,
-                  MAX_SEGMENT_ID);
+    ReportWarning(reports, "Segment file %s holds ids of %d and above: they are all read as %d", segmentPath,
+                  MAX_SEGMENT_ID + 1, MAX_SEGMENT_ID);
   return true;
 }
 
-void PrintSegmentedMeshRead(const char *meshPath, const char *segmentPath, double seconds)
+void ReportSegmentedMeshRead(const char *meshPath, const char *segmentPath, double seconds, ReportSink &reports)
 {
-  std::printf("Read mesh from %s and %s ...\n", meshPath, segmentPath);
-  std::printf("  Time = %.2f seconds\n", seconds);
-  std::fflush(stdout);
+  PrintMessage(reports, ReportStream::output, "Read mesh from %s and %s ...\n  Time = %.2f seconds\n", meshPath,
+               segmentPath, seconds);
 }
 
-R3Mesh *LoadSegmentedMesh(const char *meshPath, const char *segmentPath, bool *unopened)
+std::unique_ptr<R3Mesh> LoadSegmentedMesh(const char *meshPath, const char *segmentPath, ReportSink &reports,
+                                          bool *unopened)
 {
   ElapsedTimer timer;
   if (unopened) *unopened = false;
-  std::unique_ptr<R3Mesh> mesh(new R3Mesh());
-  if (!mesh->LoadFile(meshPath)) return nullptr;
+  auto mesh = std::make_unique<R3Mesh>();
+  if (!mesh->LoadFile(meshPath, reports)) return nullptr;
   std::vector<int> ids;
   const int nfaces = mesh->faces.NEntries();
   const SegmentIdsRead read = ReadSegmentIdList(segmentPath, nfaces, ids);
-  if (!ReportSegmentIdsRead(read, meshPath, segmentPath, nfaces)) {
-    if (read.status == SegmentIdsRead::CANNOT_OPEN) {
-      if (!unopened) std::exit(1);
-      *unopened = true;
-    }
+  if (!ReportSegmentIdsRead(read, meshPath, segmentPath, nfaces, reports)) {
+    if (unopened) *unopened = read.status == SegmentIdsRead::CANNOT_OPEN;
     return nullptr;
   }
   for (int i = 0; i < nfaces; i++) mesh->faces.Kth(i)->segment = ids[i];
-  if (print_verbose) PrintSegmentedMeshRead(meshPath, segmentPath, timer.Elapsed());
-  return mesh.release();
+  if (reports.Verbose()) ReportSegmentedMeshRead(meshPath, segmentPath, timer.Elapsed(), reports);
+  return mesh;
 }
 
-std::unique_ptr<SegmentLabels> BuildSegmentation(const R3Mesh &mesh)
+std::unique_ptr<SegmentLabels> BuildSegmentation(const R3Mesh &mesh, ReportSink &reports)
 {
   ElapsedTimer timer;
   std::unique_ptr<SegmentLabels> labels;
-  // Without the memory for the labels the segmentation is not built; in a
-  // capture of its own a failed allocation throws here instead of ending the
-  // program with the fatal report.
+  // Without the memory for the labels the segmentation is not built: here a
+  // failed allocation throws instead of ending the program with the fatal
+  // report.
   try {
-    ReportCapture allocation_failures_throw;
+    FatalReportsThrow allocation_failures_throw;
     const int nfaces = mesh.faces.NEntries();
     std::vector<int> ids(nfaces);
     for (int f = 0; f < nfaces; f++) ids[f] = mesh.faces.Kth(f)->segment;
     labels = std::make_unique<SegmentLabels>(MakeSegmentLabels(FaceAreas(mesh), ids));
   } catch (const std::bad_alloc &) {
-    std::fprintf(stderr, "Unable to allocate segmentation\n");
+    PrintMessage(reports, ReportStream::error, "Unable to allocate segmentation\n");
     return nullptr;
   }
-  if (print_verbose) {
+  if (reports.Verbose()) {
     std::string report;
     AppendSegmentationReport(report, timer.Elapsed(), *labels);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
+    reports.Message(ReportStream::output, report);
   }
   return labels;
 }

@@ -27,7 +27,7 @@ struct FileLoad {
 }  // namespace
 
 SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string &dir, const std::string &modelId,
-                                        int count, void (*beforeEach)(const std::string &name))
+                                        int count, ReportSink &reports, void (*beforeEach)(const std::string &name))
 {
   SegmentationGroup group;
   auto name_of = [&](int i) { return modelId + "_" + std::to_string(i); };
@@ -37,7 +37,7 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
   if (beforeEach) beforeEach(name_of(0));
   ElapsedTimer mesh_timer;
   group.mesh = std::make_unique<R3Mesh>();
-  if (!group.mesh->LoadFile(meshPath)) {
+  if (!group.mesh->LoadFile(meshPath, reports)) {
     group.mesh.reset();
     group.paths.push_back(JoinPath(dir, name_of(0), ".seg"));
     group.failure = SegmentationGroup::UNREADABLE;
@@ -72,9 +72,9 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
     ParallelFor(n, [&](int k) {
       // Without the memory to hold a file's ids or labels, that file fails
       // the run as a segmentation that cannot be built. Reading and grouping
-      // report nothing; in a capture of their own a failed allocation throws
-      // here instead of ending the program with the fatal report.
-      ReportCapture allocation_failures_throw;
+      // report nothing, and a failed allocation throws here instead of
+      // ending the program with the fatal report.
+      FatalReportsThrow allocation_failures_throw;
       try {
         ElapsedTimer timer;
         std::vector<int> ids;
@@ -95,23 +95,23 @@ SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string 
       if (i > 0 && beforeEach) beforeEach(name_of(i));
       group.paths.push_back(paths[k]);
       const char *path = group.paths.back().c_str();
-      if (!ReportSegmentIdsRead(loads[k].read, meshPath, path, nfaces)) {
+      if (!ReportSegmentIdsRead(loads[k].read, meshPath, path, nfaces, reports)) {
         group.failure = loads[k].read.status == SegmentIdsRead::CANNOT_OPEN ? SegmentationGroup::UNOPENED
                                                                               : SegmentationGroup::UNREADABLE;
         return group;
       }
       // The first file's report times the mesh read as well.
-      if (print_verbose) PrintSegmentedMeshRead(meshPath, path, loads[k].readSeconds + (i == 0 ? mesh_seconds : 0));
+      if (reports.Verbose())
+        ReportSegmentedMeshRead(meshPath, path, loads[k].readSeconds + (i == 0 ? mesh_seconds : 0), reports);
       if (loads[k].outOfMemory) {
         group.failure = SegmentationGroup::NO_SEGMENTATION;
         return group;
       }
       const SegmentLabels &labels = loads[k].labels;
-      if (print_verbose) {
+      if (reports.Verbose()) {
         std::string report;
         AppendSegmentationReport(report, loads[k].groupSeconds, labels);
-        std::fputs(report.c_str(), stdout);
-        std::fflush(stdout);
+        reports.Message(ReportStream::output, report);
       }
       group.segmentations.push_back(std::move(loads[k].labels));
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <mora/Report.h>
 #include <mora/Segmentation.h>
 
 namespace mora {
@@ -28,13 +29,15 @@ struct SegmentationGroup {
 };
 
 // Reads the mesh file once, then for i = 0 .. count-1 the segment file
-// dir/modelId_<i>.seg for it, each reported (when verbose) and grouped as
-// LoadSegmentedMesh and BuildSegmentation report and group it, in order.
+// dir/modelId_<i>.seg for it, each reported (with verbose reports) and
+// grouped as LoadSegmentedMesh and BuildSegmentation report and group it,
+// in order.
 // Files are read on all threads (ThreadCount); the reports, messages and
 // results are those of reading them one after another.
 // beforeEach, when given, is called with modelId_<i> before file i is read.
 // Loading stops at the first file that fails; nothing here ends the program.
 SegmentationGroup LoadSegmentationGroup(const char *meshPath, const std::string &dir, const std::string &modelId,
-                                        int count, void (*beforeEach)(const std::string &name) = nullptr);
+                                        int count, ReportSink &reports,
+                                        void (*beforeEach)(const std::string &name) = nullptr);
 
 }  // namespace mora

@@ -1,7 +1,6 @@
 #include <mora/SegmentationTransfer.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include <mora/Parallel.h>
 #include <mora/Report.h>
@@ -30,7 +29,8 @@ std::vector<int> ClosestFaces(const FaceSearchTree &source, const R3Mesh &target
   return closest;
 }
 
-std::vector<int> TransferSegmentIds(const std::vector<int> &closest, const std::vector<int> &sourceIds)
+std::vector<int> TransferSegmentIds(const std::vector<int> &closest, const std::vector<int> &sourceIds,
+                                    ReportSink &reports)
 {
   std::vector<int> ids(closest.size());
   int far_faces = 0;
@@ -39,15 +39,15 @@ std::vector<int> TransferSegmentIds(const std::vector<int> &closest, const std::
     far_faces += closest[i] < 0;
   }
   if (far_faces > 0)
-    PrintMessage(stderr, "%d target faces lie 1000000 or more from every source face: they get segment id -1\n",
+    PrintMessage(reports, ReportStream::error, "%d target faces lie 1000000 or more from every source face: they get segment id -1\n",
                  far_faces);
   return ids;
 }
 
 SegmentLabels TransferSegmentation(const std::vector<int> &closest, const SegmentLabels &source,
-                                   const std::vector<double> &targetFaceArea)
+                                   const std::vector<double> &targetFaceArea, ReportSink &reports)
 {
-  return MakeSegmentLabels(targetFaceArea, TransferSegmentIds(closest, FaceIds(source)));
+  return MakeSegmentLabels(targetFaceArea, TransferSegmentIds(closest, FaceIds(source), reports));
 }
 
 }  // namespace mora

@@ -7,6 +7,7 @@
 
 #include <mora/FaceSearchTree.h>
 #include <mora/R3Mesh.h>
+#include <mora/Report.h>
 #include <mora/SegmentLabels.h>
 
 namespace mora {
@@ -19,13 +20,14 @@ std::vector<int> ClosestFaces(const FaceSearchTree &source, const R3Mesh &target
 
 // Every target face's segment id: that of its closest source face
 // (sourceIds holds one per source face), or -1 where there is none (counted
-// in a message on standard error).
-std::vector<int> TransferSegmentIds(const std::vector<int> &closest, const std::vector<int> &sourceIds);
+// in a message in the reports).
+std::vector<int> TransferSegmentIds(const std::vector<int> &closest, const std::vector<int> &sourceIds,
+                                    ReportSink &reports);
 
 // The target's segmentation that the closest faces carry over from the
 // source's: the faces grouped by the ids TransferSegmentIds gives them,
 // with the target's face areas.
 SegmentLabels TransferSegmentation(const std::vector<int> &closest, const SegmentLabels &source,
-                                   const std::vector<double> &targetFaceArea);
+                                   const std::vector<double> &targetFaceArea, ReportSink &reports);
 
 }  // namespace mora

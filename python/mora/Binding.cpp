@@ -142,7 +142,7 @@ std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<py::object>
     arrays.push_back(LabelArray(labelings[k], mesh, ("labels " + std::to_string(k)).c_str()));
 
   py::gil_scoped_release release;
-  ReportCapture capture;
+  FatalReportsThrow fatal;
   const MeshGraph &graph = mesh.Graph();
   std::vector<SegmentLabels> groups(arrays.size());
   // The semantic scores compare the labels' own values.
@@ -275,7 +275,7 @@ LabelledCuts CutsOfLabels(Mesh &mesh, const py::object &labelsTrue, const py::ob
   py::array_t<int64_t> truth = LabelArray(labelsTrue, mesh, "labels_true");
   py::array_t<int64_t> prediction = LabelArray(labelsPred, mesh, "labels_pred");
   py::gil_scoped_release release;
-  ReportCapture capture;
+  FatalReportsThrow fatal;
   LabelledCuts cuts;
   cuts.graph = &mesh.Graph();
   cuts.A = GroupLabels(prediction, *cuts.graph);

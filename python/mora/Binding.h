@@ -1,9 +1,10 @@
 // What the bindings of the module mora share. Every function of the module
 // has a file of its own, bind_<function>.cpp, that registers it with
 // MORA_BINDING: a docstring, the checks of its arguments, one call into the
-// library with the GIL released and the library's reports captured (so that
-// a failure comes back as a Python exception and never ends the
-// interpreter), and the conversion of the results.
+// library with the GIL released, its reports kept (CapturedReports) and its
+// fatal reports thrown (FatalReportsThrow), so that a failure comes back as
+// a Python exception and never ends the interpreter, and the conversion of
+// the results.
 #pragma once
 
 #include <pybind11/numpy.h>

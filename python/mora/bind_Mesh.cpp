@@ -13,19 +13,17 @@ MeshHandle MakeMesh(const py::object &vertex_object, const py::object &face_obje
 {
   py::array_t<double> vertices = PointRows(vertex_object, "vertices");
   py::array_t<int64_t> faces = IntegerArray(face_object, "faces", 2);
-  MeshFromArraysResult made;
-  std::vector<std::string> warnings;
+  CapturedReports reports;
+  std::unique_ptr<R3Mesh> mesh;
   {
     py::gil_scoped_release release;
-    ReportCapture capture;
-    made = MeshFromArrays(vertices.data(), static_cast<size_t>(vertices.shape(0)), faces.data(),
-                          static_cast<size_t>(faces.shape(0)));
-    warnings = capture.Warnings();
+    FatalReportsThrow fatal;
+    mesh = MeshFromArrays(vertices.data(), static_cast<size_t>(vertices.shape(0)), faces.data(),
+                          static_cast<size_t>(faces.shape(0)), reports);
   }
-  if (!made.mesh) throw InputFailure{made.failure};
-  warnings.insert(warnings.end(), made.warnings.begin(), made.warnings.end());
-  Warn(warnings);
-  return std::make_shared<Mesh>(std::move(made.mesh));
+  if (!mesh) throw InputFailure{reports.Messages()};
+  Warn(reports.Warnings());
+  return std::make_shared<Mesh>(std::move(mesh));
 }
 
 template <class T>

@@ -15,20 +15,19 @@ MeshHandle LoadMeshFile(const py::object &path_object)
   const std::string path = PathText(path_object);
   auto mesh = std::make_unique<R3Mesh>();
   int nfaces = 0, open_error = 0;
-  std::string messages;
-  std::vector<std::string> warnings;
+  CapturedReports reports;
   {
     py::gil_scoped_release release;
-    ReportCapture capture;
-    nfaces = mesh->LoadFile(path.c_str());
+    FatalReportsThrow fatal;
+    nfaces = mesh->LoadFile(path.c_str(), reports);
     if (nfaces == 0) {
       // Whether the file itself could not be opened decides the exception.
       if (FILE *file = std::fopen(path.c_str(), "rb")) std::fclose(file);
       else open_error = errno;
     }
-    messages = capture.Messages();
-    warnings = capture.Warnings();
   }
+  std::string messages = reports.Messages();
+  std::vector<std::string> warnings = reports.Warnings();
   if (nfaces == 0) {
     if (messages.empty()) messages = "No faces read from " + path;
     if (open_error) throw FileFailure{open_error, messages, path};

@@ -22,21 +22,18 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
   SegmentIdsRead read;
   bool read_well = false;
   int error = 0;
-  std::string messages;
-  std::vector<std::string> warnings;
+  CapturedReports reports;
   {
     py::gil_scoped_release release;
-    ReportCapture capture;
+    FatalReportsThrow fatal;
     read = ReadSegmentIdList(path.c_str(), nfaces, ids);
     error = errno;
     // The loaders' messages and warnings for the same read.
-    read_well = ReportSegmentIdsRead(read, mesh_name.c_str(), path.c_str(), nfaces);
-    messages = capture.Messages();
-    warnings = capture.Warnings();
+    read_well = ReportSegmentIdsRead(read, mesh_name.c_str(), path.c_str(), nfaces, reports);
   }
-  if (read.status == SegmentIdsRead::CANNOT_OPEN) throw FileFailure{error ? error : ENOENT, messages, path};
-  if (!read_well) throw InputFailure{messages};
-  Warn(warnings);
+  if (read.status == SegmentIdsRead::CANNOT_OPEN) throw FileFailure{error ? error : ENOENT, reports.Messages(), path};
+  if (!read_well) throw InputFailure{reports.Messages()};
+  Warn(reports.Warnings());
   return ToArray(std::vector<int64_t>(ids.begin(), ids.end()));
 }
 

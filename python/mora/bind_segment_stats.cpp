@@ -15,7 +15,7 @@ py::dict SegmentStats(const MeshHandle &m, const py::object &label_object)
   SegmentStatistics stats;
   {
     py::gil_scoped_release release;
-    ReportCapture capture;
+    FatalReportsThrow fatal;
     const MeshGraph &graph = m->Graph();
     stats = ComputeSegmentStatistics(m->Records(), graph, GroupLabels(labels, graph));
   }

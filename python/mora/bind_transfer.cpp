@@ -15,22 +15,22 @@ py::array_t<int64_t> Transfer(const MeshHandle &source, const py::object &label_
 {
   py::array_t<int64_t> labels = LabelArray(label_object, *source, "labels");
   std::vector<int64_t> result;
-  std::vector<std::string> messages;
+  CapturedReports reports;
   {
     py::gil_scoped_release release;
-    ReportCapture capture;
+    FatalReportsThrow fatal;
     std::vector<int64_t> values;
     const SegmentLabels given = GroupLabels(labels, source->Graph(), &values);
     const std::vector<int> closest = ClosestFaces(source->Tree(), target->Records());
-    const SegmentLabels carried = TransferSegmentation(closest, given, target->Graph().faceArea);
+    const SegmentLabels carried = TransferSegmentation(closest, given, target->Graph().faceArea, reports);
     // Without the split the labels come back as given; -1 marks a face too
     // far from every source face.
     const std::vector<int> ids = FaceIds(split_parts ? SeparateParts(target->Graph(), carried) : carried);
     result.resize(ids.size());
     for (size_t f = 0; f < ids.size(); f++) result[f] = (split_parts || ids[f] < 0) ? ids[f] : values[ids[f]];
-    messages = capture.Warnings();
-    if (!capture.Messages().empty()) messages.insert(messages.begin(), capture.Messages());
   }
+  std::vector<std::string> messages = reports.Warnings();
+  if (!reports.Messages().empty()) messages.insert(messages.begin(), reports.Messages());
   Warn(messages);
   return ToArray(result);
 }

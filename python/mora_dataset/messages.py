@@ -31,6 +31,10 @@ KNOWN_WARNINGS = (
     r"(Circle|Sphere) transformed by anisotropic transformation",
     r"Unable to invert matrix with zero determinant",
     r"Unable to write segment file .*",
+    # Said only to the Python module, of the arrays it makes a mesh of.
+    r"\d+ faces were refused by the mesh \(a third face on an edge, or a second one running along it the same way\) "
+    r"and re-created on three new vertices each",
+    r"\d+ faces whose corners are not three different vertices were skipped",
 )
 
 

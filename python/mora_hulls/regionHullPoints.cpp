@@ -11,6 +11,8 @@
 
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
+
 using namespace mora;
 
 int main(int argc, char **argv)
@@ -19,8 +21,12 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "Usage: regionHullPoints fnMesh fnSeg\n");
     return 1;
   }
-  std::unique_ptr<R3Mesh> mesh(LoadSegmentedMesh(argv[1], argv[2]));
-  std::unique_ptr<SegmentLabels> segmentation = mesh ? BuildSegmentation(*mesh) : nullptr;
+  ConsoleReports reports;
+  bool unopened = false;
+  std::unique_ptr<R3Mesh> mesh = LoadSegmentedMesh(argv[1], argv[2], reports, &unopened);
+  if (reports.Stopped()) return reports.StopStatus();
+  if (unopened) return 1;  // the loader has said why
+  std::unique_ptr<SegmentLabels> segmentation = mesh ? BuildSegmentation(*mesh, reports) : nullptr;
   if (!segmentation) {
     std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", argv[1], argv[2]);
     return 1;

@@ -44,10 +44,10 @@ struct GridAnchors : testing::Test {
 TEST_F(GridAnchors, FirstAnchorHasNoPathSecondGivesAPathBothWays)
 {
   AddAnchor(state, V(0, 0));
-  EXPECT_EQ(state.cuts[0].paths.NEntries(), 0);
+  EXPECT_EQ(static_cast<int>(state.cuts[0].paths.size()), 0);
   AddAnchor(state, V(6, 0));
-  ASSERT_EQ(state.cuts[0].paths.NEntries(), 2);
-  const VertexPath &there = *state.cuts[0].paths.Kth(0), &back = *state.cuts[0].paths.Kth(1);
+  ASSERT_EQ(static_cast<int>(state.cuts[0].paths.size()), 2);
+  const VertexPath &there = *state.cuts[0].paths[0], &back = *state.cuts[0].paths[1];
   EXPECT_EQ(there.length, 6);
   EXPECT_EQ(back.length, 6);
   ASSERT_EQ(there.vertices.NEntries(), 7);
@@ -81,10 +81,10 @@ TEST_F(GridAnchors, NewAnchorNearTheSecondPathOfThreeGoesBetweenItsEnds)
   AddAnchor(state, V(3, 3));
   EXPECT_EQ(Anchors(), (std::vector<R3MeshVertex *>{V(0, 0), V(6, 0), V(3, 3), V(0, 6)}));
   // The new paths run from anchor 1 to the new one and on to anchor 2.
-  EXPECT_EQ(state.cuts[0].paths.Kth(1)->vertices.Head(), V(6, 0));
-  EXPECT_EQ(state.cuts[0].paths.Kth(1)->vertices.Tail(), V(3, 3));
-  EXPECT_EQ(state.cuts[0].paths.Kth(2)->vertices.Head(), V(3, 3));
-  EXPECT_EQ(state.cuts[0].paths.Kth(2)->vertices.Tail(), V(0, 6));
+  EXPECT_EQ(state.cuts[0].paths[1]->vertices.Head(), V(6, 0));
+  EXPECT_EQ(state.cuts[0].paths[1]->vertices.Tail(), V(3, 3));
+  EXPECT_EQ(state.cuts[0].paths[2]->vertices.Head(), V(3, 3));
+  EXPECT_EQ(state.cuts[0].paths[2]->vertices.Tail(), V(0, 6));
   ExpectCutTableConsistent(state);
 }
 
@@ -113,15 +113,16 @@ TEST_F(GridAnchors, RemovalBridgesTheGapInPlace)
     ClearCuts(state);
     const std::vector<R3MeshVertex *> loop = {V(0, 0), V(6, 0), V(6, 6), V(0, 6)};
     AddAll(loop);
-    std::vector<VertexPath *> before(state.cuts[0].paths.Entries(), state.cuts[0].paths.Entries() + 4);
+    std::vector<VertexPath *> before;
+    for (const auto &path : state.cuts[0].paths) before.push_back(path.get());
     RemoveAnchor(state, loop[static_cast<size_t>(k.removed)]);
     std::vector<R3MeshVertex *> expected = loop;
     expected.erase(expected.begin() + k.removed);
     EXPECT_EQ(Anchors(), expected) << "removed " << k.removed;
-    ASSERT_EQ(state.cuts[0].paths.NEntries(), 3);
+    ASSERT_EQ(static_cast<int>(state.cuts[0].paths.size()), 3);
     std::vector<VertexPath *> kept;
     for (int p = 0; p < 3; p++)
-      if (p != k.bridge) kept.push_back(state.cuts[0].paths.Kth(p));
+      if (p != k.bridge) kept.push_back(state.cuts[0].paths[p].get());
     EXPECT_EQ(kept, (std::vector<VertexPath *>{before[static_cast<size_t>(k.kept[0])], before[static_cast<size_t>(k.kept[1])]}))
         << "removed " << k.removed;
     ExpectCutTableConsistent(state);
@@ -131,14 +132,14 @@ TEST_F(GridAnchors, RemovalBridgesTheGapInPlace)
 TEST_F(GridAnchors, RemovingTheFirstOfThreeLeavesTwoAnchorsAndTwoPaths)
 {
   AddAll({V(0, 0), V(6, 0), V(6, 6)});
-  VertexPath *middle = state.cuts[0].paths.Kth(1);
+  VertexPath *middle = state.cuts[0].paths[1].get();
   RemoveAnchor(state, V(0, 0));
   EXPECT_EQ(Anchors(), (std::vector<R3MeshVertex *>{V(6, 0), V(6, 6)}));
-  ASSERT_EQ(state.cuts[0].paths.NEntries(), 2);
-  EXPECT_EQ(state.cuts[0].paths.Kth(0), middle);
+  ASSERT_EQ(static_cast<int>(state.cuts[0].paths.size()), 2);
+  EXPECT_EQ(state.cuts[0].paths[0].get(), middle);
   // The bridge runs from anchor 1 (the new last) to anchor 0.
-  EXPECT_EQ(state.cuts[0].paths.Kth(1)->vertices.Head(), V(6, 6));
-  EXPECT_EQ(state.cuts[0].paths.Kth(1)->vertices.Tail(), V(6, 0));
+  EXPECT_EQ(state.cuts[0].paths[1]->vertices.Head(), V(6, 6));
+  EXPECT_EQ(state.cuts[0].paths[1]->vertices.Tail(), V(6, 0));
   ExpectCutTableConsistent(state);
 }
 
@@ -147,7 +148,7 @@ TEST_F(GridAnchors, RemovingFromTwoAndOneAnchors)
   AddAll({V(0, 0), V(6, 0)});
   RemoveAnchor(state, V(0, 0));
   EXPECT_EQ(Anchors(), (std::vector<R3MeshVertex *>{V(6, 0)}));
-  EXPECT_EQ(state.cuts[0].paths.NEntries(), 0);
+  EXPECT_EQ(static_cast<int>(state.cuts[0].paths.size()), 0);
   RemoveAnchor(state, V(6, 0));
   EXPECT_TRUE(Anchors().empty());
   ExpectCutTableConsistent(state);

@@ -40,9 +40,9 @@ inline void ExpectCutTableConsistent(const CutPainterState &state)
   for (int k = 0; k < state.ncuts; k++) {
     const CutRecord &cut = state.cuts[k];
     const int n = cut.anchors.NEntries();
-    ASSERT_EQ(cut.paths.NEntries(), n >= 2 ? n : 0) << "record " << k;
-    for (int i = 0; i < cut.paths.NEntries(); i++) {
-      const VertexPath &path = *cut.paths.Kth(i);
+    ASSERT_EQ(static_cast<int>(cut.paths.size()), n >= 2 ? n : 0) << "record " << k;
+    for (int i = 0; i < static_cast<int>(cut.paths.size()); i++) {
+      const VertexPath &path = *cut.paths[i].get();
       ASSERT_GE(path.vertices.NEntries(), 2);
       R3MeshVertex *a = cut.anchors.Kth(i), *b = cut.anchors.Kth((i + 1) % n);
       R3MeshVertex *head = path.vertices.Head(), *tail = path.vertices.Tail();

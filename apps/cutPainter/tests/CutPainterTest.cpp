@@ -13,8 +13,9 @@
 #include <mora/R3Mesh.h>
 #include <mora/R3Viewer.h>
 #include <mora/Segmentation.h>
-#include <mora/StandardOptions.h>
+#include <mora/Version.h>
 
+#include "ConsoleReports.h"
 #include "InteractiveProgram.h"
 #include "JpegFile.h"
 #include "TestSupport.h"
@@ -55,7 +56,8 @@ class InitialView {
 public:
   explicit InitialView(const std::string &meshPath)
   {
-    mesh.reset(LoadMesh(meshPath.c_str()));
+    ConsoleReports printed;
+    mesh = LoadMesh(meshPath.c_str(), printed);
     if (mesh) viewer = CreateInitialViewer(*mesh, WIDTH, HEIGHT, &centre);
   }
 

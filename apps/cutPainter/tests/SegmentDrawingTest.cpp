@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mora/MeshRendering.h>
 #include <mora/R3Viewer.h>
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
 #include "GlutWindow.h"
 #include "PickVertex.h"
 #include "VertexPick.h"
@@ -43,9 +45,10 @@ TEST(SegmentFaceBuffer, DrawsThePixelsOfTheFacesOwnCalls)
   SetUpToolGL();
   glViewport(0, 0, WIDTH, HEIGHT);
   glReadBuffer(GL_BACK);
-  std::unique_ptr<R3Mesh> mesh(LoadSegmentedMesh(DataPath("spot.off").c_str(), DataPath("spot_2.seg").c_str()));
+  ConsoleReports printed;
+  std::unique_ptr<R3Mesh> mesh = LoadSegmentedMesh(DataPath("spot.off").c_str(), DataPath("spot_2.seg").c_str(), printed);
   ASSERT_TRUE(mesh);
-  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, printed);
   ASSERT_TRUE(segmentation);
   std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*mesh, WIDTH, HEIGHT, nullptr);
 
@@ -78,7 +81,7 @@ R3MeshVertex *PickBySelectingEveryFace(R3Mesh &mesh, const R3Viewer &viewer, int
   StartPickSelection(buffer, 1024, viewer, x, y, WIDTH, HEIGHT, viewport);
   for (int i = 0; i < mesh.faces.NEntries(); i++) {
     glLoadName(static_cast<GLuint>(i + 1));
-    mesh.RenderFace(mesh.faces.Kth(i));
+    RenderFace(mesh, mesh.faces.Kth(i));
   }
   glFlush();
   const GLint nhits = glRenderMode(GL_RENDER);
@@ -91,7 +94,8 @@ R3MeshVertex *PickBySelectingEveryFace(R3Mesh &mesh, const R3Viewer &viewer, int
 TEST(PickVertex, FindsTheVertexOfSelectingEveryFace)
 {
   SetUpToolGL();
-  std::unique_ptr<R3Mesh> mesh(LoadMesh(DataPath("spot.off").c_str()));
+  ConsoleReports printed;
+  std::unique_ptr<R3Mesh> mesh = LoadMesh(DataPath("spot.off").c_str(), printed);
   ASSERT_TRUE(mesh);
   // The initial view, and the eye moved inside the mesh, so that faces lie
   // behind it and beside it as well as in front.

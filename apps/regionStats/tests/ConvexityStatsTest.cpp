@@ -11,6 +11,7 @@
 #include <mora/Convexity.h>
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
 #include "StatsFixtures.h"
 
 using namespace mora;
@@ -105,8 +106,9 @@ std::vector<std::pair<int, double>> ReferenceConvexities(const std::string &mesh
                                                          const std::string &hull_dir)
 {
   std::vector<std::pair<int, double>> values;
-  R3Mesh *mesh = LoadSegmentedMesh(mesh_path.c_str(), seg_path.c_str());
-  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+  ConsoleReports printed;
+  std::unique_ptr<R3Mesh> mesh = LoadSegmentedMesh(mesh_path.c_str(), seg_path.c_str(), printed);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, printed);
   std::istringstream area_volumes(ReadFile(hull_dir + "/AreaVol.txt"));
   const double radius = mesh->MeanCentroidDistance();
   for (int k = 0; k < segmentation->NSegments(); k++) {
@@ -116,7 +118,7 @@ std::vector<std::pair<int, double>> ReferenceConvexities(const std::string &mesh
     double area, volume;
     area_volumes >> index >> area >> volume;
     if (nfaces < 3 || segment_area / segmentation->area < 0.0001 || area <= 0 || volume <= 0) continue;
-    R3Mesh *hull = LoadMesh((hull_dir + "/" + std::to_string(k) + ".off").c_str());
+    std::unique_ptr<R3Mesh> hull = LoadMesh((hull_dir + "/" + std::to_string(k) + ".off").c_str(), printed);
     double sum = 0;
     for (int f = 0; f < nfaces; f++) {
       const R3MeshFace *face = mesh->faces[segmentation->segmentFaces[segmentation->segmentStart[k] + f]];
@@ -136,9 +138,7 @@ std::vector<std::pair<int, double>> ReferenceConvexities(const std::string &mesh
       if (depth < 1e300) sum += face_area * depth;
     }
     values.emplace_back(k, sum / (radius * segment_area));
-    delete hull;
   }
-  delete mesh;
   return values;
 }
 

@@ -12,6 +12,7 @@
 
 #include <mora/TextScan.h>
 
+#include "ConsoleReports.h"
 #include "StatsCommon.h"
 #include "StatsFixtures.h"
 
@@ -305,28 +306,29 @@ TEST(CutStats, ACurvatureStreamWithoutEndIsReadUpToTheLimitOfInputOfUnknownSize)
   WriteFile(dir / "oct.off", octahedron_off);
   WriteSegmentations(dir, "oct", {{0, 0, 0, 0, 1, 1, 1, 1}});
   const std::string mesh = dir / "oct.off", segs = dir / "segs", stats = dir / "stats";
-  SegmentationGroup group = LoadSegmentationGroup(mesh.c_str(), segs, "oct", 1);
+  ConsoleReports printed;
+  SegmentationGroup group = LoadSegmentationGroup(mesh.c_str(), segs, "oct", 1, printed);
   ASSERT_EQ(group.failure, SegmentationGroup::NONE);
   const MeshGraph graph(*group.mesh, MeshGraph::EDGES);
-  stats_options.dirStat = stats.c_str();
-  stats_options.modelId = "oct";
+  StatsOptions options;
+  options.dirStat = stats.c_str();
+  options.modelId = "oct";
   SetUnknownSizeInputLimit(1 << 20);
   // Through a pipe: numbers past the limit, and a device of endless zeros.
   const std::string pipe = dir / "curv.fifo";
   PipeFeeder feeder(pipe, "1 2 3 4 5 6\n", 1 << 20);
   for (const std::string &path : {pipe, std::string("/dev/zero")}) {
-    stats_options.curvaturePath = path.c_str();
-    CurvatureRead read = BeginCurvatureRead();
+    options.curvaturePath = path.c_str();
+    CurvatureRead read = BeginCurvatureRead(options);
     PendingCurvatureStats pending = BeginCurvatureStats(graph, group.segmentations, std::move(read.numbers));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(EndCurvatureStats(pending), 0);
+    EXPECT_EQ(EndCurvatureStats(options, pending), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Curvature file " + path + " goes past 1048576 bytes of input of unknown size: reading stopped\n");
     EXPECT_FALSE(FileExists(stats + "/oct.curvOnCut"));
     EXPECT_FALSE(FileExists(stats + "/oct.curvNotOnCut"));
   }
   SetUnknownSizeInputLimit(1ll << 30);
-  stats_options = StatsOptions();
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <mora/Segmentation.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
@@ -93,7 +94,8 @@ void WriteSubdividedOff(const R3Mesh &mesh, const std::string &path)
 // 0 when it cannot be read.
 int WriteSubdividedSpot(const std::string &path)
 {
-  std::unique_ptr<R3Mesh> spot(LoadMesh(DataPath("spot.off").c_str()));
+  ConsoleReports printed;
+  std::unique_ptr<R3Mesh> spot = LoadMesh(DataPath("spot.off").c_str(), printed);
   if (!spot) return 0;
   WriteSubdividedOff(*spot, path);
   return spot->faces.NEntries();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <mora/GLDrawing.h>
+#include <mora/MeshRendering.h>
 #include <mora/R3Mesh.h>
 #include <mora/R3Sphere.h>
 #include <mora/R3Viewer.h>
@@ -116,9 +117,9 @@ TEST_F(GLRender, FacesShowTheirSegmentColourFlatLitOnWhite)
 {
   Square square;
   SetMaterial(0.7f, 0, 0);
-  square.mesh.RenderFace(square.lower);
+  RenderFace(square.mesh, square.lower);
   SetMaterial(0, 0.7f, 0);
-  square.mesh.RenderFace(square.upper);
+  RenderFace(square.mesh, square.upper);
   // 0.2 ambient + 0.5 diffuse of a face that looks at the light: 0.7 of the
   // colour, the same all over the face.
   const int lit = static_cast<int>(std::lround(0.7 * 0.7 * 255));
@@ -142,7 +143,7 @@ TEST_F(GLRender, EdgesDrawInRed)
   Square square;
   glDisable(GL_LIGHTING);
   glColor3f(1, 0, 0);
-  square.mesh.RenderEdges();
+  RenderEdges(square.mesh);
   // The pixels the middle of the bottom edge and of the diagonal project into.
   for (const R3Point &p : {R3Point(0, -1, 0), R3Point(0.5, 0.5, 0)}) {
     const Pixel px = ReadAt(p);
@@ -172,7 +173,7 @@ TEST_F(GLRender, SpheresAndVertexSpheres)
   mesh.NewVertex(R3Point(1000, 0, -500));
   R3MeshVertex *v = mesh.NewVertex(R3Point(0, 0, 0));
   EXPECT_DOUBLE_EQ(mesh.bbox.max.x - mesh.bbox.min.x, 2000);
-  mesh.RenderVertex(v);
+  RenderVertex(mesh, v);
   const Pixel vertex = ReadAt(R3Point(0, 0, 2));
   EXPECT_EQ(vertex.r, 0);
   EXPECT_GT(vertex.b, 100);
@@ -185,13 +186,13 @@ TEST_F(GLRender, DrawingAFaceRefreshesItsPlaneCacheOnce)
   Square square;
   square.lower->flags &= ~static_cast<unsigned int>(R3MeshFace::PlaneValidFlag);
   square.lower->plane = R3Plane(1, 0, 0, 5);
-  square.mesh.RenderFace(square.lower);
+  RenderFace(square.mesh, square.lower);
   EXPECT_TRUE(square.lower->flags & R3MeshFace::PlaneValidFlag);
   EXPECT_DOUBLE_EQ(square.lower->plane.c, 1);
   EXPECT_DOUBLE_EQ(square.lower->plane.d, 0);
   // A valid cache is used as it is.
   square.lower->plane = R3Plane(0, 1, 0, 0);
-  square.mesh.RenderFace(square.lower);
+  RenderFace(square.mesh, square.lower);
   EXPECT_DOUBLE_EQ(square.lower->plane.b, 1);
 }
 
@@ -199,7 +200,7 @@ TEST_F(GLRender, IndexColoursLeaveLightingOn)
 {
   Square square;
   glDisable(GL_LIGHTING);
-  square.mesh.RenderFaceIndices();
+  RenderFaceIndices(square.mesh);
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
   // Face 1 is drawn in index colour 2: (0, 0, 2).
   const Pixel p = ReadAt(R3Point(-0.5, 0.5, 0));

@@ -8,6 +8,7 @@
 
 #include <mora/R2Raster.h>
 
+#include "ConsoleReports.h"
 #include "JpegFile.h"
 #include "TestSupport.h"
 
@@ -44,8 +45,9 @@ struct WriteResult {
 
 WriteResult Write(const R2Raster &raster, const std::string &name)
 {
+  ConsoleReports reports;
   testing::internal::CaptureStderr();
-  const int status = WriteImageFile(raster, name.c_str());
+  const int status = WriteImageFile(raster, name.c_str(), reports);
   return {status, testing::internal::GetCapturedStderr()};
 }
 

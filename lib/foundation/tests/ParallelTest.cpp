@@ -58,15 +58,20 @@ TEST(ParallelFor, AnItemsExceptionReachesTheCaller)
   }
 }
 
-TEST(ParallelFor, ItemsReportIntoTheCallersCapture)
+TEST(ParallelFor, ItemsReportIntoTheSinkTheyAreGivenAndFailAsTheCallerFails)
 {
   ThreadsSetting setting("8");
   testing::internal::CaptureStderr();
-  ReportCapture capture;
-  ParallelFor(8, [](int k) { ReportError("item %d", k); });
+  CapturedReports capture;
+  ParallelFor(8, [&capture](int k) { ReportError(capture, "item %d", k); });
   std::string messages = capture.Messages();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   for (int k = 0; k < 8; k++) EXPECT_NE(messages.find("item " + std::to_string(k)), std::string::npos) << messages;
+
+  // Inside FatalReportsThrow the items' fatal reports throw, and the first
+  // comes back to the caller.
+  FatalReportsThrow throws;
+  EXPECT_THROW(ParallelFor(8, [](int k) { ReportFatal("item %d", k); }), FatalReport);
 }
 
 #if !defined(__SANITIZE_THREAD__)  // the thread sanitizer starts no threads in a forked child

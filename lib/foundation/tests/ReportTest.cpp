@@ -10,39 +10,15 @@
 
 using namespace mora;
 
-TEST(Report, ErrorAndWarningPrintBannerErrnoTextAndMessage)
+TEST(Report, ReportsGoToTheSinkTheCallerPassesAndASilentOneForgetsThem)
 {
+  testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  errno = ENOENT;
-  ReportError("Unable to read file %s", "x.abc");
-  errno = ENOENT;
-  ReportWarning("careful %d", 3);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "MORA ERROR: No such file or directory\nUnable to read file x.abc\n"
-                 "MORA WARNING: No such file or directory\ncareful 3\n");
-}
-
-TEST(Report, WithNoSystemErrorTheBannerStandsAlone)
-{
-  testing::internal::CaptureStderr();
-  errno = 0;
-  ReportError("Unable to read file %s", "x.abc");
-  errno = 0;
-  ReportWarning("careful %d", 3);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "MORA ERROR\nUnable to read file x.abc\n"
-                 "MORA WARNING\ncareful 3\n");
-}
-
-TEST(Report, WarningsAreSuppressedAboveLevelZeroAndNullStreamSilences)
-{
-  testing::internal::CaptureStderr();
-  SetWarningLevel(1);
-  ReportWarning("hidden");
-  SetWarningLevel(0);
-  SetErrorStream(nullptr);
-  ReportError("hidden too");
-  SetErrorStream(stderr);
+  SilentReports silent;
+  ReportWarning(silent, "hidden");
+  ReportError(silent, "hidden too");
+  PrintMessage(silent, ReportStream::output, "hidden as well\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -71,71 +47,54 @@ TEST(ReportDeathTest, MemoryThatCannotBeObtainedEndsThroughTheFatalReport)
 #endif
 }
 
-TEST(ReportCapture, KeepsReportsAndMessagesInsteadOfPrintingAndFatalThrows)
+TEST(CapturedReports, KeepReportsAndMessagesInsteadOfPrinting)
 {
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  std::string messages, inner_messages;
-  std::vector<std::string> warnings;
+  CapturedReports capture;
+  ReportError(capture, "Syntax error on line %d in file %s\n", 3, "x.off");
+  PrintMessage(capture, ReportStream::output, "Cannot read seg info from %s\n", "x.seg");
+  ReportWarning(capture, "careful %d", 3);
+  PrintMessage(capture, ReportStream::error, "Input error!\n");
+  capture.Stop(-1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(capture.Messages(), "Syntax error on line 3 in file x.off\nCannot read seg info from x.seg\nInput error!");
+  EXPECT_EQ(capture.Warnings(), std::vector<std::string>{"careful 3"});
+  EXPECT_TRUE(capture.Stopped());
+  EXPECT_EQ(capture.StopStatus(), -1);
+}
+
+TEST(FatalReportsThrow, TheFatalReportThrowsOnTheThreadThatAsked)
+{
   std::string fatal;
   {
-    ReportCapture capture;
-    ReportError("Syntax error on line %d in file %s\n", 3, "x.off");
-    PrintMessage(stdout, "Cannot read seg info from %s\n", "x.seg");
-    ReportWarning("careful %d", 3);
+    FatalReportsThrow throws;
     {
-      ReportCapture inner;  // the innermost capture keeps
-      PrintMessage(stderr, "Input error!\n");
-      inner_messages = inner.Messages();
+      FatalReportsThrow inner;  // they nest
     }
+    EXPECT_TRUE(FatalReportsThrow::Active());
     try {
       ReportFatal("Not implemented");
     } catch (const FatalReport &report) {
       fatal = report.what();
     }
-    messages = capture.Messages();
-    warnings = capture.Warnings();
+    // Another thread ends through the fatal report as ever.
+    bool other_active = true;
+    std::thread other([&other_active] { other_active = FatalReportsThrow::Active(); });
+    other.join();
+    EXPECT_FALSE(other_active);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(messages, "Syntax error on line 3 in file x.off\nCannot read seg info from x.seg\nNot implemented");
-  EXPECT_EQ(inner_messages, "Input error!");
-  EXPECT_EQ(warnings, std::vector<std::string>{"careful 3"});
+  EXPECT_FALSE(FatalReportsThrow::Active());
   EXPECT_EQ(fatal, "Not implemented");
-
-  // Without a capture every one prints as before.
-  testing::internal::CaptureStdout();
-  PrintMessage(stdout, "Cannot read seg info from %s\n", "x.seg");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot read seg info from x.seg\n");
 }
 
-TEST(ReportCapture, BelongsToTheThreadThatMadeIt)
-{
-  ReportCapture capture;
-  testing::internal::CaptureStderr();
-  std::thread other([] {
-    errno = 0;
-    ReportError("printed by the other thread");
-  });
-  other.join();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MORA ERROR\nprinted by the other thread\n");
-  EXPECT_EQ(capture.Messages(), "");
-
-  // A thread working for this one shares its capture when asked to.
-  std::thread helper([&capture] {
-    SharedReportCapture shared(&capture);
-    ReportError("kept for the first thread");
-  });
-  helper.join();
-  EXPECT_EQ(capture.Messages(), "kept for the first thread");
-}
-
-TEST(ReportCapture, MemoryThatCannotBeObtainedFailsTheAllocation)
+TEST(FatalReportsThrow, MemoryThatCannotBeObtainedFailsTheAllocation)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers report impossible allocations themselves";
 #else
-  ReportCapture capture;
+  FatalReportsThrow throws;
   volatile size_t huge = size_t(1) << 62;
   EXPECT_THROW(
       {

@@ -7,9 +7,17 @@
 #include <mora/R3Affine.h>
 #include <mora/UnitCircle.h>
 
+#include "ConsoleReports.h"
 #include "GeometryTestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The warnings printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 TEST(R2Arc, ConstructionNormalisesTheAngles)
 {
@@ -78,13 +86,13 @@ TEST(R2Circle, Transformation)
 {
   R2Circle circle(R2Point(1, 0), 1);
   testing::internal::CaptureStderr();
-  circle.ApplyTransformation(R3Affine(R3Matrix(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1)));
+  circle.ApplyTransformation(R3Affine(R3Matrix(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1)), &printed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(circle.center.x, 2);
   EXPECT_DOUBLE_EQ(circle.radius, 2 * std::sqrt(2.0) / 1.4142136);
   testing::internal::CaptureStderr();
   errno = 0;
-  circle.ApplyTransformation(R3Affine(R3Matrix(1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)));
+  circle.ApplyTransformation(R3Affine(R3Matrix(1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)), &printed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "MORA WARNING\nCircle transformed by anisotropic transformation\n");
 }

@@ -4,9 +4,17 @@
 
 #include <mora/R3Affine.h>
 
+#include "ConsoleReports.h"
 #include "GeometryTestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The warnings printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -100,7 +108,7 @@ TEST(R3Affine, SingularInverseWarnsAndKeepsTheMatrix)
   testing::internal::CaptureStderr();
   errno = 0;
   R3Point p(1, 1, 1);
-  a.InverseTransformPoint(p);
+  a.InverseTransformPoint(p, &printed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "MORA WARNING\nUnable to invert matrix with zero determinant\n");
   EXPECT_EQ(p.y, 0);  // the "inverse" is the matrix itself

@@ -7,9 +7,17 @@
 #include <mora/R3Circle.h>
 #include <mora/R3Sphere.h>
 
+#include "ConsoleReports.h"
 #include "GeometryTestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The warnings printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 TEST(R3Circle, SettersKeepThePlaneThroughTheCenter)
 {
@@ -49,7 +57,7 @@ TEST(R3Circle, AnisotropicTransformationWarns)
   R3Circle circle(R3Point(0, 0, 0), 1, R3Vector(0, 0, 1));
   testing::internal::CaptureStderr();
   errno = 0;
-  circle.ApplyTransformation(R3Affine(R3Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 3, 4, 0, 0, 0, 1)));
+  circle.ApplyTransformation(R3Affine(R3Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 3, 4, 0, 0, 0, 1)), &printed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "MORA WARNING\nCircle transformed by anisotropic transformation\n");
   EXPECT_EQ(circle.center.z, 4);

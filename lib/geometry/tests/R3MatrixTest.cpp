@@ -4,7 +4,16 @@
 
 #include <mora/R3Matrix.h>
 
+#include "ConsoleReports.h"
+
 using namespace mora;
+
+namespace {
+
+// The warnings printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -33,7 +42,7 @@ TEST(R3Matrix, InversionRefusesDeterminantsWithin1e8)
     EXPECT_DOUBLE_EQ(m.Determinant(), c.det);
     testing::internal::CaptureStderr();
     errno = 0;
-    m.Invert();
+    m.Invert(&printed);
     std::string err = testing::internal::GetCapturedStderr();
     if (c.inverts) {
       EXPECT_EQ(err, "");

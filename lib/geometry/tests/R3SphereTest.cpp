@@ -6,9 +6,17 @@
 #include <mora/R3Box.h>
 #include <mora/R3Sphere.h>
 
+#include "ConsoleReports.h"
 #include "GeometryTestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The warnings printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -43,7 +51,7 @@ TEST(R3Sphere, AnisotropicTransformationWarnsButStillScales)
   R3Sphere sphere(R3Point(1, 0, 0), 1);
   testing::internal::CaptureStderr();
   errno = 0;
-  sphere.ApplyTransformation(R3Affine(R3Matrix(2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)));
+  sphere.ApplyTransformation(R3Affine(R3Matrix(2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)), &printed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "MORA WARNING\nSphere transformed by anisotropic transformation\n");
   EXPECT_EQ(sphere.center.x, 2);

@@ -1,6 +1,6 @@
-// A caller that captures the reports (an interpreter that must go on) gets
+// A caller that keeps the reports (an interpreter that must go on) gets
 // every failure of the readers back, with the messages the programs print,
-// where a program would end.
+// also where a program ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,9 +32,9 @@ TEST(CapturedReads, FailuresComeBackWithTheirMessagesAndNothingIsPrinted)
   for (const Case &c : cases) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    ReportCapture capture;
+    CapturedReports capture;
     R3Mesh mesh;
-    EXPECT_EQ(mesh.LoadFile(c.path.c_str()), 0) << c.path;
+    EXPECT_EQ(mesh.LoadFile(c.path.c_str(), capture), 0) << c.path;
     EXPECT_EQ(capture.Messages().substr(0, capture.Messages().find('\n')), c.first_message);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.path;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.path;

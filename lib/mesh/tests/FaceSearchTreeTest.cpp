@@ -8,9 +8,17 @@
 #include <mora/FaceSearchTree.h>
 #include <mora/R3Triangle.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -155,7 +163,7 @@ TEST(FaceSearchTree, LeavesSplitAfter128FacesAndLargeFacesStayHigh)
 TEST(FaceSearchTree, ClosestPointsMatchABruteForceSearchOnARealMesh)
 {
   auto mesh = std::make_unique<R3Mesh>();
-  ASSERT_TRUE(mesh->LoadFile(DataPath("hand.off").c_str()));
+  ASSERT_TRUE(mesh->LoadFile(DataPath("hand.off").c_str(), printed));
   ASSERT_TRUE(mesh);
   FaceSearchTree tree(mesh.get());
   EXPECT_GT(tree.NodeCount(), 1);

@@ -7,10 +7,18 @@
 #include <functional>
 #include <string>
 
+#include "ConsoleReports.h"
 #include "MeshInvariants.h"
 #include "ReaderTestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -45,7 +53,7 @@ std::string Float32Bytes(double value)
 File StlOf(const std::string &data_file, bool binary)
 {
   R3Mesh mesh;
-  EXPECT_GT(mesh.LoadFile(DataPath(data_file).c_str()), 0);
+  EXPECT_GT(mesh.LoadFile(DataPath(data_file).c_str(), printed), 0);
   std::string out;
   if (binary) {
     out = std::string("binary STL of ") + data_file;

@@ -6,9 +6,17 @@
 
 #include <mora/MeshGraph.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -86,7 +94,7 @@ class RealMeshGraphs : public testing::TestWithParam<const char *> {};
 TEST_P(RealMeshGraphs, HoldTheMeshsOwnRecordsForEveryThreadCount)
 {
   R3Mesh mesh;
-  ASSERT_TRUE(mesh.LoadFile(DataPath(GetParam()).c_str()));
+  ASSERT_TRUE(mesh.LoadFile(DataPath(GetParam()).c_str(), printed));
   const MeshGraph graph(mesh);
   ExpectGraphOfRecords(mesh, graph);
   for (int e = 0; e < mesh.edges.NEntries(); e++) ASSERT_FALSE(mesh.edges.Kth(e)->flags & R3MeshEdge::LengthValidFlag);
@@ -107,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Data, RealMeshGraphs,
 TEST(MeshGraph, HoldsOnlyThePartsAskedFor)
 {
   R3Mesh mesh;
-  ASSERT_TRUE(mesh.LoadFile(DataPath("spot.off").c_str()));
+  ASSERT_TRUE(mesh.LoadFile(DataPath("spot.off").c_str(), printed));
   const MeshGraph graph(mesh, MeshGraph::EDGES | MeshGraph::FACE_AREAS);
   EXPECT_TRUE(graph.Has(MeshGraph::EDGES | MeshGraph::FACE_AREAS));
   EXPECT_FALSE(graph.Has(MeshGraph::VERTEX_EDGES));

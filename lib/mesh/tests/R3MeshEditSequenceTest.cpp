@@ -13,11 +13,19 @@
 
 #include <mora/R3Mesh.h>
 
+#include "ConsoleReports.h"
 #include "MeshInvariants.h"
 #include "MeshSnapshot.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -265,7 +273,7 @@ TEST_P(EditSequence, EveryStepKeepsTheMeshSound)
 {
   const char *file = GetParam().file;
   bool closed = GetParam().closed;
-  ASSERT_GT(mesh.LoadFile(DataPath(file).c_str()), 0);
+  ASSERT_GT(mesh.LoadFile(DataPath(file).c_str(), printed), 0);
   // Varied attributes, so that copying the wrong face's shows.
   for (int i = 0; i < mesh.faces.NEntries(); i++) {
     mesh.faces[i]->material = i % 5;

@@ -5,10 +5,18 @@
 
 #include <mora/R3Mesh.h>
 
+#include "ConsoleReports.h"
 #include "MeshInvariants.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -92,7 +100,7 @@ TEST(ReadOffFile, CasesGiveTheirFacesVerticesAndMessages)
     R3Mesh mesh;
     testing::internal::CaptureStderr();
     errno = 0;
-    int result = mesh.LoadFile(path.c_str());
+    int result = mesh.LoadFile(path.c_str(), printed);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(mesh.vertices.NEntries(), c.vertices);
@@ -107,7 +115,7 @@ TEST(ReadOffFile, FanTrianglesHaveTheDocumentedCorners)
   ScratchDir dir;
   WriteFile(dir / "quad.off", "OFF\n4 1 0\n" + square_vertices + "4 0 1 2 3\n");
   R3Mesh mesh;
-  ASSERT_EQ(mesh.LoadFile((dir / "quad.off").c_str()), 2);
+  ASSERT_EQ(mesh.LoadFile((dir / "quad.off").c_str(), printed), 2);
   EXPECT_EQ(mesh.faces[0]->vertex[0]->id, 0);
   EXPECT_EQ(mesh.faces[0]->vertex[1]->id, 1);
   EXPECT_EQ(mesh.faces[0]->vertex[2]->id, 2);
@@ -131,7 +139,7 @@ TEST(ReadOffFile, LongLinesAreReadWhole)
   R3Mesh mesh;
   testing::internal::CaptureStderr();
   errno = 0;
-  EXPECT_EQ(mesh.LoadFile((dir / "long.off").c_str()), 0);
+  EXPECT_EQ(mesh.LoadFile((dir / "long.off").c_str(), printed), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "MORA ERROR\nSyntax error with face on line 1005 in file " + (dir / "long.off") + "\n\n");
   EXPECT_EQ(mesh.faces.NEntries(), 998);
@@ -142,30 +150,30 @@ TEST(LoadFile, DispatchByExtension)
   ScratchDir dir;
   R3Mesh no_extension;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(no_extension.LoadFile("mesh"), 0);
+  EXPECT_EQ(no_extension.LoadFile("mesh", printed), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Filename mesh has no extension (e.g., .ply)\n");
   EXPECT_STREQ(no_extension.name, "");  // the name is set only once a reader ran
 
   R3Mesh unknown;
   testing::internal::CaptureStderr();
   errno = 0;
-  EXPECT_EQ(unknown.LoadFile("mesh.Of"), 0);
+  EXPECT_EQ(unknown.LoadFile("mesh.Of", printed), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "MORA ERROR\nUnable to read file mesh.Of (unrecognized extension: .Of)\n\n");
 
   R3Mesh missing;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(missing.LoadFile((dir / "missing.off").c_str()), 0);
+  EXPECT_EQ(missing.LoadFile((dir / "missing.off").c_str(), printed), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to open file " + (dir / "missing.off") + "\n");
 
   // Only the first four characters of the extension count.
   WriteFile(dir / "m.offset", "OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
   R3Mesh offset;
-  EXPECT_EQ(offset.LoadFile((dir / "m.offset").c_str()), 1);
+  EXPECT_EQ(offset.LoadFile((dir / "m.offset").c_str(), printed), 1);
   // Extensions match regardless of case.
   WriteFile(dir / "m.OFFSET", "OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
   R3Mesh upper;
-  EXPECT_EQ(upper.LoadFile((dir / "m.OFFSET").c_str()), 1);
+  EXPECT_EQ(upper.LoadFile((dir / "m.OFFSET").c_str(), printed), 1);
 }
 
 TEST(ReadOffFile, RealMeshesKeepEveryInvariant)
@@ -177,7 +185,7 @@ TEST(ReadOffFile, RealMeshesKeepEveryInvariant)
   for (const auto &m : meshes) {
     SCOPED_TRACE(m.file);
     R3Mesh mesh;
-    EXPECT_EQ(mesh.LoadFile(DataPath(m.file).c_str()), m.faces);
+    EXPECT_EQ(mesh.LoadFile(DataPath(m.file).c_str(), printed), m.faces);
     EXPECT_EQ(mesh.vertices.NEntries(), m.vertices);
     EXPECT_EQ(mesh.edges.NEntries(), (3 * m.faces + [&] {
       int border = 0;
@@ -220,7 +228,7 @@ TEST(ReadOffFile, RealMeshWithRepeatedFacesKeepsThemOnNewVertices)
   ScratchDir dir;
   WriteFile(dir / "repeated.off", text);
   R3Mesh mesh;
-  ASSERT_EQ(mesh.LoadFile((dir / "repeated.off").c_str()), 5858);
+  ASSERT_EQ(mesh.LoadFile((dir / "repeated.off").c_str(), printed), 5858);
   EXPECT_EQ(mesh.vertices.NEntries(), 2930 + 6);
   EXPECT_EQ(BrokenMeshInvariant(mesh), "");
   for (int f : {5856, 5857}) {
@@ -246,6 +254,6 @@ TEST(ReadOffFile, BinaryDataNamedOffFailsCleanly)
   WriteFile(dir / "binary.off", junk);
   R3Mesh mesh;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(mesh.LoadFile((dir / "binary.off").c_str()), 0);
+  EXPECT_EQ(mesh.LoadFile((dir / "binary.off").c_str(), printed), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Syntax error"), std::string::npos);
 }

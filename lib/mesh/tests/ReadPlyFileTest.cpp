@@ -15,6 +15,13 @@ using namespace mora;
 
 namespace {
 
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
+
+namespace {
+
 enum Encoding { Ascii, BigEndian, LittleEndian };
 
 // Writes values in one of the three encodings of the format.
@@ -298,8 +305,9 @@ TEST(ReadPlyFile, HeaderOfManyElements)
   EXPECT_EQ(loaded.err, "");
 }
 
-// Where the program is to end, it ends with status -1 (255) after the
-// module's message; a handler that returns turns that into a failed read.
+// Where the program is to end, the reports are told to Stop with status -1
+// (the programs end with 255) after the module's message, and the read
+// fails.
 TEST(ReadPlyFile, UnreadableValuesEndTheProgram)
 {
   struct Case {
@@ -315,16 +323,9 @@ TEST(ReadPlyFile, UnreadableValuesEndTheProgram)
     SCOPED_TRACE(c.what);
     std::string path = dir / "mesh.ply";
     WriteFile(path, c.contents);
-    EXPECT_EXIT(
-        {
-          R3Mesh mesh;
-          mesh.LoadFile(path.c_str());
-          std::exit(0);
-        },
-        testing::ExitedWithCode(255), c.message);
-
-    PlyFailuresReturn failures_return;
     LoadedMesh loaded = LoadPath(path);
+    EXPECT_TRUE(loaded.stopped);
+    EXPECT_EQ(loaded.stopStatus, -1);
     EXPECT_EQ(loaded.result, 0);
     EXPECT_EQ(loaded.err, std::string(c.message) + ErrorReport("Unable to read ply file: FILE"));
   }
@@ -338,7 +339,8 @@ TEST(PlyModule, HeaderElementsAndSetAsideRecords)
   FILE *file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   std::vector<std::string> names;
-  PlyReadState *state = ply_begin_reading(file, &names);
+  std::unique_ptr<PlyReadState> owned = ply_begin_reading(file, &names, printed);
+  PlyReadState *state = owned.get();
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(names, (std::vector<std::string>{"vertex", "edge", "face"}));
   EXPECT_EQ(state->file_type, PLY_BINARY_LE);
@@ -397,7 +399,7 @@ TEST(PlyModule, HeaderElementsAndSetAsideRecords)
   testing::internal::CaptureStderr();
   EXPECT_EQ(ply_get_other_properties(state, "cell", 0), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ply_get_other_properties: Can't find element 'cell'\n");
-  ply_end_reading(state);
+  owned.reset();
   std::fclose(file);
 }
 
@@ -754,7 +756,8 @@ TEST(ReadPlyFileDeathTest, RoomForFacesIsBoundedByTheBytesLeft)
       {
         LimitAddressSpace(size_t(192) << 20);
         R3Mesh mesh;
-        const int result = mesh.LoadFile(path.c_str());
+        SilentReports reports;
+        const int result = mesh.LoadFile(path.c_str(), reports);
         std::_Exit(result == 1 && mesh.faces.NEntries() == 1 && mesh.vertices.NEntries() == 3 ? 3 : 4);
       },
       testing::ExitedWithCode(3), "");

@@ -11,6 +11,8 @@
 #include <mora/R3Mesh.h>
 #include <mora/ply.h>
 
+#include "ConsoleReports.h"
+
 #include "TestSupport.h"
 
 namespace mora {
@@ -19,6 +21,9 @@ struct LoadedMesh {
   int result = 0;
   std::string err;  // standard error, with the file's path written as FILE
   std::unique_ptr<R3Mesh> mesh;
+  // Where the programs end at once (the reports were told to Stop).
+  bool stopped = false;
+  int stopStatus = 0;
 };
 
 inline std::string ReplaceAll(std::string text, const std::string &from, const std::string &to)
@@ -32,10 +37,13 @@ inline LoadedMesh LoadPath(const std::string &path)
 {
   LoadedMesh loaded;
   loaded.mesh = std::make_unique<R3Mesh>();
+  ConsoleReports reports;
   testing::internal::CaptureStderr();
   errno = 0;
-  loaded.result = loaded.mesh->LoadFile(path.c_str());
+  loaded.result = loaded.mesh->LoadFile(path.c_str(), reports);
   loaded.err = ReplaceAll(testing::internal::GetCapturedStderr(), path, "FILE");
+  loaded.stopped = reports.Stopped();
+  loaded.stopStatus = reports.StopStatus();
   return loaded;
 }
 
@@ -86,15 +94,5 @@ inline std::string SizedTypeNames(const std::string &header)
   out.pop_back();
   return out;
 }
-
-// While it lives, where the PLY module would end the program the read fails
-// instead, so a test sees the message.
-class PlyFailuresReturn {
-public:
-  PlyFailuresReturn() { ply_exit_handler = [](int) {}; }
-  ~PlyFailuresReturn() { ply_exit_handler = std::exit; }
-  PlyFailuresReturn(const PlyFailuresReturn &) = delete;
-  PlyFailuresReturn &operator=(const PlyFailuresReturn &) = delete;
-};
 
 }  // namespace mora

@@ -113,7 +113,6 @@ void ListFiles(const std::string &dir, const std::string &prefix, std::vector<st
 
 TEST(RealFormatFiles, LoadWithTheirCounts)
 {
-  PlyFailuresReturn failures_return;
   for (const RealFile &file : real_files) {
     SCOPED_TRACE(file.path);
     LoadedMesh loaded = LoadPath(DataPath(std::string("formats/") + file.path));
@@ -166,7 +165,6 @@ TEST(RealFormatFiles, FuzzFindingsReadCleanly)
   std::vector<std::string> files;
   ListFiles(DataPath("fuzz"), "", files);
   EXPECT_FALSE(files.empty());
-  PlyFailuresReturn failures_return;
   ScratchDir dir;
   for (const std::string &file : files) {
     if (file.find('.') == std::string::npos) continue;

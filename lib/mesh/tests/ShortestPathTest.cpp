@@ -7,10 +7,18 @@
 #include <mora/MeshGraph.h>
 #include <mora/ShortestPath.h>
 
+#include "ConsoleReports.h"
 #include "FixtureMeshes.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -62,7 +70,7 @@ std::unique_ptr<R3Mesh> LoadFixture(const ScratchDir &dir, const FixtureMesh &me
 {
   WriteFile(dir / "mesh.ply", PlyText(mesh));
   auto loaded = std::make_unique<R3Mesh>();
-  if (!loaded->LoadFile((dir / "mesh.ply").c_str())) return nullptr;
+  if (!loaded->LoadFile((dir / "mesh.ply").c_str(), printed)) return nullptr;
   return loaded;
 }
 
@@ -74,7 +82,7 @@ std::unique_ptr<R3Mesh> LoadFixture(const ScratchDir &dir, const FixtureMesh &me
 TEST_P(RealMeshPaths, MatchBruteForceDijkstra)
 {
   auto mesh = std::make_unique<R3Mesh>();
-  ASSERT_TRUE(mesh->LoadFile(DataPath(GetParam()).c_str()));
+  ASSERT_TRUE(mesh->LoadFile(DataPath(GetParam()).c_str(), printed));
   const MeshGraph graph(*mesh);
   ShortestPathSearch reused(graph);
   std::mt19937 random(11);

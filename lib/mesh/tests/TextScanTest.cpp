@@ -11,9 +11,17 @@
 
 #include <mora/TextScan.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -89,7 +97,7 @@ TEST(LineReader, HandsOutEveryLineWhole)
   std::string contents = "first\n\nthird\r\n" + long_line + "\nlast without newline";
   WriteFile(dir / "lines.txt", contents);
   FILE *file = std::fopen((dir / "lines.txt").c_str(), "r");
-  LineReader reader(file, "lines.txt");
+  LineReader reader(file, "lines.txt", printed);
   const std::string expected[] = {"first\n", "\n", "third\r\n", long_line + "\n", "last without newline"};
   for (const std::string &line : expected) {
     const char *got = reader.Next();
@@ -128,7 +136,7 @@ TEST(LineReader, RefusesOverlongLinesAndEndlessInput)
     PipeFeeder feeder(path, c.contents, c.repeat);
     FILE *file = std::fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    LineReader reader(file, "PIPE");
+    LineReader reader(file, "PIPE", printed);
     testing::internal::CaptureStderr();
     errno = 0;
     int lines = 0;

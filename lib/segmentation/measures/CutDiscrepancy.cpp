@@ -1,7 +1,6 @@
 // Cut discrepancy: the mean distance along mesh edges from the vertices on
 // one segmentation's cut to the other's, in both directions, relative to the
 // mesh's size.
-#include <cstdio>
 #include <new>
 
 #include <mora/AppendFormat.h>
@@ -50,7 +49,7 @@ bool ComputeDistancesToCut(const MeshGraph &mesh, const SegmentLabels &X, std::v
 {
   // The search reports nothing; in a capture of its own a failed allocation
   // throws here instead of ending the program with the fatal report.
-  ReportCapture allocation_failures_throw;
+  FatalReportsThrow allocation_failures_throw;
   try {
     ShortestPathSearch search(mesh);
     return search.Distances(CutVertices(mesh, X), distances);
@@ -110,10 +109,7 @@ bool ComputeCutDiscrepancy(const SegmentationPair &pair, CutDiscrepancy &result,
 {
   const MeshGraph &mesh = *pair.Mesh();
   std::vector<double> to_a, to_b;
-  if (!ComputeDistancesToCut(mesh, pair.A, to_a) || !ComputeDistancesToCut(mesh, pair.B, to_b)) {
-    std::fprintf(stderr, "Unable to allocate vertex data\n");
-    return false;
-  }
+  if (!ComputeDistancesToCut(mesh, pair.A, to_a) || !ComputeDistancesToCut(mesh, pair.B, to_b)) return false;
   result = ComputeCutDiscrepancy(mesh, to_a, to_b, report);
   return true;
 }

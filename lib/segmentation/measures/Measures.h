@@ -157,7 +157,7 @@ bool ComputeDistancesToCut(const MeshGraph &mesh, const SegmentLabels &X, std::v
 CutDiscrepancy ComputeCutDiscrepancy(const MeshGraph &mesh, const std::vector<double> &toCutOfA,
                                      const std::vector<double> &toCutOfB, std::string *report = nullptr);
 // The same with the two searches done here; false when they run out of
-// memory ("Unable to allocate vertex data" on standard error).
+// memory.
 bool ComputeCutDiscrepancy(const SegmentationPair &pair, CutDiscrepancy &result, std::string *report = nullptr);
 
 // The edges of X's cut (inner edges between faces of two segments) in edge

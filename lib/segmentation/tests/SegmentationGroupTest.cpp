@@ -13,9 +13,17 @@
 
 #include <mora/SegmentationGroup.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
+
+namespace {
+
+// The reports printed as the programs print them.
+ConsoleReports printed;
+
+}  // namespace
 
 namespace {
 
@@ -35,7 +43,7 @@ void ExpectSameLabels(const SegmentLabels &expected, const SegmentLabels &actual
 TEST(SegmentLabels, IdsGroupLikeBuildSegmentation)
 {
   auto mesh = std::make_unique<R3Mesh>();
-  ASSERT_TRUE(mesh->LoadFile(DataPath("spot.off").c_str()));
+  ASSERT_TRUE(mesh->LoadFile(DataPath("spot.off").c_str(), printed));
   const int nfaces = mesh->faces.NEntries();
   const std::vector<double> areas = FaceAreas(*mesh);
   std::vector<std::pair<std::string, std::vector<int>>> cases;
@@ -52,7 +60,7 @@ TEST(SegmentLabels, IdsGroupLikeBuildSegmentation)
 
   for (const auto &c : cases) {
     for (int f = 0; f < nfaces; f++) mesh->faces.Kth(f)->segment = c.second[f];
-    std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+    std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, printed);
     ExpectSameLabels(*segmentation, MakeSegmentLabels(areas, c.second), c.first);
   }
 }
@@ -118,7 +126,7 @@ TEST(SegmentationGroup, FilesAfterAPipeAreReadOnceThePipeHasEnded)
   });
   ThreadsSetting setting("8");
   testing::internal::CaptureStdout();
-  const SegmentationGroup group = LoadSegmentationGroup((dir / "m.off").c_str(), dir.path(), "m", 3);
+  const SegmentationGroup group = LoadSegmentationGroup((dir / "m.off").c_str(), dir.path(), "m", 3, printed);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   // A reader that never opened the pipe leaves the writer waiting in open.
   const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
@@ -144,7 +152,7 @@ TEST(SegmentationGroupDeathTest, NoMemoryToGroupAFileFailsItAsASegmentationThatC
         // Whatever the heaps of the process still hold free is taken too,
         // but for the last two megabytes.
         TakeFreeMemory(2 << 20);
-        const SegmentationGroup group = LoadSegmentationGroup((dir / "m.off").c_str(), dir.path(), "m", 2);
+        const SegmentationGroup group = LoadSegmentationGroup((dir / "m.off").c_str(), dir.path(), "m", 2, printed);
         const bool failed = group.mesh && group.failure == SegmentationGroup::NO_SEGMENTATION &&
                             group.segmentations.empty() && group.paths == std::vector<std::string>{dir / "m_0.seg"};
         std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <mora/Segmentation.h>
 #include <mora/TextScan.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
@@ -26,10 +27,11 @@ struct SegmentFiles : testing::Test {
   ScratchDir dir;
   std::string mesh_path = dir / "four.off";
   void SetUp() override { WriteFile(mesh_path, FourFaces()); }
-  R3Mesh *Load(const std::string &ids)
+  ConsoleReports printed;
+  std::unique_ptr<R3Mesh> Load(const std::string &ids)
   {
     WriteFile(dir / "ids.seg", ids);
-    return LoadSegmentedMesh(mesh_path.c_str(), (dir / "ids.seg").c_str());
+    return LoadSegmentedMesh(mesh_path.c_str(), (dir / "ids.seg").c_str(), printed);
   }
 };
 
@@ -37,13 +39,12 @@ struct SegmentFiles : testing::Test {
 
 TEST_F(SegmentFiles, SegmentsComeInOrderOfFirstAppearance)
 {
-  R3Mesh *mesh = Load("5\n2\n5\n0\n");
+  std::unique_ptr<R3Mesh> mesh = Load("5\n2\n5\n0\n");
   ASSERT_TRUE(mesh);
-  print_verbose = 1;
+  ConsoleReports verbose(true);
   testing::internal::CaptureStdout();
-  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, verbose);
   std::string out = testing::internal::GetCapturedStdout();
-  print_verbose = 0;
   ASSERT_EQ(segmentation->NSegments(), 3);
   const int ids[] = {5, 2, 0}, counts[] = {2, 1, 1};
   for (int i = 0; i < 3; i++) {
@@ -58,7 +59,6 @@ TEST_F(SegmentFiles, SegmentsComeInOrderOfFirstAppearance)
                                              "    1 : 1 (25.00%) 0.5 (25.00%)\n"
                                              "    2 : 1 (25.00%) 0.5 (25.00%)\n");
   EXPECT_EQ(out.substr(0, out.find("  Time")), "Created segmentation ...\n");
-  delete mesh;
 }
 
 TEST_F(SegmentFiles, AcceptedAndRejectedFilesWithTheirMessages)
@@ -99,7 +99,7 @@ TEST_F(SegmentFiles, AcceptedAndRejectedFilesWithTheirMessages)
   for (const auto &c : cases) {
     SCOPED_TRACE(c.ids);
     testing::internal::CaptureStderr();
-    R3Mesh *mesh = Load(c.ids);
+    std::unique_ptr<R3Mesh> mesh = Load(c.ids);
     std::string err = testing::internal::GetCapturedStderr();
     std::string expected = c.err;
     for (const auto &[from, to] : {std::pair<std::string, std::string>{"SEG", dir / "ids.seg"}, {"MESH", mesh_path}})
@@ -107,7 +107,6 @@ TEST_F(SegmentFiles, AcceptedAndRejectedFilesWithTheirMessages)
         expected.replace(at, from.size(), to);
     EXPECT_EQ(err, expected);
     EXPECT_EQ(mesh != nullptr, c.accepted);
-    delete mesh;
   }
 }
 
@@ -125,7 +124,7 @@ TEST_F(SegmentFiles, EndlessInputIsReadUpToTheBound)
   std::string pipe = dir / "ids-pipe.seg";
   PipeFeeder feeder(pipe, "0 1 2", 1);
   testing::internal::CaptureStderr();
-  R3Mesh *mesh = LoadSegmentedMesh(mesh_path.c_str(), pipe.c_str());
+  std::unique_ptr<R3Mesh> mesh = LoadSegmentedMesh(mesh_path.c_str(), pipe.c_str(), printed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Input error!\nSegment file " + pipe + " holds 3 ids, but the mesh " + mesh_path + " has 4 faces\n");
   EXPECT_EQ(mesh, nullptr);
@@ -134,7 +133,7 @@ TEST_F(SegmentFiles, EndlessInputIsReadUpToTheBound)
   PipeFeeder endless(blanks, "      \n", 1 << 20);
   SetUnknownSizeInputLimit(1 << 20);
   testing::internal::CaptureStderr();
-  mesh = LoadSegmentedMesh(mesh_path.c_str(), blanks.c_str());
+  mesh = LoadSegmentedMesh(mesh_path.c_str(), blanks.c_str(), printed);
   SetUnknownSizeInputLimit(1ll << 30);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Input error!\nSegment file " + blanks + " goes past 1048576 bytes of input of unknown size: reading stopped\n");
@@ -143,54 +142,52 @@ TEST_F(SegmentFiles, EndlessInputIsReadUpToTheBound)
 
 TEST_F(SegmentFiles, LargeIdsShareTheLastTableEntryAndNegativeIdsGetTheirOwn)
 {
-  R3Mesh *mesh = Load("1048575 1048576 -3 2000000000");
+  std::unique_ptr<R3Mesh> mesh = Load("1048575 1048576 -3 2000000000");
   ASSERT_TRUE(mesh);
-  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, printed);
   ASSERT_EQ(segmentation->NSegments(), 2);
   EXPECT_EQ(segmentation->segmentId[0], 1048575);
   EXPECT_EQ(segmentation->segmentFaceCount[0], 3);
   EXPECT_EQ(segmentation->segmentId[1], -3);
   EXPECT_EQ(mesh->faces[1]->segment, 1048576);  // faces keep their own value
   EXPECT_EQ(mesh->faces[3]->segment, 2000000000);
-  delete mesh;
 }
 
-TEST_F(SegmentFiles, UnopenableSegmentFileEndsTheProgram)
+TEST_F(SegmentFiles, AnUnopenableSegmentFileFailsTheLoadingWithoutEndingTheProgram)
 {
-  EXPECT_EXIT(LoadSegmentedMesh(mesh_path.c_str(), (dir / "missing.seg").c_str()), testing::ExitedWithCode(1),
-              "");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadSegmentedMesh(mesh_path.c_str(), (dir / "missing.seg").c_str(), printed), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot read seg info from " + (dir / "missing.seg") + "\n");
 }
 
 TEST(BuildSegmentation, DefaultIdsGiveOneSegmentAndZeroAreaPrintsZeroPercent)
 {
   ScratchDir dir;
   WriteFile(dir / "flat.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n2 0 0\n3 0 0\n3 0 1 2\n3 1 3 2\n");
-  print_verbose = 1;
+  ConsoleReports verbose(true);
   testing::internal::CaptureStdout();
-  R3Mesh *mesh = LoadMesh((dir / "flat.off").c_str());
+  std::unique_ptr<R3Mesh> mesh = LoadMesh((dir / "flat.off").c_str(), verbose);
   ASSERT_TRUE(mesh);
-  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh);
+  std::unique_ptr<SegmentLabels> segmentation = BuildSegmentation(*mesh, verbose);
   std::string out = testing::internal::GetCapturedStdout();
-  print_verbose = 0;
   EXPECT_EQ(segmentation->NSegments(), 1);
   EXPECT_NE(out.find("Read mesh from " + (dir / "flat.off") + " ...\n"), std::string::npos);
   EXPECT_NE(out.find("  # Faces = 2\n  # Edges = 5\n  # Vertices = 4\n"), std::string::npos);
   EXPECT_NE(out.find("  Area = 0\n  # Segments = 1\n    0 : 2 (100.00%) 0 (0.00%)\n"), std::string::npos);
-  delete mesh;
 }
 
 TEST_F(SegmentFiles, AskedForItTheLoadingReturnsTheFailureInsteadOfEndingTheProgram)
 {
   bool unopened = false;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadSegmentedMesh(mesh_path.c_str(), (dir / "missing.seg").c_str(), &unopened), nullptr);
+  EXPECT_EQ(LoadSegmentedMesh(mesh_path.c_str(), (dir / "missing.seg").c_str(), printed, &unopened), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot read seg info from " + (dir / "missing.seg") + "\n");
   EXPECT_TRUE(unopened);
 
   // A short file is no open failure.
   WriteFile(dir / "ids.seg", "1 2 3");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(LoadSegmentedMesh(mesh_path.c_str(), (dir / "ids.seg").c_str(), &unopened), nullptr);
+  EXPECT_EQ(LoadSegmentedMesh(mesh_path.c_str(), (dir / "ids.seg").c_str(), printed, &unopened), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Input error!\n", 0), 0u);
   EXPECT_FALSE(unopened);
 }
@@ -198,12 +195,12 @@ TEST_F(SegmentFiles, AskedForItTheLoadingReturnsTheFailureInsteadOfEndingTheProg
 TEST_F(SegmentFiles, ReportsOfSegmentFileReadsCanBeCapturedAndNeverEndTheProgram)
 {
   std::vector<int> ids;
-  ReportCapture capture;
+  CapturedReports capture;
   const std::string missing = dir / "missing.seg";
-  EXPECT_FALSE(ReportSegmentIdsRead(ReadSegmentIdList(missing.c_str(), 4, ids), "m.off", missing.c_str(), 4));
+  EXPECT_FALSE(ReportSegmentIdsRead(ReadSegmentIdList(missing.c_str(), 4, ids), "m.off", missing.c_str(), 4, capture));
   WriteFile(dir / "ids.seg", "5 -2 5 0 7");
   const std::string path = dir / "ids.seg";
-  EXPECT_TRUE(ReportSegmentIdsRead(ReadSegmentIdList(path.c_str(), 4, ids), "m.off", path.c_str(), 4));
+  EXPECT_TRUE(ReportSegmentIdsRead(ReadSegmentIdList(path.c_str(), 4, ids), "m.off", path.c_str(), 4, capture));
   EXPECT_EQ(ids, (std::vector<int>{5, -2, 5, 0}));
   EXPECT_EQ(capture.Messages(), "Cannot read seg info from " + missing);
   EXPECT_EQ(capture.Warnings(), std::vector<std::string>{"Segment file " + path +

@@ -4,6 +4,8 @@
 
 #include <mora/SegmentationTransfer.h>
 
+#include "ConsoleReports.h"
+
 using namespace mora;
 
 TEST(Transfer, SetsTheIdOfTheClosestFaceAndMinusOneBeyondTheWindow)
@@ -24,7 +26,8 @@ TEST(Transfer, SetsTheIdOfTheClosestFaceAndMinusOneBeyondTheWindow)
   for (const auto &p : corners) target.NewFace(target.NewVertex(p[0]), target.NewVertex(p[1]), target.NewVertex(p[2]));
   const FaceSearchTree tree(&source);
   testing::internal::CaptureStderr();
-  const std::vector<int> ids = TransferSegmentIds(ClosestFaces(tree, target), source_ids);
+  ConsoleReports printed;
+  const std::vector<int> ids = TransferSegmentIds(ClosestFaces(tree, target), source_ids, printed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "1 target faces lie 1000000 or more from every source face: they get segment id -1\n");
   EXPECT_EQ(ids, (std::vector<int>{4, 9, -1}));

@@ -145,8 +145,8 @@ def test_score_all_of_fewer_than_two_labelings_has_no_pair(spot):
 
 
 def test_threads_scoring_one_mesh_or_several_get_the_numbers_of_one_thread(spot, data):
-    # The library runs without the GIL; calls on one mesh take turns, calls
-    # on different meshes run side by side.
+    # The library runs without the GIL; calls on one mesh and calls on
+    # different meshes run side by side.
     mesh, labels = spot
     other = mora.load_mesh(data / "spot.off")
     expected = mora.score(mesh, labels[0], labels[2])

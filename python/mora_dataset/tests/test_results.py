@@ -75,8 +75,10 @@ def test_every_warning_of_the_library_is_known():
             for name in files:
                 if name.endswith(".cpp"):
                     text = open(os.path.join(root, name)).read()
-                    found += re.findall(r'ReportWarning\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)', text)
-                    found += re.findall(r'PrintMessage\(stderr,\s*("Warning:(?:[^"\\]|\\.)*")', text)
+                    # The report sink, when one is named, comes first.
+                    found += re.findall(r'ReportWarning\(\s*(?:[*\w.>-]+,\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+)', text)
+                    found += re.findall(
+                        r'PrintMessage\((?:stderr|[*\w.>-]+,\s*ReportStream::error),\s*("Warning:(?:[^"\\]|\\.)*")', text)
     assert len(found) >= 10
     for literal in found:
         format_text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace('\\"', '"').replace("\\n", "")

@@ -11,6 +11,7 @@
 #include <mora/SegmentationGroup.h>
 #include <mora/ShortestPath.h>
 
+#include "ConsoleReports.h"
 #include "TestSupport.h"
 
 using namespace mora;
@@ -41,7 +42,11 @@ std::vector<double> DistancesFrom(const MeshGraph &graph, const std::vector<R3Me
 }
 
 // The spot mesh with its three segmentations, loaded once.
-SegmentationGroup Spot() { return LoadSegmentationGroup(DataPath("spot.off").c_str(), MORA_TEST_DATA, "spot", 3); }
+SegmentationGroup Spot()
+{
+  ConsoleReports printed;
+  return LoadSegmentationGroup(DataPath("spot.off").c_str(), MORA_TEST_DATA, "spot", 3, printed);
+}
 
 // The vertices of edges between faces of different segments, by a walk over
 // the mesh records.
@@ -231,7 +236,8 @@ TEST(Measures, DenseIdsInAnyOrderAreSummedInIdOrder)
 {
   // The spot segmentations with their ids 0 .. k-1 reversed and rotated:
   // still dense, but no longer numbered in order of first appearance.
-  std::unique_ptr<R3Mesh> mesh(LoadMesh(DataPath("spot.off").c_str()));
+  ConsoleReports printed;
+  std::unique_ptr<R3Mesh> mesh = LoadMesh(DataPath("spot.off").c_str(), printed);
   ASSERT_TRUE(mesh);
   const MeshGraph data(*mesh);
   const std::vector<double> face_area = FaceAreas(*mesh);
