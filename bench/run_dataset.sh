@@ -5,8 +5,13 @@
 # 800 regionScore tasks). Prints the engine's wall time over the programs' own
 # run times (summed over the tasks, as timed around each program in the same
 # run) divided by the cores used; target <= 1.25. Best of three runs.
+# Then the slurm engine on a one-node Slurm of as many CPUs with the default
+# grouping, the same ratio (target <= 1.5), and 1,000 tiny tasks on it against
+# the local engine (target <= 2): see dataset_engines.py.
 set -euo pipefail
 : "${MORA_BENCH_BUILD:?run through bench/run}" "${MORA_BENCH_DATA:?}"
+# No byte-code files in the source tree from the runner and its workers.
+export PYTHONDONTWRITEBYTECODE=1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 bench=$MORA_BENCH_BUILD/bench
@@ -55,3 +60,19 @@ PY
   if [ -z "$best" ] || awk -v r="$ratio" -v b="$best" 'BEGIN { exit !(r < b) }'; then best=$ratio; fi
 done
 echo "local engine wall / (programs' own time / cores), best of 3: $best (target <= 1.25)"
+
+# 1,000 tiny tasks: 200 copies of the 12-face cube with two human and two
+# algorithm segmentations each (4 pairs and a baseline a model).
+tiny=$MORA_BENCH_DATA/tiny
+if [ ! -s "$tiny/segs/b/c199.seg" ]; then
+  rm -rf "$tiny"
+  mkdir -p "$tiny/meshes" "$tiny/segs/human" "$tiny/segs/a" "$tiny/segs/b"
+  for m in $(seq 0 199); do
+    ln -s "$root/tests/data/cube.off" "$tiny/meshes/c$m.off"
+    printf '0\n%.0s' $(seq 12) >"$tiny/segs/human/c${m}_0.seg"
+    printf '0\n0\n0\n0\n0\n0\n1\n1\n1\n1\n1\n1\n' >"$tiny/segs/human/c${m}_1.seg"
+    printf '0\n1\n%.0s' $(seq 6) >"$tiny/segs/a/c$m.seg"
+    printf '0\n0\n1\n1\n2\n2\n%.0s' 1 2 >"$tiny/segs/b/c$m.seg"
+  done
+fi
+/usr/bin/python3 "$here/dataset_engines.py" "$root" "$data" "$cores" "$MORA_BENCH_BUILD" "$tiny"

@@ -4,8 +4,8 @@
 # the Python parts' are listed here: the module is built for one python3
 # minor version, regionHulls and mora-dataset are python3 scripts, and
 # mora-dataset reads and plots with pandas and matplotlib. qconvex (qhull-bin,
-# for regionHulls) and tqdm (mora-dataset's progress bar) are recommended;
-# mora-dataset's other engines suggest GNU parallel and Slurm.
+# for regionHulls) is recommended; mora-dataset's other engines suggest GNU
+# parallel and Slurm.
 set(CPACK_PACKAGE_NAME mora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compare, measure, cut and transfer segmentations of triangle meshes")
@@ -48,7 +48,7 @@ if(TARGET mora_python)
 endif()
 if(MORA_BUILD_PYTHON_TOOLS)
   list(APPEND mora_depends python3 python3-pandas python3-matplotlib)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qhull-bin, python3-tqdm")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qhull-bin")
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "parallel, slurm-wlm")
 endif()
 list(REMOVE_DUPLICATES mora_depends)

@@ -6,13 +6,20 @@ that return the results as pandas DataFrames.
     results = mora_dataset.load("results")     # .scores, .summary, .stats, ... of a finished run
 
 Every long option of the command line is a keyword, "-" written "_"
-(jobs=4, sbatch_arg=["--partition=cpu"], strict=True); plots=False and
-progress=True stand for --no-plots and for a progress bar. The functions
-write the same files as the command; a run with failures returns what
-completed, warns with the command's closing line, and gives the failures and
-warnings of the run in the DataFrame's attrs["failures"] and attrs["warnings"].
-Errors the command ends with status 2 for raise: DataSetError, EngineError,
-MissingPackageError, and ValueError for a bad option.
+(jobs=4, sbatch_arg=["--partition=cpu"], strict=True, task_timeout=60);
+plots=False and progress=True stand for --no-plots and for the counts of
+done, running and pending tasks while the run waits. The functions write the
+same files as the command, and hold the output folder's lock as it does; a
+run with failures returns what completed, warns with the command's closing
+line, and gives the failures and warnings of the run in the DataFrame's
+attrs["failures"] and attrs["warnings"]. With engine="slurm", detach=True the
+function returns None once the job is submitted (or, with no task to run, the
+results at once), and collect(out) waits for the job and returns what the run
+would have returned. Errors the command ends with
+status 2 for raise: DataSetError, EngineError (a folder another run holds
+too), MissingPackageError, and ValueError for a bad option; an interrupt
+(Ctrl-C) stops what the run started, cancels its Slurm job and raises
+KeyboardInterrupt.
 """
 
 import os
@@ -62,6 +69,23 @@ def run_command(command, dataset, out, engine, choice_option, choice, options):
             words.append(f"{option}={os.fspath(value) if isinstance(value, os.PathLike) else value}")
     args = cli.parse_args(words + ["--", os.fspath(dataset)], cli.RaisingParser)
     status = runs.run(args)
+    if args.detach and runs.detached_job(out):
+        return None
+    return gathered(command, out, status, 4)
+
+
+def collect(out, progress=False):
+    """Waits for the detached run in `out` (score or stats with
+    detach=True) and gathers its results as a run that waited does; returns
+    what that run would have returned."""
+    command, status = runs.collect_run(out, progress)
+    return gathered(command, out, status, 3)
+
+
+def gathered(command, out, status, stacklevel):
+    """The DataFrame of a run of `command` that has gathered its results in
+    `out` and ended with `status`; a failed run warns at the caller's line
+    (`stacklevel` frames up)."""
     results = load(out)
     frame = results.scores if command == "score" else results.stats
     for name in ("failures", "warnings"):
@@ -70,7 +94,7 @@ def run_command(command, dataset, out, engine, choice_option, choice, options):
     if status:
         failed = len(frame.attrs["failures"])
         warnings.warn(f"mora-dataset {command}: {failed} failed; see {os.path.join(os.path.abspath(out), 'failures.csv')}",
-                      UserWarning, stacklevel=3)
+                      UserWarning, stacklevel=stacklevel)
     return frame
 
 

@@ -3,13 +3,18 @@
   mora-dataset score DATASET --out OUT [options]   the measures of every algorithm
                                                    segmentation against every human one
   mora-dataset stats DATASET --out OUT [options]   regionStats per model and source
+  mora-dataset collect OUT                         gathers a detached Slurm run
+  mora-dataset status OUT                          where each task of OUT is
 
-Exit status: 0 when every task is complete, 1 when some failed (they are
-listed in OUT/failures.csv), 2 for a bad command line, a data set that cannot
-be read, a missing Python package or an engine that cannot start.
+Exit status: 0 when every task is complete (or a detached job is submitted),
+1 when some failed (they are listed in OUT/failures.csv), 2 for a bad command
+line, a data set that cannot be read, a missing Python package, an engine that
+cannot start or an output folder another run holds; 128 + the signal's number
+when an interrupt stopped the run.
 
-The command line is a thin layer over the run that the Python functions of
-the package (mora_dataset.score, .stats) start too.
+The command line is a thin layer over the runs (mora_dataset.runs) that the
+Python functions of the package (mora_dataset.score, .stats, .collect) start
+too.
 """
 
 import argparse
@@ -48,7 +53,7 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     parser = parser_class(prog="mora-dataset", description=DESCRIPTION,
                           formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"mora-dataset {__version__}")
-    commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats}")
+    commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats,collect,status}")
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument("dataset", help="data set folder (meshes/, segs/<source>/, categories.csv) "
                                         "or manifest CSV (model, mesh, source, segmentation[, category])")
@@ -66,12 +71,20 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     common.add_argument("--sbatch-arg", action="append", default=[], metavar="ARG",
                         help="slurm engine: an argument for sbatch (repeatable, e.g. --sbatch-arg=--partition=cpu)")
     common.add_argument("--wait", action="store_true", help="slurm engine: wait with sbatch --wait instead of polling")
-    common.add_argument("--array-size", type=int, help="slurm engine: at most this many array elements "
-                        "(each runs an equal share of the tasks; default one element per task)")
+    common.add_argument("--detach", action="store_true", help="slurm engine: submit the job and return; "
+                        "mora-dataset collect OUT gathers the results")
+    common.add_argument("--array-size", type=int, help="slurm engine: at most this many array elements, each with "
+                        "an equal share of the expected time (default: as many as the partition has CPUs, each "
+                        "with at least 5 s and at most 10 min of expected work; never more than the tasks or the "
+                        "cluster's MaxArraySize)")
     common.add_argument("--poll", type=float, default=2.0, help="slurm engine: seconds between polls")
+    common.add_argument("--task-timeout", type=float, metavar="SECONDS",
+                        help="time limit of every task (default: 300 s plus 10 us per byte of the mesh file for "
+                             "each segment file and each pair of the task)")
     common.add_argument("--digits", type=int, default=3, help="decimals in the LaTeX and Markdown tables")
     common.add_argument("--no-plots", action="store_true")
-    common.add_argument("--no-progress", action="store_true")
+    common.add_argument("--no-progress", action="store_true",
+                        help="no counts of done, running and pending tasks while the run waits")
     common.add_argument("--strict", action="store_true",
                         help="a task whose program printed a warning fails (listed in failures.csv too)")
     score = commands.add_parser("score", parents=[common], help="regionScore: algorithms against the human "
@@ -83,16 +96,25 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     stats.add_argument("--statistics", default=",".join(programs.DEFAULT_STATISTICS),
                        help=f"regionStats statistics (of {','.join(programs.STATISTICS)}; "
                             f"default {','.join(programs.DEFAULT_STATISTICS)})")
+    collect = commands.add_parser("collect", help="waits for a detached Slurm run and gathers its results")
+    collect.add_argument("out", help="the output folder of the detached run")
+    collect.add_argument("--no-progress", action="store_true",
+                         help="no counts of done, running and pending tasks while it waits")
+    status = commands.add_parser("status", help="where each task of the run in progress, or of the last runs, is")
+    status.add_argument("out", help="an output folder")
     if argv[:1] == ["_task"]:
         # The worker that the parallel and slurm engines start.
         worker = argparse.ArgumentParser(prog="mora-dataset _task")
         worker.add_argument("task_file")
         worker.add_argument("indices", nargs="*", type=int)
         worker.add_argument("--element-list")
+        worker.add_argument("--stream", action="store_true", help="the indices come on standard input")
         args = worker.parse_args(argv[1:])
         args.command = "_task"
         return args
     args = parser.parse_args(argv)
+    if args.command in ("collect", "status"):
+        return args
     if args.command == "score":
         args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
                                      every="all")
@@ -104,6 +126,12 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
         parser.error("--digits must be at least 0")
     if not args.poll > 0:
         parser.error("--poll must be more than 0 seconds")
+    if args.array_size is not None and args.array_size < 1:
+        parser.error("--array-size must be at least 1")
+    if args.task_timeout is not None and not args.task_timeout > 0:
+        parser.error("--task-timeout must be more than 0 seconds")
+    if args.detach and (args.engine != "slurm" or args.wait):
+        parser.error("--detach needs --engine slurm and no --wait")
     return args
 
 
@@ -120,6 +148,9 @@ def split_choice(parser, text, choices, option, every=None):
 
 
 def run_worker(args):
+    if args.stream:
+        engines.run_stream(args.task_file)
+        return 0
     indices = list(args.indices)
     if args.element_list:
         with open(args.element_list) as stream:
@@ -133,10 +164,15 @@ def main(argv=None):
     try:
         if args.command == "_task":
             return run_worker(args)
+        runs.catch_interrupts()
+        if args.command == "collect":
+            return runs.collect_run(args.out, not args.no_progress)[1]
+        if args.command == "status":
+            return runs.show_status(os.path.abspath(args.out))
         return runs.run(args)
     except (DataSetError, engines.EngineError, runs.MissingPackageError) as error:
         print(f"mora-dataset: error: {error}", file=sys.stderr)
         return 2
-    except KeyboardInterrupt:
-        print("mora-dataset: interrupted; a rerun resumes with the tasks not complete", file=sys.stderr)
-        return 130
+    except KeyboardInterrupt as interrupt:
+        print(runs.interrupt_message(interrupt), file=sys.stderr)
+        return runs.interrupt_status()

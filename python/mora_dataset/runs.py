@@ -1,18 +1,42 @@
-"""A run of mora-dataset: the data set read, its tasks run on an engine, and
-the results gathered into OUT. The command line and the Python functions of
-the package both come here with the settings of a parsed command line.
+"""A run of mora-dataset in an output folder: the data set read, its tasks
+run on an engine, and their results gathered into OUT. The command line and
+the Python functions of the package both come here: `run` with the settings of
+a parsed command line, `collect_run` for a detached run, `show_status`.
+
+- Before anything else, the Python packages a run needs are checked.
+- One run at a time: OUT/work/lock is held (flock) by the running process and
+  by the workers it starts, and names what holds it; a detached Slurm run's
+  job ids stay in it until the job has left the queue.
+- Each run has an id and a folder of its own, OUT/work/runs/<id>: its task list
+  and the task groups of its Slurm elements. The folder goes once the run has
+  been gathered, and the task list is kept as OUT/work/<command>-tasks.json.
+- While waiting, the counts of done, running and pending tasks: refreshed in
+  place on a terminal, one line a minute otherwise.
+- An interrupt (Ctrl-C, SIGTERM, SIGHUP) stops what the run started (its
+  workers and programs; its Slurm job is cancelled) and says so.
+- `--detach` submits the Slurm job and returns; `collect` waits for it and
+  gathers its results, `status` shows where each task is.
+- Gathering (`write_results`) turns the tasks' results into the files of OUT:
+  a waited run and a collected one write the same.
 """
 
+import argparse
+import contextlib
+import fcntl
 import importlib
 import json
 import os
+import secrets
 import shutil
+import signal
+import socket
 import sys
+import threading
 import time
 
 from mora_dataset import engines, messages, programs, report
 from mora_dataset import tasks as tasklist
-from mora_dataset.dataset import DataSetError, read_dataset
+from mora_dataset.dataset import DataSet, DataSetError, Model, read_dataset
 
 PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS"}
 # The Python packages a run needs, with the Debian package of each; matplotlib
@@ -20,6 +44,10 @@ PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_R
 PACKAGES = (("pandas", "python3-pandas"), ("matplotlib", "python3-matplotlib"))
 # At most this many model names in a summary line about models.
 NAMES_SHOWN = 5
+LOCK = "lock"
+RUNS = "runs"
+PROGRESS_LINE_SECONDS = 60.0
+INTERRUPTING = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 
 class MissingPackageError(ImportError):
@@ -87,16 +115,16 @@ def warn(text):
 
 def run(args):
     """Runs the command of `args` (the settings of a parsed command line);
-    returns the exit status: 0 when every task is complete, 1 when some
-    failed. Raises DataSetError, EngineError or MissingPackageError for what
-    is status 2 on the command line."""
+    returns the exit status: 0 when every task is complete (or, detached,
+    once the job is submitted), 1 when some failed. Raises DataSetError,
+    EngineError (Busy for an output folder another run holds) or
+    MissingPackageError for what is status 2 on the command line, and
+    KeyboardInterrupt once an interrupt has stopped what the run started."""
     check_packages(not args.no_plots)
     dataset = read_dataset(args.dataset, args.human, args.categories)
     for warning in dataset.warnings:
         warn(warning)
     out = os.path.abspath(args.out)
-    work = os.path.join(out, "work")
-    os.makedirs(work, exist_ok=True)
     if args.command == "score":
         alone = [model for model in dataset.models if len(dataset.segs[dataset.human].get(model, [])) == 1]
         if len(alone) == 1:
@@ -109,45 +137,494 @@ def run(args):
     else:
         program = find_program("regionStats", args.bin)
         task_list = tasklist.stats_tasks(dataset, program, args.selected)
-    task_file = os.path.join(work, f"{args.command}-tasks.json")
-    engines.write_task_file(task_file, work, task_list, args.threads)
+    # One run at a time in OUT; the engine, the waiting and the interrupts.
+    with OutputLock(out, args.command) as lock:
+        return execute(lock, args, dataset, task_list, gathering(out))
+
+
+def collect_run(out, progress=False):
+    """Waits for the detached run in `out` and gathers its results as a run
+    that waited does; returns its command and the exit status."""
+    out = os.path.abspath(os.fspath(out))
+    if not os.path.isdir(os.path.join(out, "work")):
+        raise engines.EngineError(f"no detached run to collect in {out}")
+    with OutputLock(out, "collect", collecting=True) as lock:
+        return collect(lock, progress, gathering(out))
+
+
+def detached_job(out):
+    """The Slurm job of the detached run in `out` that is not collected yet,
+    or None (a run with --detach that had no task to submit gathered its
+    results at once)."""
+    try:
+        with open(os.path.join(os.fspath(out), "work", LOCK)) as stream:
+            text = stream.read()
+        record = json.loads(text) if text.strip() else {}
+    except (OSError, ValueError):
+        return None
+    return (record.get("jobs") or [None])[0] if record.get("state") == "detached" else None
+
+
+def gathering(out):
+    """The `gather` of execute and collect: write_results into `out`."""
+    work = os.path.join(out, "work")
+    return lambda settings, dataset, task_list, notes: write_results(settings, dataset, out, work, task_list, notes)
+
+
+class Busy(engines.EngineError):
+    """An output folder that another run holds."""
+
+
+# The signal that ended the run, for its exit status (128 + the number).
+_interrupt = [signal.SIGINT]
+
+
+def _interrupted(signum, frame):
+    _interrupt[0] = signum
+    raise KeyboardInterrupt
+
+
+def catch_interrupts():
+    """SIGTERM and SIGHUP interrupt the run as Ctrl-C does."""
+    for number in INTERRUPTING:
+        signal.signal(number, _interrupted)
+
+
+def interrupt_status():
+    return 128 + _interrupt[0]
+
+
+@contextlib.contextmanager
+def signals_held():
+    """Holds interrupts back until the block has ended (a job submitted and
+    its id read); a second one interrupts at once. Outside the main thread
+    (the Python functions called from a thread of their caller), where
+    signals cannot be handled, it holds nothing back."""
+    if threading.current_thread() is not threading.main_thread():
+        yield
+        return
+    arrived = []
+
+    def hold(signum, frame):
+        if arrived:
+            _interrupted(signum, frame)
+        arrived.append(signum)
+    previous = {number: signal.signal(number, hold) for number in INTERRUPTING}
+    try:
+        yield
+    finally:
+        for number, handler in previous.items():
+            signal.signal(number, handler)
+        if arrived:
+            _interrupt[0] = arrived[0]
+            raise KeyboardInterrupt
+
+
+class Interrupted(KeyboardInterrupt):
+    """An interrupt, with what the run did about it and what comes next."""
+
+    def __init__(self, done, then="a rerun resumes with the tasks not complete"):
+        super().__init__(done)
+        self.done, self.then = done, then
+
+
+def interrupt_message(interrupt):
+    done = getattr(interrupt, "done", "")
+    then = getattr(interrupt, "then", "a rerun resumes with the tasks not complete")
+    return f"mora-dataset: interrupted; {done + '; ' if done else ''}{then}"
+
+
+class OutputLock:
+    """The lock of an output folder, taken with `with`. `collecting` takes
+    the folder from a detached run whose job still runs."""
+
+    def __init__(self, out, command, collecting=False):
+        self.out, self.work = out, os.path.join(out, "work")
+        self.command, self.collecting = command, collecting
+        self.path = os.path.join(self.work, LOCK)
+        self.kept = None
+        self.previous = {}
+
+    def __enter__(self):
+        os.makedirs(self.work, exist_ok=True)
+        self.fd = os.open(self.path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
+        try:
+            fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            record = self.read()
+            os.close(self.fd)
+            raise Busy(describe_holder(self.out, record)) from None
+        self.previous = self.read()
+        jobs = self.previous.get("jobs") or []
+        if jobs and not (self.collecting and self.previous.get("state") == "detached"):
+            queued, reason = engines.slurm_queued(jobs)
+            if queued is not False:
+                os.close(self.fd)
+                raise Busy(describe_holder(self.out, self.previous, reason))
+        self.write(command=self.command, pid=os.getpid(), host=socket.gethostname(),
+                   since=time.strftime("%Y-%m-%d %H:%M:%S"), state="running", jobs=jobs if self.collecting else [],
+                   run=self.previous.get("run") if self.collecting else None)
+        if self.collecting:
+            # Until the run is gathered, the folder stays the detached run's.
+            self.kept = dict(self.previous)
+        return self
+
+    def read(self):
+        try:
+            text = os.pread(self.fd, 1 << 20, 0).decode()
+            return json.loads(text) if text.strip() else {}
+        except (OSError, ValueError):
+            return {}
+
+    def write(self, **record):
+        self.record = record
+        data = json.dumps(record).encode()
+        os.pwrite(self.fd, data, 0)
+        os.ftruncate(self.fd, len(data))
+
+    def update(self, **fields):
+        self.write(**dict(self.record, **fields))
+
+    def keep(self, **fields):
+        """Leaves the record (with `fields`) for the next run to find."""
+        self.kept = dict(self.record, **fields)
+
+    def __exit__(self, *exception):
+        if self.kept:
+            self.write(**self.kept)
+        else:
+            os.ftruncate(self.fd, 0)
+        os.close(self.fd)
+        return False
+
+
+def describe_holder(out, record, reason=""):
+    """What holds the output folder, for the message that refuses a run."""
+    command = record.get("command", "")
+    jobs = " ".join(record.get("jobs") or [])
+    unsure = f" (squeue cannot tell whether it still runs: {reason})" if reason else ""
+    if jobs and record.get("state") == "detached":
+        return (f"{out} is in use by Slurm job {jobs} of a detached mora-dataset {command} run{unsure}; "
+                f"mora-dataset collect {out} gathers it, scancel {jobs} cancels it")
+    if jobs and record.get("state") == "ending":
+        return (f"{out} is in use by Slurm job {jobs} of an interrupted mora-dataset {command} run, still "
+                f"ending{unsure}; try again once it has left the queue")
+    if record.get("pid"):
+        return (f"{out} is in use by mora-dataset {command} (process {record['pid']} on {record.get('host')} "
+                f"since {record.get('since')}); wait for it to end")
+    return f"{out} is in use by another mora-dataset run"
+
+
+def new_run_id():
+    return f"{time.strftime('%Y%m%d-%H%M%S')}-{os.getpid()}-{secrets.token_hex(2)}"
+
+
+def clear_runs(work, previous):
+    """Removes the folders of earlier runs (none runs: the lock is ours), and
+    the files an older runner left in work/slurm. A detached run never
+    collected is named: its finished tasks count as complete for this run."""
+    folder = os.path.join(work, RUNS)
+    if previous.get("state") == "detached" and os.path.isdir(os.path.join(folder, previous.get("run") or "-")):
+        print(f"mora-dataset: warning: the detached {previous.get('command')} run of Slurm job "
+              f"{' '.join(previous.get('jobs') or [])} was never collected; its finished tasks count as complete",
+              file=sys.stderr)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    slurm = os.path.join(work, "slurm")
+    if os.path.isdir(slurm):
+        for name in os.listdir(slurm):
+            if name.startswith("pending-") or name.endswith(".state.txt"):
+                os.remove(os.path.join(slurm, name))
+
+
+def settings_of(args):
+    """What gathering the results needs of the command line."""
+    return dict(command=args.command, digits=args.digits, no_plots=args.no_plots, strict=args.strict,
+                engine=args.engine, jobs=args.jobs, poll=args.poll)
+
+
+def dataset_record(dataset):
+    return dict(models=[[m.name, m.mesh, m.category] for m in dataset.models.values()], segs=dataset.segs,
+                human=dataset.human, has_categories=dataset.has_categories)
+
+
+def dataset_of(record):
+    models = {name: Model(name, mesh, category) for name, mesh, category in record["models"]}
+    return DataSet(models, record["segs"], record["human"], record["has_categories"])
+
+
+class Progress:
+    """done/running/pending counts of the run's tasks while it waits."""
+
+    def __init__(self, command, total, enabled):
+        self.command, self.total = command, total
+        self.tty = enabled and sys.stderr.isatty()
+        self.enabled = enabled
+        self.start = self.last = time.monotonic()
+        self.shown = False
+
+    def due(self):
+        return self.tty or (self.enabled and time.monotonic() - self.last >= PROGRESS_LINE_SECONDS)
+
+    def show(self, counts):
+        text = (f"mora-dataset {self.command}: {counts['done'] + counts['failed']} of {self.total} done "
+                f"({counts['failed']} failed), {counts['running']} running, {counts['pending']} pending")
+        if self.tty:
+            sys.stderr.write("\r" + text + "\x1b[K")
+            self.shown = True
+        else:
+            minutes = round((time.monotonic() - self.start) / 60)
+            sys.stderr.write(f"{text} after {minutes} min\n")
+            self.last = time.monotonic()
+        sys.stderr.flush()
+
+    def close(self):
+        if self.shown:
+            sys.stderr.write("\n")
+            sys.stderr.flush()
+
+
+def count_states(work, run_id, task_list, pending):
+    counts = dict(done=0, failed=0, running=0, pending=0)
+    for i in pending:
+        counts[tasklist.run_state(work, task_list[i], run_id)] += 1
+    return counts
+
+
+def wait(engine, progress, interval, work, run_id, task_list, pending):
+    while not engine.finished(interval):
+        if progress.due():
+            progress.show(count_states(work, run_id, task_list, pending))
+    progress.close()
+
+
+def make_engine(args, task_file, pending, work, folder, lock):
+    if args.engine == "local":
+        return engines.Local(task_file, pending, min(args.jobs, len(pending)), keep_fds=(lock.fd,))
+    if args.engine == "parallel":
+        return engines.Parallel(task_file, pending, args.jobs, work, args.sshloginfile, keep_fds=(lock.fd,))
+    return engines.Slurm(task_file, pending, work, folder, args.sbatch_arg, args.wait, args.poll, args.array_size)
+
+
+def execute(lock, args, dataset, task_list, gather):
+    """Runs the pending tasks of `task_list` on the engine of the command line
+    and gathers the results with `gather(settings, dataset, task_list, notes)`;
+    returns the exit status. A detached run returns once its job is
+    submitted."""
+    work = lock.work
+    clear_runs(work, lock.previous)
+    run_id = new_run_id()
+    folder = os.path.join(work, RUNS, run_id)
+    os.makedirs(folder)
+    tasklist.plan_tasks(task_list, args.task_timeout)
     pending = [i for i, task in enumerate(task_list) if not tasklist.is_complete(work, task)]
+    task_file = os.path.join(folder, "tasks.json")
+    engines.write_task_file(task_file, work, task_list, args.threads, run_id)
+    record = dict(run=run_id, settings=settings_of(args), dataset=dataset_record(dataset), pending=pending,
+                  started=time.time(), job=None)
+    write_record(folder, record)
+    lock.update(run=run_id, engine=args.engine)
     print(f"mora-dataset {args.command}: {len(task_list)} tasks, {len(task_list) - len(pending)} complete, "
           f"running {len(pending)} on the {args.engine} engine", file=sys.stderr, flush=True)
-    report.write_text(os.path.join(work, f"{args.command}-ran.txt"),
-                      "".join(task_list[i]["id"] + "\n" for i in pending))
     notes = {}
-    progress = not args.no_progress and sys.stderr.isatty()
     start = time.perf_counter()
     if pending:
-        if args.engine == "local":
-            engines.run_local(task_file, pending, min(args.jobs, len(pending)), progress)
-        elif args.engine == "parallel":
-            engines.run_parallel(task_file, pending, args.jobs, progress, args.sshloginfile, work)
-        else:
-            _, notes = engines.run_slurm(task_file, pending, progress, work, args.sbatch_arg,
-                                         args.wait, args.poll, args.array_size)
+        engine = make_engine(args, task_file, pending, work, folder, lock)
+        try:
+            engine.start()
+            if args.engine == "slurm":
+                lock.update(jobs=[engine.job])
+                record.update(job=engine.job, submitted=engine.submitted)
+                write_record(folder, record)
+            if args.detach:
+                lock.keep(state="detached", pid=None)
+                print(f"mora-dataset {args.command}: submitted Slurm job {engine.job} for {len(pending)} tasks; "
+                      f"mora-dataset status {lock.out} shows how far it is, mora-dataset collect {lock.out} "
+                      "gathers the results", file=sys.stderr)
+                return 0
+            wait(engine, Progress(args.command, len(pending), not args.no_progress),
+                 args.poll if args.engine == "slurm" else 1.0, work, run_id, task_list, pending)
+        except KeyboardInterrupt:
+            done = engine.stop()
+            if not getattr(engine, "left_queue", True):
+                lock.keep(state="ending", pid=None)
+            finish(lock, args.command, folder, record, task_list, None, engine)
+            raise Interrupted(done) from None
+        notes = engine.notes(work, run_id, task_list)
     engine_seconds = time.perf_counter() - start
-    status = write_results(args, dataset, out, work, task_list, notes)
-    # How long the engine took against the programs' own run times, for
-    # judging the runner's overhead.
-    program_seconds = 0.0
-    for i in pending:
-        result = tasklist.read_result(work, task_list[i])
-        program_seconds += result["seconds"] if result else 0.0
-    timing = dict(engine=args.engine, tasks=len(pending), jobs=args.jobs, engine_seconds=engine_seconds,
-                  program_seconds=program_seconds, total_seconds=time.perf_counter() - start)
-    report.write_text(os.path.join(work, f"{args.command}-timing.json"), json.dumps(timing, indent=1) + "\n")
+    status = gather(argparse.Namespace(**record["settings"]), dataset, task_list, notes)
+    finish(lock, args.command, folder, record, task_list, engine_seconds, engine if pending else None)
     return status
+
+
+def write_record(folder, record):
+    report.write_text(os.path.join(folder, "run.json"), json.dumps(record) + "\n")
+
+
+def finish(lock, command, folder, record, task_list, engine_seconds, engine):
+    """What a run leaves once it has ended: the tasks that ran to their end
+    (complete or failed) in <command>-ran.txt, the timing of the engine, the
+    task list, and the Slurm logs of the last job of each command."""
+    work, run_id, pending = lock.work, record["run"], record["pending"]
+    ended = [i for i in pending if tasklist.run_state(work, task_list[i], run_id) in ("done", "failed")]
+    report.write_text(os.path.join(work, f"{command}-ran.txt"), "".join(task_list[i]["id"] + "\n" for i in ended))
+    if engine_seconds is not None:
+        # How long the engine took against the programs' own run times, for
+        # judging the runner's overhead.
+        program_seconds = 0.0
+        for i in ended:
+            result = tasklist.read_result(work, task_list[i])
+            if result and result.get("run") == run_id:
+                program_seconds += result["seconds"]
+        settings = record["settings"]
+        timing = dict(engine=settings["engine"], tasks=len(pending), jobs=settings["jobs"],
+                      engine_seconds=engine_seconds, program_seconds=program_seconds)
+        report.write_text(os.path.join(work, f"{command}-timing.json"), json.dumps(timing, indent=1) + "\n")
+    if getattr(engine, "job", None):
+        keep_last_logs(work, command, engine.job)
+    os.replace(os.path.join(folder, "tasks.json"), os.path.join(work, f"{command}-tasks.json"))
+    if not lock.kept:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def keep_last_logs(work, command, job):
+    """Keeps the element logs of the last job of each command only."""
+    slurm = os.path.join(work, "slurm")
+    path = os.path.join(slurm, "jobs.json")
+    try:
+        with open(path) as stream:
+            last = json.load(stream)
+    except (OSError, ValueError):
+        last = {}
+    last[command] = job
+    report.write_text(path, json.dumps(last) + "\n")
+    logs = os.path.join(slurm, "logs")
+    for name in os.listdir(logs):
+        if name.split("_")[0] not in last.values():
+            os.remove(os.path.join(logs, name))
+
+
+def load_run(work, run_id):
+    folder = os.path.join(work, RUNS, run_id or "-")
+    with open(os.path.join(folder, "run.json")) as stream:
+        record = json.load(stream)
+    data = engines.load_task_file(os.path.join(folder, "tasks.json"))
+    return folder, record, data["tasks"]
+
+
+def collect(lock, progress, gather):
+    """Waits for the detached run's job and gathers its results with the
+    settings of its command line; returns its command and the exit status."""
+    previous = lock.previous
+    if previous.get("state") != "detached":
+        raise engines.EngineError(f"no detached run to collect in {lock.out}")
+    try:
+        folder, record, task_list = load_run(lock.work, previous.get("run"))
+    except (OSError, ValueError):
+        raise engines.EngineError(f"no detached run to collect in {lock.out}") from None
+    # A run detached by a runner that kept no --strict ran without it.
+    settings = argparse.Namespace(**dict(dict(strict=False), **record["settings"]))
+    check_packages(not settings.no_plots)
+    engine = engines.Slurm(os.path.join(folder, "tasks.json"), record["pending"], lock.work, folder,
+                           poll=settings.poll, job=record["job"])
+    try:
+        wait(engine, Progress(settings.command, len(record["pending"]), progress), settings.poll, lock.work,
+             record["run"], task_list, record["pending"])
+    except KeyboardInterrupt:
+        raise Interrupted(f"Slurm job {record['job']} goes on", f"mora-dataset collect {lock.out} gathers it later") \
+            from None
+    notes = engine.notes(lock.work, record["run"], task_list)
+    status = gather(settings, dataset_of(record["dataset"]), task_list, notes)
+    lock.kept = None
+    finish(lock, settings.command, folder, record, task_list, time.time() - record["submitted"], engine)
+    return settings.command, status
+
+
+def lock_is_held(path):
+    """Whether a live process holds the lock file."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_CLOEXEC)
+    except OSError:
+        return False
+    try:
+        fcntl.flock(fd, fcntl.LOCK_SH | fcntl.LOCK_NB)
+        return False
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(fd)
+
+
+def show_status(out):
+    """Prints where each task of the output folder is: of the run in
+    progress, or of the last run of each command."""
+    work = os.path.join(out, "work")
+    if not os.path.isdir(work):
+        raise engines.EngineError(f"no mora-dataset output in {out}")
+    try:
+        with open(os.path.join(work, LOCK)) as stream:
+            text = stream.read()
+        record = json.loads(text) if text.strip() else {}
+    except (OSError, ValueError):
+        record = {}
+    alive = lock_is_held(os.path.join(work, LOCK))
+    lines = []
+    try:
+        folder, run, task_list = load_run(work, record.get("run"))
+    except (OSError, ValueError):
+        run = None
+    if run is not None:
+        settings = run["settings"]
+        jobs = record.get("jobs") or []
+        queued = engines.slurm_queued(jobs)[0] if jobs else False
+        if record.get("state") == "detached":
+            kind = f"detached run on the slurm engine, Slurm job {' '.join(jobs)}"
+            kind += "" if queued is not False else " (ended; not collected yet)"
+        elif alive:
+            kind = f"run of process {record.get('pid')} on the {settings['engine']} engine"
+        else:
+            kind = f"run on the {settings['engine']} engine that ended without gathering its results"
+        pending = set(run["pending"])
+        states = [tasklist.run_state(work, task, run["run"]) if i in pending else "done"
+                  for i, task in enumerate(task_list)]
+        lines.append(f"mora-dataset {settings['command']}: {kind}: {len(task_list)} tasks, "
+                     + ", ".join(f"{states.count(state)} {state}" for state in ("done", "failed", "running", "pending")))
+        lines += [f"{state}\t{task['id']}" for state, task in zip(states, task_list)]
+    else:
+        for command in ("score", "stats"):
+            try:
+                task_list = engines.load_task_file(os.path.join(work, f"{command}-tasks.json"))["tasks"]
+            except (OSError, ValueError):
+                continue
+            states = []
+            for task in task_list:
+                result = tasklist.read_result(work, task)
+                if result is None or result.get("key") != tasklist.task_key(task):
+                    states.append("pending")
+                else:
+                    states.append("done" if result.get("status") == "ok" else "failed")
+            lines.append(f"mora-dataset {command}: no run in progress; the last one's {len(task_list)} tasks: "
+                         + ", ".join(f"{states.count(state)} {state}" for state in ("done", "failed", "pending")))
+            lines += [f"{state}\t{task['id']}" for state, task in zip(states, task_list)]
+        if not lines:
+            lines.append(f"mora-dataset: no run in {out} yet")
+    try:
+        sys.stdout.write("\n".join(lines) + "\n")
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # A reader that stops early (status OUT | head) ends the listing.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+    return 0
 
 
 def task_warnings(work, task, result):
     """The warnings of a complete task; a result written before they were
-    kept in it has them from the program's standard error in its folder."""
+    kept in it has them from the program's standard error, in the folder of
+    the run that made it."""
     if "warnings" in result:
         return result["warnings"]
     try:
-        with open(os.path.join(tasklist.task_folder(work, task), "stderr.txt"), errors="replace") as stream:
+        with open(os.path.join(tasklist.run_folder(work, task, result), "stderr.txt"), errors="replace") as stream:
             stderr = stream.read()
     except OSError:
         return []

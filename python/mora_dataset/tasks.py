@@ -3,32 +3,48 @@
 A task is one program run on one group of segment files: regionScore on the
 pair (algorithm file, human file k), regionScore on all human files of a model
 (the human-against-human baseline), or regionStats on one segment file. Every
-engine runs the same list through `run_task`. A task keeps its files in its own
-folder under <out>/work/tasks and ends by writing result.json there (renamed
-into place, so a task killed half way leaves no result); a later run skips
-every task whose result.json is complete and was made from the same inputs.
+engine runs the same list through `run_task`. A task has its own folder under
+<out>/work/tasks; each run works in a folder of its own inside it (named by the
+run's id, so that two runs never share one) and ends by writing result.json in
+the task's folder (renamed into place, so a task killed half way leaves no
+result); a later run skips every task whose result.json is complete and was
+made from the same inputs.
 """
 
 import hashlib
 import json
 import os
 import re
+import select
 import shutil
+import signal
+import stat
 import subprocess
 import time
 
 from mora_dataset import messages, programs
 
 RESULT = "result.json"
+# Written in a run's folder of a task once its result is in place: "ok" or
+# "failed". Its presence tells a task that ended from one still running.
+ENDED = "ended"
+NAME_LIMIT = 100
+DIGEST_END = re.compile(r"-[0-9a-f]{40}$")
 
 
 def safe_name(name):
-    """A folder name for a model or source; names that change get a short hash
-    so that two names never share a folder."""
-    safe = re.sub(r"[^A-Za-z0-9._-]", "_", name) or "_"
-    if safe != name or safe.startswith("."):
-        safe = safe.lstrip(".") + "-" + hashlib.sha1(name.encode()).hexdigest()[:8]
-    return safe
+    """A folder name for a model or source, unique by construction: a name of
+    letters, digits and ._- that does not start with a dot, is not longer than
+    NAME_LIMIT and does not end in "-" and 40 hexadecimal digits is its own
+    folder name; any other name is made such a name (other characters become
+    "_", the length is cut) and gets "-" and the full SHA-1 of the name. So
+    a name kept as it is never meets a changed one, and two changed names meet
+    only if their SHA-1 digests do."""
+    if re.fullmatch(r"[A-Za-z0-9._-]+", name) and not name.startswith(".") and len(name) <= NAME_LIMIT \
+            and not DIGEST_END.search(name):
+        return name
+    safe = re.sub(r"[^A-Za-z0-9._-]", "_", name).lstrip(".")[:NAME_LIMIT]
+    return f"{safe}-{hashlib.sha1(name.encode('utf-8', 'surrogateescape')).hexdigest()}"
 
 
 def score_tasks(dataset, program, measures):
@@ -81,8 +97,55 @@ def task_key(task):
     return hashlib.sha1(text.encode()).hexdigest()
 
 
+# How long a task is expected to take, for its default time limit and for
+# grouping tasks into Slurm array elements: a fixed part (the program's start,
+# the runner's own files) and a part per byte of the mesh file for each unit of
+# work (each segment file read, and for regionScore each pair scored).
+# regionScore and regionStats take about 0.3 us a face for each unit on one
+# core, and text meshes hold about 40 bytes a face: 1e-8 s a byte is that,
+# rounded up. The size of the file, not its header, so that no input is opened
+# before the task checks it.
+FIXED_SECONDS = 0.02
+SECONDS_PER_MESH_BYTE = 1e-8
+# The default time limit: five minutes, and a thousand times the expected time
+# on top (10 us a byte and unit: 30 minutes for a pair, three units, on a
+# 50 MB mesh, which regionScore scores in about a second).
+TIME_LIMIT_FLOOR = 300.0
+TIME_LIMIT_FACTOR = 1000
+
+
+def work_units(task):
+    files = len(task["files"])
+    return files + (files * (files - 1) // 2 if task["kind"] == "score" else 0)
+
+
+def plan_tasks(task_list, time_limit=None):
+    """Gives every task its expected seconds and its time limit (`time_limit`,
+    or the default from its mesh's size)."""
+    sizes = {}
+    for task in task_list:
+        if task["mesh"] not in sizes:
+            try:
+                info = os.stat(task["mesh"])
+                sizes[task["mesh"]] = info.st_size if stat.S_ISREG(info.st_mode) else 0
+            except OSError:
+                sizes[task["mesh"]] = 0
+        variable = SECONDS_PER_MESH_BYTE * sizes[task["mesh"]] * work_units(task)
+        task["expected"] = FIXED_SECONDS + variable
+        task["time_limit"] = time_limit or TIME_LIMIT_FLOOR + TIME_LIMIT_FACTOR * variable
+
+
 def task_folder(work, task):
     return os.path.join(work, "tasks", task["id"])
+
+
+def run_folder(work, task, result):
+    """The folder where the run that made `result` kept the program's files
+    (stdout.txt, stderr.txt): its own folder in the task's folder, or the
+    task's folder itself for a result of a runner that gave runs no folder of
+    their own (such results name no run)."""
+    folder = task_folder(work, task)
+    return os.path.join(folder, result["run"]) if result.get("run") else folder
 
 
 def read_result(work, task):
@@ -98,15 +161,148 @@ def is_complete(work, task):
     return result is not None and result.get("status") == "ok" and result.get("key") == task_key(task)
 
 
-def run_task(work, task, threads="1"):
-    """Runs one task unless it is complete; returns its result."""
+def run_state(work, task, run_id):
+    """Where the task is in run `run_id`: "done" or "failed" once it has
+    ended, "running" once its folder of the run exists, else "pending"."""
+    attempt = os.path.join(task_folder(work, task), run_id)
+    try:
+        with open(os.path.join(attempt, ENDED)) as stream:
+            return "done" if stream.read().strip() == "ok" else "failed"
+    except OSError:
+        return "running" if os.path.isdir(attempt) else "pending"
+
+
+FILE_KINDS = ((stat.S_ISFIFO, "a named pipe"), (stat.S_ISCHR, "a character device"),
+              (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket"), (stat.S_ISDIR, "a directory"))
+
+
+def irregular_input(task):
+    """Why the task's inputs cannot be read, if one is not a regular file once
+    links are followed (a pipe or a device would keep the program waiting or
+    reading for ever); None when they all are. A file that cannot be found is
+    left to the program, which says so."""
+    for label, path in [("the mesh ", task["mesh"])] + [("", path) for path in task["files"]]:
+        try:
+            mode = os.stat(path).st_mode
+        except OSError:
+            continue
+        if stat.S_ISREG(mode):
+            continue
+        kind = next((name for test, name in FILE_KINDS if test(mode)), "something else")
+        if os.path.islink(path):
+            return f"{label}{path} is a link to {os.path.realpath(path)}, {kind}, not a regular file"
+        return f"{label}{path} is {kind}, not a regular file"
+    return None
+
+
+# The program that run_task waits for, so that a signal ending the worker
+# ends it too; while it starts, the signal waits until its process is known.
+_program = dict(process=None, starting=False, signal=None)
+ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+def _end_worker(signum, frame=None):
+    if _program["starting"]:
+        _program["signal"] = signum
+        return
+    process = _program["process"]
+    if process is not None:
+        try:
+            os.kill(process.pid, signal.SIGKILL)
+            os.waitpid(process.pid, 0)
+        except OSError:
+            pass
+    os._exit(128 + signum)
+
+
+def end_with_worker():
+    """In a worker process: a signal that ends the worker (SIGTERM from an
+    engine that stops, SIGINT, SIGHUP) first kills the program it waits for,
+    so that no program is left running on its own."""
+    for number in ENDING_SIGNALS:
+        signal.signal(number, _end_worker)
+
+
+def wait_for(process, limit):
+    """Waits at most `limit` seconds for the process to end; whether it did.
+    A pidfd (Linux 5.3 and later) wakes at the end itself; Popen's own wait
+    with a time limit polls at growing intervals, which made short programs
+    look up to twice as long."""
+    try:
+        descriptor = os.pidfd_open(process.pid)
+    except (AttributeError, OSError):
+        try:
+            process.wait(limit)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+    try:
+        poller = select.poll()
+        poller.register(descriptor, select.POLLIN)
+        end = time.monotonic() + limit
+        while not poller.poll(max(0, min(end - time.monotonic(), 86400.0)) * 1000):
+            if time.monotonic() >= end:
+                return False
+    finally:
+        os.close(descriptor)
+    process.wait()
+    return True
+
+
+def run_program(command, folder, environment, time_limit):
+    """Runs the program in `folder` with its output in stdout.txt and
+    stderr.txt there; returns (status, stdout, stderr, seconds, timed out)."""
+    paths = [os.path.join(folder, "stdout.txt"), os.path.join(folder, "stderr.txt")]
+    with open(paths[0], "wb") as stdout, open(paths[1], "wb") as stderr:
+        start = time.perf_counter()
+        process, status, timed_out = None, None, False
+        _program["starting"] = True
+        try:
+            process = subprocess.Popen(command, cwd=folder, env=environment, stdin=subprocess.DEVNULL,
+                                       stdout=stdout, stderr=stderr)
+        except OSError as error:
+            stderr.write(f"cannot run {command[0]}: {error.strerror}".encode())
+        finally:
+            _program["process"] = process
+            _program["starting"] = False
+        if _program["signal"] is not None:
+            _end_worker(_program["signal"])
+        if process is not None:
+            try:
+                if wait_for(process, time_limit):
+                    status = process.returncode
+                else:
+                    process.kill()
+                    process.wait()
+                    timed_out = True
+            finally:
+                _program["process"] = None
+        seconds = time.perf_counter() - start
+    texts = []
+    for path in paths:
+        with open(path, "rb") as stream:
+            texts.append(decode(stream.read()))
+    return status, texts[0], texts[1], seconds, timed_out
+
+
+def run_task(work, task, threads="1", run_id="run"):
+    """Runs one task unless it is complete; returns its result. The run works
+    in the folder `run_id` of the task's folder."""
     if is_complete(work, task):
         return read_result(work, task)
     folder = task_folder(work, task)
-    shutil.rmtree(folder, ignore_errors=True)
-    group, out = os.path.join(folder, "group"), os.path.join(folder, "out")
+    attempt = os.path.join(folder, run_id)
+    shutil.rmtree(attempt, ignore_errors=True)
+    group, out = os.path.join(attempt, "group"), os.path.join(attempt, "out")
     os.makedirs(group)
     os.makedirs(out)
+    result = dict(id=task["id"], key=task_key(task), run=run_id, status="failed", exit=None, seconds=0.0,
+                  command=[], message="", records=[], warnings=[])
+    refused = irregular_input(task)
+    if refused:
+        result["message"] = refused + "; the task was not run"
+        land_result(folder, attempt, result)
+        return result
     for i, path in enumerate(task["files"]):
         os.symlink(path, programs.group_file(group, i))
     # Relative paths keep the programs' messages short; they are mapped back to
@@ -117,22 +313,17 @@ def run_task(work, task, threads="1"):
     else:
         command = programs.stats_command(task["program"], task["mesh"], "group", "out", task["options"])
     environment = dict(os.environ, MORA_THREADS=str(threads))
-    key = task_key(task)
-    start = time.perf_counter()
-    try:
-        process = subprocess.run(command, cwd=folder, env=environment, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        status, stdout, stderr = process.returncode, decode(process.stdout), decode(process.stderr)
-    except OSError as error:
-        status, stdout, stderr = None, "", f"cannot run {task['program']}: {error.strerror}"
-    seconds = time.perf_counter() - start
-    write_text(os.path.join(folder, "stdout.txt"), stdout)
-    write_text(os.path.join(folder, "stderr.txt"), stderr)
-    result = dict(id=task["id"], key=key, status="failed", exit=status, seconds=seconds,
-                  command=command, message="", records=[],
+    time_limit = task.get("time_limit") or TIME_LIMIT_FLOOR
+    status, stdout, stderr, seconds, timed_out = run_program(command, attempt, environment, time_limit)
+    result.update(exit=status, seconds=seconds, command=command,
                   warnings=messages.program_warnings(stderr, task["files"], lambda i: programs.group_file("group", i)))
     complete = (programs.score_run_complete if task["kind"] == "score" else programs.stats_run_complete)
-    if status is not None and complete(status, stdout, stderr):
+    if timed_out:
+        result["exit"] = "timeout"
+        result["message"] = failure_message(
+            task, None, stdout, stderr, "",
+            f"did not end within its time limit of {time_limit:g} s (--task-timeout) and was killed")
+    elif status is not None and complete(status, stdout, stderr):
         try:
             if task["kind"] == "score":
                 result["records"] = programs.read_score_results(out, len(task["files"]), task["options"])
@@ -141,37 +332,68 @@ def run_task(work, task, threads="1"):
             result["status"] = "ok"
         except programs.ResultError as error:
             result["message"] = str(error)
-    if result["status"] != "ok":
+    if result["status"] != "ok" and not timed_out:
         result["message"] = failure_message(task, status, stdout, stderr, result["message"])
-    temporary = os.path.join(folder, RESULT + ".part")
-    with open(temporary, "w") as stream:
-        json.dump(result, stream)
-    os.replace(temporary, os.path.join(folder, RESULT))
+    land_result(folder, attempt, result)
     return result
 
 
-def run_task_guarded(work, task, threads="1"):
+def land_result(folder, attempt, result):
+    """Puts the result in place, marks the run's folder ended and removes what
+    earlier runs of the task left. A complete result that another run made
+    from the same inputs meanwhile is kept."""
+    current = None
+    try:
+        with open(os.path.join(folder, RESULT)) as stream:
+            current = json.load(stream)
+    except (OSError, ValueError):
+        pass
+    if not (current and current.get("status") == "ok" and current.get("key") == result["key"]
+            and current.get("run") != result["run"]):
+        temporary = os.path.join(attempt, RESULT + ".part")
+        with open(temporary, "w") as stream:
+            json.dump(result, stream)
+        os.replace(temporary, os.path.join(folder, RESULT))
+    write_text(os.path.join(attempt, ENDED + ".part"), "ok\n" if result["status"] == "ok" else "failed\n")
+    os.replace(os.path.join(attempt, ENDED + ".part"), os.path.join(attempt, ENDED))
+    for name in os.listdir(folder):
+        if name not in (RESULT, os.path.basename(attempt)):
+            path = os.path.join(folder, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path, ignore_errors=True)
+            else:
+                try:
+                    os.remove(path)
+                except OSError:
+                    pass
+
+
+def run_task_guarded(work, task, threads="1", run_id="run"):
     """`run_task`, with a fault of the runner itself (a full disk, a folder it
     may not write) recorded as the task's failure instead of ending the run."""
     try:
-        return run_task(work, task, threads)
+        return run_task(work, task, threads, run_id)
     except Exception as error:  # noqa: BLE001 - any fault here is one task's failure
-        result = dict(id=task["id"], key=task_key(task), status="failed", exit=None, seconds=0.0, command=[],
-                      message=f"mora-dataset could not run the task: {error}", records=[])
+        result = dict(id=task["id"], key=task_key(task), run=run_id, status="failed", exit=None, seconds=0.0,
+                      command=[], message=f"mora-dataset could not run the task: {error}", records=[],
+                      warnings=[])
         try:
             folder = task_folder(work, task)
-            os.makedirs(folder, exist_ok=True)
+            attempt = os.path.join(folder, run_id)
+            os.makedirs(attempt, exist_ok=True)
             with open(os.path.join(folder, RESULT), "w") as stream:
                 json.dump(result, stream)
+            write_text(os.path.join(attempt, ENDED), "failed\n")
         except OSError:
             pass
         return result
 
 
-def failure_message(task, status, stdout, stderr, detail):
-    """The programs' own words on a failure, with the group's symlinks named by
-    the files they stand for."""
-    lines = [line.strip() for line in stderr.splitlines() if line.strip()]
+def failure_message(task, status, stdout, stderr, detail, lead=""):
+    """The programs' own words on a failure (after `lead`), with the group's
+    symlinks named by the files they stand for."""
+    lines = [lead] if lead else []
+    lines += [line.strip() for line in stderr.splitlines() if line.strip()]
     # Loading failures of segment files are printed on standard output; the
     # names regionStats prints before loading each file are left out.
     lines += [line.strip() for line in stdout.splitlines()

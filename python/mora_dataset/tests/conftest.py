@@ -39,14 +39,26 @@ def region_stats():
 @pytest.fixture(scope="session")
 def tool(region_score, region_stats):
     """Runs mora-dataset with the given words; returns the finished process."""
-    def run(*words, env=None):
+    def run(*words, env=None, cwd=None, timeout=600):
         environment = dict(env or os.environ, MORA_REGIONSCORE=region_score, MORA_REGIONSTATS=region_stats,
                            PYTHONDONTWRITEBYTECODE="1")
         # At most 4 tasks at once unless a test asks otherwise: the machine is shared.
-        jobs = [] if "--jobs" in words else ["--jobs", "4"]
-        return subprocess.run([sys.executable, LAUNCHER, *words, "--no-progress", *jobs], capture_output=True,
-                              text=True, env=environment, timeout=600)
+        extra = []
+        if words[:1] in (("score",), ("stats",)):
+            extra = ["--no-progress"] + ([] if "--jobs" in words else ["--jobs", "4"])
+        return subprocess.run([sys.executable, LAUNCHER, *words, *extra], capture_output=True,
+                              text=True, env=environment, timeout=timeout, cwd=cwd)
     return run
+
+
+@pytest.fixture(scope="session")
+def shipped_scores(tool, tmp_path_factory):
+    """A local score run on the shipped data set, without plots: the output
+    folder other runs are compared with (only read)."""
+    out = tmp_path_factory.mktemp("shipped-scores")
+    finished = tool("score", DATASET, "--out", str(out), "--no-plots")
+    assert finished.returncode == 0, finished.stderr
+    return out
 
 
 @pytest.fixture
@@ -61,7 +73,8 @@ def dataset_copy(tmp_path):
 @pytest.fixture(scope="session")
 def slurm():
     base = tempfile.mkdtemp(prefix="mora-slurm-")
-    cluster = OneNodeSlurm(base)
+    # A small MaxArraySize, so that the tests see the runner keep within it.
+    cluster = OneNodeSlurm(base, max_array_size=5)
     missing = cluster.missing()
     if missing:
         pytest.fail(f"Slurm commands missing: {', '.join(missing)} (Debian: slurm-wlm munge)")

@@ -35,9 +35,15 @@ def find(name):
 
 
 class OneNodeSlurm:
-    def __init__(self, base, cpus=4):
+    """`cpus` CPUs on one node; `max_array_size` sets MaxArraySize (Slurm's
+    default is 1001); `cores` pins the daemons, and so the jobs they start, to
+    those cores (None: no pinning)."""
+
+    def __init__(self, base, cpus=4, max_array_size=None, cores="0,1"):
         self.base = os.path.abspath(base)
         self.cpus = cpus
+        self.max_array_size = max_array_size
+        self.cores = cores
         self.processes = []
         self.conf = os.path.join(self.base, "etc", "slurm.conf")
 
@@ -114,11 +120,12 @@ JobCompType=jobcomp/none
 MailProg=/bin/true
 ReturnToService=2
 SlurmdParameters=config_overrides
+{f"MaxArraySize={self.max_array_size}" if self.max_array_size else ""}
 NodeName={host} CPUs={self.cpus} RealMemory=2000 NodeAddr=127.0.0.1 State=UNKNOWN
 PartitionName=debug Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 """)
         # The daemons share two cores, as the tasks they start do.
-        pin = ["taskset", "-c", "0,1"] if shutil.which("taskset") else []
+        pin = ["taskset", "-c", self.cores] if self.cores and shutil.which("taskset") else []
         self.controller_command = pin + [find("slurmctld"), "-D", "-c"]
         self.spawn("slurmctld", self.controller_command)
         self.wait_for(lambda: self.command("scontrol", "ping").returncode == 0

@@ -17,14 +17,6 @@ SUGGESTION = ("put each model's files in a folder of its own, segs/<source>/<mod
               "or list them in a manifest\n")
 
 
-@pytest.fixture(scope="module")
-def flat_run(tool, tmp_path_factory):
-    out = tmp_path_factory.mktemp("flat")
-    finished = tool("score", DATASET, "--out", str(out), "--no-plots")
-    assert finished.returncode == 0, finished.stderr
-    return out
-
-
 def add_cube_model(root, name, human_files):
     """A 12-face model `name` beside the others, with its human files."""
     shutil.copy(CUBE, root / "meshes" / f"{name}.off")
@@ -71,7 +63,7 @@ def test_data_sets_whose_files_fit_no_one_model_are_refused(tool, dataset_copy, 
     assert not out.exists()
 
 
-def test_a_folder_per_model_gives_the_same_scores(tool, flat_run, dataset_copy, tmp_path):
+def test_a_folder_per_model_gives_the_same_scores(tool, shipped_scores, dataset_copy, tmp_path):
     # The layout that the refusal above suggests: spot and spot_1 side by side.
     nest(dataset_copy)
     add_cube_model(dataset_copy, "spot_1", ["human/spot_1/0.seg", "human/spot_1/1.seg", "sdf5/spot_1/0.seg",
@@ -92,7 +84,7 @@ def test_a_folder_per_model_gives_the_same_scores(tool, flat_run, dataset_copy, 
             stem = name[:-4]
             names[name] = f"{stem.rsplit('_', 1)[1]}.seg" if source == "human" else "0.seg"
     flat = [[r[0], r[1], r[2], names[r[3]], " vs ".join(names[n] for n in r[4].split(" vs ")), r[5], r[6]]
-            for r in read_csv(flat_run / "scores.csv")[1:]]
+            for r in read_csv(shipped_scores / "scores.csv")[1:]]
     nested = read_csv(out / "scores.csv")[1:]
     assert [r for r in nested if r[0] != "spot_1"] == flat
     cube = [r for r in nested if r[0] == "spot_1"]
@@ -115,7 +107,7 @@ def manifest_text(base):
 
 
 @pytest.mark.parametrize("form", ["manifest", "categories"])
-def test_a_byte_order_mark_is_no_part_of_the_first_column(tool, flat_run, dataset_copy, tmp_path, form):
+def test_a_byte_order_mark_is_no_part_of_the_first_column(tool, shipped_scores, dataset_copy, tmp_path, form):
     if form == "manifest":
         given = tmp_path / "manifest.csv"
         given.write_text("\ufeff" + manifest_text(tmp_path), encoding="utf-8")
@@ -128,7 +120,7 @@ def test_a_byte_order_mark_is_no_part_of_the_first_column(tool, flat_run, datase
     assert finished.returncode == 0, finished.stderr
     assert "warning" not in finished.stderr
     for name in RESULT_FILES:
-        assert filecmp.cmp(flat_run / name, out / name, shallow=False), name
+        assert filecmp.cmp(shipped_scores / name, out / name, shallow=False), name
 
 
 def test_a_manifest_in_another_encoding_is_refused(tool, tmp_path):

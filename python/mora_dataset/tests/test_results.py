@@ -4,12 +4,14 @@ the Python functions, end to end on copies of the shipped data set."""
 
 import csv
 import filecmp
+import json
 import os
 import re
 import shutil
 import struct
 import subprocess
 import sys
+import threading
 import warnings
 
 import pytest
@@ -63,6 +65,75 @@ def test_warnings_are_listed_and_fail_under_strict(tool, dataset_copy, tmp_path)
         row[:5] + ["0", "warnings (--strict): " + row[5]] for row in expected[1:]]
     assert read_csv(out / "warnings.csv") == expected
     assert not [row for row in read_csv(out / "scores.csv") if row[0] == "hand"]
+
+
+def spoil_hand(dataset):
+    """The hand mesh of `dataset` announces a face more than it holds, and
+    sdf5's hand file holds three ids more than the mesh has faces."""
+    mesh = dataset / "meshes" / "hand.off"
+    lines = mesh.read_text().splitlines(keepends=True)
+    mesh.write_text(lines[0] + "810 1603 0\n" + "".join(lines[2:]))
+    seg = dataset / "segs" / "sdf5" / "hand.seg"
+    seg.write_text(seg.read_text() + "1\n2\n3\n")
+
+
+@pytest.mark.parametrize("where", ["run folder", "task folder"])
+def test_stored_results_without_warnings_have_them_from_their_stderr(tool, dataset_copy, tmp_path, where):
+    # Results of runners that kept no warnings in result.json: with the
+    # program's files in the folder of the run that made them, or (before
+    # runs had folders of their own) in the task's folder itself.
+    spoil_hand(dataset_copy)
+    out = tmp_path / "out"
+    assert tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--measures", "RI").returncode == 0
+    expected = read_csv(out / "warnings.csv")
+    assert len(expected) == 8
+    for folder, _, names in os.walk(out / "work" / "tasks"):
+        if "result.json" not in names:
+            continue
+        path = os.path.join(folder, "result.json")
+        with open(path) as stream:
+            result = json.load(stream)
+        del result["warnings"]
+        if where == "task folder":
+            for name in ("stdout.txt", "stderr.txt"):
+                os.rename(os.path.join(folder, result["run"], name), os.path.join(folder, name))
+            shutil.rmtree(os.path.join(folder, result.pop("run")))
+        with open(path, "w") as stream:
+            json.dump(result, stream)
+    again = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--measures", "RI", "--strict")
+    assert again.returncode == 1
+    assert "mora-dataset score: 35 tasks, 35 complete, running 0 on the local engine" in again.stderr
+    assert read_csv(out / "warnings.csv") == expected
+    assert [row[6] for row in read_csv(out / "failures.csv")[1:]] == \
+        ["warnings (--strict): " + row[5] for row in expected[1:]]
+
+
+def test_a_collected_run_gathers_as_a_waited_one(tool, slurm, dataset_copy, tmp_path):
+    # --strict and the plots of a detached run, collected in a folder that
+    # holds an earlier run's plots and a stats run's failure.
+    waited, out = tmp_path / "waited", tmp_path / "out"
+    (dataset_copy / "segs" / "sdf8" / "spot.seg").rename(tmp_path / "spot.seg")
+    assert tool("score", str(dataset_copy), "--out", str(out), "--measures", "CD").returncode == 1
+    assert tool("stats", str(dataset_copy), "--out", str(out), "--statistics", "numSegments",
+                "--no-plots").returncode == 1
+    (tmp_path / "spot.seg").rename(dataset_copy / "segs" / "sdf8" / "spot.seg")
+    spoil_hand(dataset_copy)
+    finished = tool("score", str(dataset_copy), "--out", str(waited), "--engine", "slurm", "--wait", "--strict",
+                    "--measures", "RI", env=slurm.environment)
+    assert finished.returncode == 1, finished.stderr
+    detached = tool("score", str(dataset_copy), "--out", str(out), "--engine", "slurm", "--detach", "--strict",
+                    "--measures", "RI", env=slurm.environment)
+    assert detached.returncode == 0, detached.stderr
+    collected = tool("collect", str(out), "--no-progress", env=slurm.environment)
+    assert (collected.returncode, collected.stderr.splitlines()[-1]) == (
+        1, f"mora-dataset score: 7 failed (of 35 tasks); see {out}/failures.csv; 7 had warnings, "
+           f"see {out}/warnings.csv")
+    for name in ("scores.csv", "summary.csv", "summary.tex", "summary.md", "warnings.csv"):
+        assert filecmp.cmp(waited / name, out / name, shallow=False), name
+    missing = ["stats", "spot", "animal", "sdf8", "", "", "no segmentation of source 'sdf8' for this model"]
+    assert read_csv(out / "failures.csv") == read_csv(waited / "failures.csv") + [missing]
+    assert plot_files(out) == plot_files(waited) == ["RI_bars.pdf", "RI_bars.png", "RI_boxes.pdf", "RI_boxes.png"]
+    assert len((out / "work" / "score-ran.txt").read_text().split()) == 35
 
 
 def test_every_warning_of_the_library_is_known():
@@ -322,3 +393,55 @@ def test_the_python_functions_raise_what_the_command_ends_with_status_2(dataset_
     assert [str(warning.message) for warning in caught] == [f"mora-dataset score: 1 failed; see {out}/failures.csv"]
     assert scores.attrs["failures"]["message"].tolist() == ["no segmentation of source 'sdf8' for this model"]
     assert len(scores) == 5 * 3 + 4 * 3 + 5 * 3
+
+
+def test_the_python_functions_take_the_execution_options(tmp_path):
+    # 300 human files of one model: a baseline of 44,850 pairs, seconds of
+    # regionScore, past a limit of 0.3 s.
+    rows = [["model", "mesh", "source", "segmentation"]]
+    rows += [["human_woman", os.path.join(DATASET, "meshes", "human_woman.off"), "human",
+              os.path.join(DATASET, "segs", "human", f"human_woman_{k % 3}.seg")] for k in range(300)]
+    write_rows(tmp_path / "manifest.csv", rows)
+    out = tmp_path / "out"
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        scores = mora_dataset.score(tmp_path / "manifest.csv", out, task_timeout=0.3, plots=False, jobs=4)
+    assert [str(warning.message) for warning in caught] == [f"mora-dataset score: 1 failed; see {out}/failures.csv"]
+    assert scores.empty
+    assert scores.attrs["failures"][["status", "message"]].values.tolist() == [
+        ["timeout", "did not end within its time limit of 0.3 s (--task-timeout) and was killed"]]
+    with pytest.raises(ValueError) as raised:
+        mora_dataset.score(DATASET, out, detach=True)
+    assert str(raised.value) == "--detach needs --engine slurm and no --wait"
+
+
+def test_a_detached_run_from_python_holds_the_folder_until_collected(tool, slurm, monkeypatch, tmp_path):
+    monkeypatch.setenv("SLURM_CONF", slurm.conf)
+    command_out, out = tmp_path / "command", tmp_path / "out"
+    assert tool("score", DATASET, "--out", str(command_out), "--measures", "RI", "--no-plots").returncode == 0
+    # Held, so that it is still queued when the second run comes; submitted
+    # from a thread of the caller, where no signal can be handled.
+    submitted = []
+    thread = threading.Thread(target=lambda: submitted.append(mora_dataset.score(
+        DATASET, out, engine="slurm", detach=True, measures="RI", plots=False, sbatch_arg=["--begin=now+3600"])))
+    thread.start()
+    thread.join()
+    assert submitted == [None]
+    jobs = slurm.command("squeue", "-h", "-o", "%A %Z").stdout.split("\n")
+    job = [line.split(" ")[0] for line in jobs if line.endswith(f" {out}/work")]
+    assert len(job) == 1
+    with pytest.raises(mora_dataset.EngineError) as raised:
+        mora_dataset.stats(DATASET, out, plots=False)
+    assert str(raised.value) == (f"{out} is in use by Slurm job {job[0]} of a detached mora-dataset score run; "
+                                 f"mora-dataset collect {out} gathers it, scancel {job[0]} cancels it")
+    assert slurm.command("scontrol", "update", f"JobId={job[0]}", "StartTime=now").returncode == 0
+    scores = mora_dataset.collect(out)
+    for name in ("scores.csv", "summary.csv", "failures.csv", "warnings.csv"):
+        assert filecmp.cmp(command_out / name, out / name, shallow=False), name
+    import pandas
+    pandas.testing.assert_frame_equal(scores, mora_dataset.load(command_out).scores)
+    assert scores.attrs["failures"].empty
+    # The folder is free again; with no task to submit, detach=True gathers at once.
+    again = mora_dataset.score(DATASET, out, engine="slurm", detach=True, measures="RI", plots=False)
+    pandas.testing.assert_frame_equal(again, scores)
+    assert not mora_dataset.stats(DATASET, out, statistics="numSegments", plots=False, jobs=4).empty
