@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
+#include <mora/IncompleteOutput.h>
 #include <mora/JoinPath.h>
 #include <mora/LeadingInt.h>
 #include <mora/MeshGraph.h>
@@ -112,10 +113,8 @@ bool DumpResults(const std::vector<PairScores> &pairs, std::optional<Result> Pai
   }
   const bool written = opened && static_cast<bool>(out);
   if (!written) std::fprintf(stderr, "Cannot dump the %s results\n", name);
-  if (opened && !written) {
-    std::remove(path.c_str());
+  if (opened && !written && RemoveIncompleteOutput(path))
     std::fprintf(stderr, "Removed the incomplete file %s\n", path.c_str());
-  }
   if (print_verbose) std::printf("%s\n", dumped);
   return written;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <mora/ElapsedTimer.h>
+#include <mora/IncompleteOutput.h>
 #include <mora/JoinPath.h>
 #include <mora/Segmentation.h>
 #include <mora/StandardOptions.h>
@@ -88,8 +89,8 @@ void WriteSegments(const R3Mesh &mesh, const SegmentLabels &segmentation)
     // fewer vertex lines.
     if (!out) {
       std::fprintf(stderr, "Cannot write file %s\n", file_name.c_str());
-      std::remove(file_name.c_str());
-      std::fprintf(stderr, "Removed the incomplete file %s\n", file_name.c_str());
+      if (RemoveIncompleteOutput(file_name))
+        std::fprintf(stderr, "Removed the incomplete file %s\n", file_name.c_str());
       std::exit(-1);
     }
   }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mora/IncompleteOutput.h>
 #include <mora/JoinPath.h>
 
 namespace mora {
@@ -76,7 +77,7 @@ bool StatFile::Close(bool quiet)
   if (failed) {
     if (!quiet) ReportCutShort(path);
     if (regular) RemoveCutShort(path, opened);
-    else std::remove(path.c_str());
+    else RemoveIncompleteOutput(path);
   }
   return !failed;
 }

@@ -10,6 +10,7 @@
 
 #include <mora/ElapsedTimer.h>
 #include <mora/FaceSearchTree.h>
+#include <mora/IncompleteOutput.h>
 #include <mora/MeshGraph.h>
 #include <mora/Segmentation.h>
 #include <mora/SegmentationTransfer.h>
@@ -72,8 +73,7 @@ int WriteSegmentFile(const std::vector<int> &ids)
   if (std::fclose(file) != 0) ok = false;
   if (!ok) {
     std::fprintf(stderr, "Cannot write segment file %s\n", fnSegOut);
-    std::remove(fnSegOut);
-    std::fprintf(stderr, "Removed the incomplete file %s\n", fnSegOut);
+    if (RemoveIncompleteOutput(fnSegOut)) std::fprintf(stderr, "Removed the incomplete file %s\n", fnSegOut);
   }
   return ok ? 1 : 0;
 }
