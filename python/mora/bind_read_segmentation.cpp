@@ -44,7 +44,7 @@ py::array_t<int64_t> ReadSegmentation(const py::object &path_object, const MeshH
 
 MORA_BINDING(1, read_segmentation)
 {
-  module.def("read_segmentation", &ReadSegmentation, py::arg("path"), py::arg("mesh"),
+  module.def("read_segmentation", &ReadSegmentation, py::arg("path"), py::arg("mesh").none(false),
              "Reads one segment id per face of mesh from a segment file; an int64 array.");
 }
 

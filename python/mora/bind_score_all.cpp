@@ -15,7 +15,7 @@ MORA_BINDING(1, score_all)
           out[py::make_tuple(scores.first, scores.second)] = ScoreDict(scores);
         return out;
       },
-      py::arg("mesh"), py::arg("labelings"),
+      py::arg("mesh").none(false), py::arg("labelings"),
       "score for every pair i < j of the labelings: a dict from (i, j) to score's dict, in pair order.");
 }
 

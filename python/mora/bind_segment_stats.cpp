@@ -34,7 +34,7 @@ py::dict SegmentStats(const MeshHandle &m, const py::object &label_object)
 
 MORA_BINDING(1, segment_stats)
 {
-  module.def("segment_stats", &SegmentStats, py::arg("mesh"), py::arg("labels"),
+  module.def("segment_stats", &SegmentStats, py::arg("mesh").none(false), py::arg("labels"),
              "The values regionStats writes for one labeling, keyed by its file extensions: area, areaRatio, "
              "nseg (segments, non-trivial segments), length, lengthRatio, angleOnCut, angleNotOnCut.");
 }

@@ -39,8 +39,8 @@ py::array_t<int64_t> Transfer(const MeshHandle &source, const py::object &label_
 
 MORA_BINDING(1, transfer)
 {
-  module.def("transfer", &Transfer, py::arg("source_mesh"), py::arg("labels"), py::arg("target_mesh"),
-             py::arg("split_parts") = true,
+  module.def("transfer", &Transfer, py::arg("source_mesh").none(false), py::arg("labels"),
+             py::arg("target_mesh").none(false), py::arg("split_parts") = true,
              "Carries the labels of source_mesh's faces to target_mesh by closest faces, as regionTidy does; with "
              "split_parts the target's segments are split into edge-connected pieces and numbered 0 .. k-1.");
 }

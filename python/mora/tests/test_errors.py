@@ -133,3 +133,23 @@ def test_arrays_handed_out_are_read_only_and_not_copied_again(cube):
     assert mesh.vertices is mesh.vertices and mesh.faces is mesh.faces
     with pytest.raises(ValueError):
         mesh.vertices[0, 0] = 5
+
+
+def test_none_for_a_mesh_is_a_type_error(data):
+    # Each call in an interpreter of its own: one that ends it shows as its
+    # exit status instead of ending the test run.
+    calls = ["mora.score(None, labels, labels)", "mora.score_all(None, [labels, labels])",
+             "mora.segment_stats(None, labels)", "mora.transfer(None, labels, mesh)",
+             "mora.transfer(mesh, labels, None)", f"mora.read_segmentation({str(data / 'cube_0.seg')!r}, None)"]
+    for call in calls:
+        script = textwrap.dedent(f"""
+            import mora
+            mesh = mora.load_mesh({str(data / 'cube.off')!r})
+            labels = mora.read_segmentation({str(data / 'cube_0.seg')!r}, mesh)
+            try:
+                {call}
+            except TypeError:
+                print("TypeError")
+        """)
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+        assert (done.returncode, done.stdout) == (0, "TypeError\n"), call
