@@ -19,15 +19,22 @@ py::array_t<int64_t> Transfer(const MeshHandle &source, const py::object &label_
   {
     py::gil_scoped_release release;
     ReportCapture capture;
-    std::vector<int64_t> values;
-    const SegmentLabels given = GroupLabels(labels, source->Graph(), &values);
-    const std::vector<int> closest = ClosestFaces(source->Tree(), target->Records());
-    const SegmentLabels carried = TransferSegmentation(closest, given, target->Graph().faceArea);
-    // Without the split the labels come back as given; -1 marks a face too
-    // far from every source face.
-    const std::vector<int> ids = FaceIds(split_parts ? SeparateParts(target->Graph(), carried) : carried);
-    result.resize(ids.size());
-    for (size_t f = 0; f < ids.size(); f++) result[f] = (split_parts || ids[f] < 0) ? ids[f] : values[ids[f]];
+    if (split_parts) {
+      const SegmentLabels given = GroupLabels(labels, source->Graph());
+      const std::vector<int> closest = ClosestFaces(source->Tree(), target->Records());
+      const SegmentLabels carried = TransferSegmentation(closest, given, target->Graph().faceArea);
+      const std::vector<int> ids = FaceIds(SeparateParts(target->Graph(), carried));
+      result.assign(ids.begin(), ids.end());
+    } else {
+      // Without the split no segmentation is made, so labels of any number
+      // of values come back as given: each face takes the label of its
+      // closest source face, and -1 marks a face too far from every one.
+      std::vector<int> faces(static_cast<size_t>(source->Records().faces.NEntries()));
+      for (size_t f = 0; f < faces.size(); f++) faces[f] = static_cast<int>(f);
+      const std::vector<int> from = TransferSegmentIds(ClosestFaces(source->Tree(), target->Records()), faces);
+      result.resize(from.size());
+      for (size_t f = 0; f < from.size(); f++) result[f] = from[f] < 0 ? -1 : labels.data()[from[f]];
+    }
     messages = capture.Warnings();
     if (!capture.Messages().empty()) messages.insert(messages.begin(), capture.Messages());
   }

@@ -53,3 +53,22 @@ def test_transfer_without_split_hands_back_the_labels_as_given(data):
     mesh = mora.load_mesh(data / "hand.off")
     labels = mora.read_segmentation(data / "hand_1.seg", mesh) * 10 - 3
     np.testing.assert_array_equal(mora.transfer(mesh, labels, mesh, split_parts=False), labels)
+
+
+def test_transfer_without_split_takes_labels_of_any_number_of_values():
+    # A strip of 2^20 + 2 faces, each labelled apart: more distinct values
+    # than a segmentation can have segments. Without the split no
+    # segmentation is made, so every face gets its closest face's label; the
+    # split refuses such labels rather than merge segments.
+    columns = (1 << 20) // 2 + 2
+    x = np.repeat(np.arange(columns, dtype=np.float64), 2)
+    vertices = np.stack([x, np.tile([0.0, 1.0], columns), np.zeros_like(x)], axis=1)
+    low = 2 * np.arange(columns - 1)
+    faces = np.empty((2 * (columns - 1), 3), dtype=np.int64)
+    faces[0::2] = np.stack([low, low + 2, low + 1], axis=1)
+    faces[1::2] = np.stack([low + 1, low + 2, low + 3], axis=1)
+    mesh = mora.Mesh(vertices, faces)
+    labels = np.arange(len(faces), dtype=np.int64) * 7 - 3
+    np.testing.assert_array_equal(mora.transfer(mesh, labels, mesh, split_parts=False), labels)
+    with pytest.raises(ValueError, match="^labels hold 1048578 distinct values, more than the 1048576 segments"):
+        mora.transfer(mesh, labels, mesh)
