@@ -147,7 +147,8 @@ bool DumpResults(const Options &options, const std::vector<PairScores> &pairs, s
   for (const PairScores &scores : pairs) Write(out, *(scores.*result));
   const bool written = opened && out.Close();
   if (!written) std::fprintf(stderr, "Cannot dump the %s results\n", name);
-  if (opened && !written) std::fprintf(stderr, "Removed the incomplete file %s\n", out.Path().c_str());
+  // A device named as the file stays.
+  if (out.Removed()) std::fprintf(stderr, "Removed the incomplete file %s\n", out.Path().c_str());
   if (options.verbose) std::printf("%s\n", dumped);
   return written;
 }
