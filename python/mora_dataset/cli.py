@@ -91,8 +91,9 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
                         help="a task whose program printed a warning fails (listed in failures.csv too)")
     score = commands.add_parser("score", parents=[common], help="regionScore: algorithms against the human "
                                                                 "segmentations, and human against human")
-    score.add_argument("--measures", default=",".join(programs.SCORE_MEASURE_OPTIONS),
-                       help="regionScore measures to compute (default CE,HD,RI,CD)")
+    score.add_argument("--measures", default=",".join(programs.DEFAULT_SCORE_MEASURES),
+                       help=f"regionScore measures to compute, of {','.join(programs.SCORE_MEASURE_OPTIONS)}, "
+                            f"or all for every one (default {','.join(programs.DEFAULT_SCORE_MEASURES)})")
     stats = commands.add_parser("stats", parents=[common], help="regionStats per model and source")
     stats.add_argument("--statistics", default=",".join(programs.DEFAULT_STATISTICS),
                        help=f"regionStats statistics (of {','.join(programs.STATISTICS)}; "
@@ -117,7 +118,8 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     if args.command in ("collect", "status"):
         return args
     if args.command == "score":
-        args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures")
+        args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
+                                     every="all")
     elif args.command == "stats":
         args.selected = split_choice(parser, args.statistics, tuple(programs.STATISTICS), "--statistics")
     if args.jobs < 1:
@@ -135,11 +137,15 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     return args
 
 
-def split_choice(parser, text, choices, option):
+def split_choice(parser, text, choices, option, every=None):
+    """The choices named in the comma-separated text, in the order of
+    `choices`; the word `every`, when given, names all of them."""
     chosen = [word.strip() for word in text.split(",") if word.strip()]
+    if every is not None and every in chosen:
+        return list(choices)
     wrong = [word for word in chosen if word not in choices]
     if wrong or not chosen:
-        parser.error(f"{option}: choose from {','.join(choices)}")
+        parser.error(f"{option}: choose from {','.join(choices)}" + (f", or {every}" if every else ""))
     return [choice for choice in choices if choice in chosen]
 
 
