@@ -5,7 +5,8 @@
 //   cutpainter_bench run <mesh.ply> <cutPainter>
 //     prints one line of figures (seconds unless named otherwise):
 //       load startup frame floor immediate first pick anchor cut undo pixels_equal floor_equal split freshload
-//       vertices_first vertices_frame vertices_bytes status_frame
+//       vertices_first vertices_frame vertices_bytes status_frame plain_frame
+//       new_status_frame
 //     load: LoadMesh + BuildSegmentation of the file in this process (best
 //       of 3); freshload: the same, each in a process of its own (best of 3);
 //     startup: cutPainter started until its first frame is written (-image;
@@ -27,7 +28,10 @@
 //       of 5); vertices_bytes: what the process's resident memory grew by
 //       over those frames, per vertex;
 //     status_frame: a frame with the status line drawn over it (median of 9,
-//       interleaved with the frames without it).
+//       interleaved with the frames without it, plain_frame); the same
+//       lines as the frame before, as most frames show them, come from the
+//       band's pixels kept; new_status_frame: a frame whose lines differ
+//       from the frame before's (the pointer's vertex), drawn anew.
 #define GL_GLEXT_PROTOTYPES 1
 #include <algorithm>
 #include <chrono>
@@ -391,10 +395,17 @@ int Run(int argc, char **argv)
     ours();
     DrawStatusLines(StatusLines(state, switches, pointer, false, "Segment is not split by cut"), WIDTH, HEIGHT);
   };
-  std::vector<double> statusTimes, plainTimes;
+  // Lines that change from frame to frame (the pointer's vertex, as while
+  // the pointer moves) are drawn anew, character by character.
+  const auto withNewStatus = [&] {
+    pointer.vertex++;
+    withStatus();
+  };
+  std::vector<double> statusTimes, newStatusTimes, plainTimes;
   for (int run = 0; run < 9; run++) {
     statusTimes.push_back(Frame(*viewer, withStatus));
     plainTimes.push_back(Frame(*viewer, ours));
+    newStatusTimes.push_back(Frame(*viewer, withNewStatus));
   }
   PrepareSearchAndCut(state);
 
@@ -438,12 +449,12 @@ int Run(int argc, char **argv)
   }
   if (undoTimes.empty()) undoTimes.push_back(0);
 
-  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f %.6f %.6f %.1f %.6f %.6f\n", load,
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f %.6f %.6f %.1f %.6f %.6f %.6f\n", load,
               startup, frame, Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes),
               Median(anchorTimes), Median(cutTimes), Median(undoTimes),
               ourPixels == immediatePixels && ourPixels == polygonPixels ? 1 : 0, ourPixels == floorPixels ? 1 : 0,
               split, freshLoad, verticesFirst, Median(vertexTimes), vertexBytes, Median(statusTimes),
-              Median(plainTimes));
+              Median(plainTimes), Median(newStatusTimes));
   return 0;
 }
 

@@ -11,7 +11,7 @@ namespace mora {
 
 namespace {
 
-constexpr int STATUS_LINE_HEIGHT = 15, HELP_LINE_HEIGHT = 15, HELP_CHAR_WIDTH = 8;
+constexpr int STATUS_LINE_HEIGHT = 15, STATUS_MARGIN = 6, HELP_LINE_HEIGHT = 15, HELP_CHAR_WIDTH = 8;
 
 // Pixel coordinates with the origin at the lower left, nothing lit, tested
 // or culled; undone by End2D.
@@ -62,20 +62,49 @@ void Text(void *font, int x, int y, const std::string &text)
 // a bitmap call per character costs a software renderer a few percent of a
 // frame of a big mesh, one copy of the band's pixels far less.
 struct StatusBand {
-  std::vector<std::string> lines;
+  std::vector<std::string> given, lines;  // the lines given, and as shown
   int width = 0, height = 0;
   std::vector<unsigned char> pixels;
 };
 
-void DrawStatusLines(const std::vector<std::string> &lines, int width, int height)
+// The lines as the band shows them: a line wider than the window is
+// broken at the last space that fits (at the window's edge when a word
+// alone is wider), so that the end of a long message, with what to do next,
+// is never cut off.
+static std::vector<std::string> WrappedLines(const std::vector<std::string> &lines, int width)
+{
+  const int room = std::max(width - 2 * STATUS_MARGIN, 1);
+  const auto fits = [room](const std::string &text) {
+    return glutBitmapLength(GLUT_BITMAP_HELVETICA_12, reinterpret_cast<const unsigned char *>(text.c_str())) <= room;
+  };
+  std::vector<std::string> shown;
+  for (std::string rest : lines) {
+    while (!fits(rest)) {
+      size_t end = 1;
+      while (end < rest.size() && fits(rest.substr(0, end + 1))) end++;
+      const size_t space = rest.rfind(' ', end);
+      const size_t cut = space != std::string::npos && space > 0 ? space : end;
+      shown.push_back(rest.substr(0, cut));
+      const size_t next = rest.find_first_not_of(' ', cut);
+      rest = next == std::string::npos ? "" : rest.substr(next);
+    }
+    shown.push_back(rest);
+  }
+  return shown;
+}
+
+void DrawStatusLines(const std::vector<std::string> &given, int width, int height)
 {
   static StatusBand drawn;
+  const bool same = drawn.given == given && drawn.width == width && drawn.height == height && !drawn.pixels.empty();
+  if (!same) drawn.lines = WrappedLines(given, width);
+  const std::vector<std::string> &lines = drawn.lines;
   Start2D(width, height);
   const int band = static_cast<int>(lines.size()) * STATUS_LINE_HEIGHT + 6;
   const int rows = std::min(band + 1, height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (drawn.lines == lines && drawn.width == width && drawn.height == height && !drawn.pixels.empty()) {
+  if (same) {
     glRasterPos2i(0, 0);
     glDrawPixels(width, rows, GL_RGB, GL_UNSIGNED_BYTE, drawn.pixels.data());
   } else {
@@ -85,8 +114,8 @@ void DrawStatusLines(const std::vector<std::string> &lines, int width, int heigh
     Rectangle(0, band, width, band + 1);
     glColor3f(0, 0, 0);
     for (size_t i = 0; i < lines.size(); i++)
-      Text(GLUT_BITMAP_HELVETICA_12, 6, band - static_cast<int>(i + 1) * STATUS_LINE_HEIGHT + 2, lines[i]);
-    drawn.lines = lines;
+      Text(GLUT_BITMAP_HELVETICA_12, STATUS_MARGIN, band - static_cast<int>(i + 1) * STATUS_LINE_HEIGHT + 2, lines[i]);
+    drawn.given = given;
     drawn.width = width;
     drawn.height = height;
     drawn.pixels.resize(static_cast<size_t>(width) * rows * 3);

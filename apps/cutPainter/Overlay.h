@@ -8,7 +8,8 @@
 namespace mora {
 
 // The lines on a light band along the bottom of the width x height window,
-// the first line at the top of the band.
+// the first line at the top of the band; a line wider than the window goes
+// on in the lines below it, broken at a space.
 void DrawStatusLines(const std::vector<std::string> &lines, int width, int height);
 // A ring of a few pixels around the window position (x, y from the
 // bottom), in orange with a dark rim, that shows on every colour.

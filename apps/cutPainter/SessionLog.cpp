@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <mora/OutputFile.h>
@@ -119,6 +120,50 @@ bool ReadSessionLog(const std::string &path, int nvertices, std::vector<SessionA
     failure = "Cannot read session log " + path + ": " + std::strerror(errno);
     return false;
   }
+  return true;
+}
+
+SessionLogHeader ReadSessionLogHeader(const std::string &path)
+{
+  SessionLogHeader header;
+  std::ifstream in(path);
+  std::string line;
+  if (!std::getline(in, line)) return header;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The mesh's name may hold anything, the counts and -seg are at the end.
+  static const std::regex written(
+    R"(# cutPainter session log of .* \(([0-9]{1,18}) vertices, ([0-9]{1,18}) faces\)(, started from -seg (.*))?)");
+  std::smatch match;
+  if (!std::regex_match(line, match, written)) return header;
+  header.found = true;
+  header.vertices = std::stoll(match[1]);
+  header.faces = std::stoll(match[2]);
+  header.fromSegmentFile = match[3].matched;
+  header.startPath = match[4];
+  return header;
+}
+
+bool CheckReplayStart(const std::string &path, CutPainterState &state, std::string &failure)
+{
+  const SessionLogHeader header = ReadSessionLogHeader(path);
+  if (!header.found) return true;
+  const long long vertices = state.mesh->vertices.NEntries(), faces = state.mesh->faces.NEntries();
+  if (header.vertices != vertices || header.faces != faces) {
+    failure = "Session log " + path + " was written on a mesh of " + std::to_string(header.vertices) + " vertices and " +
+              std::to_string(header.faces) + " faces, not on this one of " + std::to_string(vertices) + " vertices and " +
+              std::to_string(faces) + " faces";
+    return false;
+  }
+  if (header.fromSegmentFile && state.startPath.empty())
+    ReportWarning(state.reports,
+                  "Session log %s is of a session that started from -seg %s; this replay starts from the mesh "
+                  "file's segment ids",
+                  path.c_str(), header.startPath.c_str());
+  else if (!header.fromSegmentFile && !state.startPath.empty())
+    ReportWarning(state.reports,
+                  "Session log %s is of a session that started from the mesh file's segment ids; this replay starts "
+                  "from -seg %s",
+                  path.c_str(), state.startPath.c_str());
   return true;
 }
 

@@ -43,6 +43,24 @@ bool RunAction(CutPainterState &state, const SessionAction &action);
 bool ReadSessionLog(const std::string &path, int nvertices, std::vector<SessionAction> &actions,
                     std::string &failure);
 
+// What the # line a session log starts with says of the session that wrote
+// it: the mesh's counts, and the segment file it started from (-seg).
+struct SessionLogHeader {
+  bool found = false;  // the log starts with the tool's own # line
+  long long vertices = 0, faces = 0;
+  bool fromSegmentFile = false;
+  std::string startPath;
+};
+// The header of the log's first line (found false for any other first
+// line, or a log that cannot be read).
+SessionLogHeader ReadSessionLogHeader(const std::string &path);
+// Before a replay: false, with the message in failure, when the log was
+// written on a mesh of other counts (its vertex ids would name other
+// vertices); a warning to the state's reports when the log's session
+// started from a segment file and this one does not, or the other way
+// round (the replay then starts from other ids than the session did).
+bool CheckReplayStart(const std::string &path, CutPainterState &state, std::string &failure);
+
 // The log of an interactive session, written whole (OutputFile) after every
 // action, so that what was done is on disk whatever ends the session. A log
 // found in its place is kept as fnSeg.log~ before the first write.

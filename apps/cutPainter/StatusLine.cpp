@@ -29,11 +29,12 @@ std::vector<std::string> StatusLines(const CutPainterState &state, const Display
   first += cut >= 0 ? "  |  c cuts segment " + std::to_string(labels.segmentId[cut]) : "  |  c: no loop to cut along";
   first += state.Unsaved() ? "  |  unsaved changes (s saves)" : "  |  saved";
 
-  std::string second = Switch('S', "colours", switches.segmentColours) + "  " + Switch('A', "anchors", switches.anchors) +
+  // Caps Lock's notice comes first, where the narrowest window shows it.
+  std::string second = capsLock ? "CAPS LOCK IS ON: letters act as upper case  |  " : "";
+  second += Switch('S', "colours", switches.segmentColours) + "  " + Switch('A', "anchors", switches.anchors) +
                        "  " + Switch('P', "paths", switches.paths) + "  " + Switch('F', "faces", switches.faces) + "  " +
                        Switch('B', "back faces", switches.backFaces) + "  " + Switch('E', "edges", switches.edges) +
                        "  " + Switch('V', "vertices", switches.vertices);
-  if (capsLock) second += "  |  CAPS LOCK IS ON: letters act as upper case";
   second += "  |  h: help";
 
   std::vector<std::string> lines = {first, second};

@@ -263,7 +263,8 @@ int Replay(CutPainter &t)
   CutPainterState &state = t.state;
   std::vector<SessionAction> actions;
   std::string failure;
-  if (!ReadSessionLog(t.options.replayLog, state.mesh->vertices.NEntries(), actions, failure)) {
+  if (!ReadSessionLog(t.options.replayLog, state.mesh->vertices.NEntries(), actions, failure) ||
+      !CheckReplayStart(t.options.replayLog, state, failure)) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;
   }

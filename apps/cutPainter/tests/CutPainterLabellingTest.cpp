@@ -207,6 +207,34 @@ TEST(CutPainterLabelling, ANewSegmentNeverHasTheColourOfTheSegmentItWasCutFrom)
   EXPECT_EQ(std::count(saved.begin(), saved.end(), "58"), 10);
 }
 
+// The window as shown: rows of RGB pixels from the top.
+struct Shown {
+  std::vector<unsigned char> pixels;
+  int width = 0, height = 0;
+  // How many pixels of the rows y0 <= y < y1 from the top (x0 <= x < x1)
+  // pass the test.
+  template <class Test> int Count(int x0, int y0, int x1, int y1, Test test) const
+  {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) {
+        const unsigned char *p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+        n += test(p[0], p[1], p[2]);
+      }
+    return n;
+  }
+};
+Shown WindowShown()
+{
+  // The frame a key asked for is drawn a moment later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Shown shown;
+  shown.pixels = CaptureWindow("OpenGL Viewer", &shown.width, &shown.height);
+  return shown;
+}
+bool Dark(int r, int g, int b) { return r < 80 && g < 80 && b < 80; }
+bool Orange(int r, int g, int b) { return r > 180 && g > 60 && g < 170 && b < 60; }
+
 TEST(CutPainterLabelling, AFailedSaveKeepsTheWindowAndASecondEscQuitsWithTheWorkKept)
 {
   const std::string no_user = NoUserToSwitchTo();
@@ -223,9 +251,16 @@ TEST(CutPainterLabelling, AFailedSaveKeepsTheWindowAndASecondEscQuitsWithTheWork
   unsetenv("TMPDIR");
   ASSERT_TRUE(s.shown);
   LoopAroundRing2(s);
-  s.Keys({"c", "Escape"});
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  s.Keys({"c"});
+  const Shown cut = WindowShown();
+  // The first Esc: the window stays, its status line saying why and what
+  // to do (lines in place of the cut's message).
+  s.Keys({"Escape"});
+  const Shown failed = WindowShown();
   EXPECT_TRUE(s.program->Running()) << "the window went at the first Esc";
+  ASSERT_EQ(failed.width, WIDTH);
+  EXPECT_GT(failed.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark), 200);
+  EXPECT_NE(failed.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark), cut.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark));
   const ProgramResult result = s.Quit();
   EXPECT_EQ(result.status, 1);
   const std::string seg = outer / "read-only/out.seg";
@@ -340,34 +375,6 @@ TEST(CutPainterLabelling, ImagesStartPastEarlierOnesAndTheWheelZoomsWithoutEndin
   EXPECT_EQ(result.out, "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
   EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
 }
-
-// The window as shown: rows of RGB pixels from the top.
-struct Shown {
-  std::vector<unsigned char> pixels;
-  int width = 0, height = 0;
-  // How many pixels of the rows y0 <= y < y1 from the top (x0 <= x < x1)
-  // pass the test.
-  template <class Test> int Count(int x0, int y0, int x1, int y1, Test test) const
-  {
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-      for (int x = x0; x < x1; x++) {
-        const unsigned char *p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-        n += test(p[0], p[1], p[2]);
-      }
-    return n;
-  }
-};
-Shown WindowShown()
-{
-  // The frame a key asked for is drawn a moment later.
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  Shown shown;
-  shown.pixels = CaptureWindow("OpenGL Viewer", &shown.width, &shown.height);
-  return shown;
-}
-bool Dark(int r, int g, int b) { return r < 80 && g < 80 && b < 80; }
-bool Orange(int r, int g, int b) { return r > 180 && g > 60 && g < 170 && b < 60; }
 
 TEST(CutPainterLabelling, TheStatusLineTheHelpAndThePointersVertexAreDrawnOverTheScene)
 {
@@ -514,12 +521,25 @@ TEST(CutPainterLabelling, ReplayingASessionLogWritesTheSessionsFileByteForByte)
   EXPECT_FALSE(FileExists(s.dir / "replayed.seg.log"));
   EXPECT_FALSE(FileExists(s.dir / "replayed.seg.autosave"));
 
-  // A log that is not one, or names a vertex the mesh lacks, writes nothing.
+  // Replayed from the mesh's own ids, the log of a session that started
+  // from -seg is warned about, and run.
+  const ProgramResult unsegmented = RunProgram(CUTPAINTER, {CHAIR, s.dir / "plain.seg", "-replay", log});
+  EXPECT_EQ(unsegmented.status, 0);
+  EXPECT_EQ(unsegmented.err, "MORA WARNING\nSession log " + log + " is of a session that started from -seg " + CHAIR_SEG +
+                                 "; this replay starts from the mesh file's segment ids\n");
+  EXPECT_TRUE(FileExists(s.dir / "plain.seg"));
+
+  // A log that is not one, names a vertex the mesh lacks, or was written on
+  // another mesh, writes nothing.
   WriteFile(s.dir / "bad.log", "# a comment\na 155\nz\n");
   WriteFile(s.dir / "far.log", "a 688\n");
+  WriteFile(s.dir / "tube.log", "# cutPainter session log of " + TUBE + " (84 vertices, 144 faces)\na 24\n");
   const struct {
     std::string log, err;
   } bad[] = {
+    {s.dir / "tube.log", "Session log " + s.dir / "tube.log" +
+                             " was written on a mesh of 84 vertices and 144 faces, not on this one of 688 vertices and "
+                             "1376 faces\n"},
     {s.dir / "bad.log", "Session log " + s.dir / "bad.log" + ": line 3: 'z' is no action (a V, d V, c, u, U, r, Up, Down, s)\n"},
     {s.dir / "far.log",
      "Session log " + s.dir / "far.log" + ": line 1: 'a' needs the id of a vertex of the mesh (0 to 687), not '688'\n"},
