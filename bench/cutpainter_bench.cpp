@@ -6,7 +6,7 @@
 //     prints one line of figures (seconds unless named otherwise):
 //       load startup frame floor immediate first pick anchor cut undo pixels_equal floor_equal split freshload
 //       vertices_first vertices_frame vertices_bytes status_frame plain_frame
-//       new_status_frame
+//       new_status_frame empty_frame status_alone new_status_alone
 //     load: LoadMesh + BuildSegmentation of the file in this process (best
 //       of 3); freshload: the same, each in a process of its own (best of 3);
 //     startup: cutPainter started until its first frame is written (-image;
@@ -31,7 +31,9 @@
 //       interleaved with the frames without it, plain_frame); the same
 //       lines as the frame before, as most frames show them, come from the
 //       band's pixels kept; new_status_frame: a frame whose lines differ
-//       from the frame before's (the pointer's vertex), drawn anew.
+//       from the frame before's (the pointer's vertex), drawn anew (medians
+//       of 15); empty_frame, status_alone, new_status_alone: a frame of no
+//       faces, without and with the status line (medians of 41).
 #define GL_GLEXT_PROTOTYPES 1
 #include <algorithm>
 #include <chrono>
@@ -402,10 +404,27 @@ int Run(int argc, char **argv)
     withStatus();
   };
   std::vector<double> statusTimes, newStatusTimes, plainTimes;
-  for (int run = 0; run < 9; run++) {
+  for (int run = 0; run < 15; run++) {
     statusTimes.push_back(Frame(*viewer, withStatus));
     plainTimes.push_back(Frame(*viewer, ours));
     newStatusTimes.push_back(Frame(*viewer, withNewStatus));
+  }
+  // The status line is drawn after the scene, over it, whatever the scene
+  // holds: what it adds to a frame is also what it adds to a frame of no
+  // faces, which is short enough to time well on a noisy machine (the
+  // difference of two whole frames is within their noise).
+  const auto statusAlone = [&] {
+    DrawStatusLines(StatusLines(state, switches, pointer, false, "Segment is not split by cut"), WIDTH, HEIGHT);
+  };
+  const auto newStatusAlone = [&] {
+    pointer.vertex++;
+    statusAlone();
+  };
+  std::vector<double> emptyTimes, aloneTimes, newAloneTimes;
+  for (int run = 0; run < 41; run++) {
+    emptyTimes.push_back(Frame(*viewer, [] {}));
+    aloneTimes.push_back(Frame(*viewer, statusAlone));
+    newAloneTimes.push_back(Frame(*viewer, newStatusAlone));
   }
   PrepareSearchAndCut(state);
 
@@ -449,12 +468,13 @@ int Run(int argc, char **argv)
   }
   if (undoTimes.empty()) undoTimes.push_back(0);
 
-  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f %.6f %.6f %.1f %.6f %.6f %.6f\n", load,
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f %.6f %.6f %.1f %.6f %.6f %.6f %.6f %.6f %.6f\n", load,
               startup, frame, Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes),
               Median(anchorTimes), Median(cutTimes), Median(undoTimes),
               ourPixels == immediatePixels && ourPixels == polygonPixels ? 1 : 0, ourPixels == floorPixels ? 1 : 0,
               split, freshLoad, verticesFirst, Median(vertexTimes), vertexBytes, Median(statusTimes),
-              Median(plainTimes), Median(newStatusTimes));
+              Median(plainTimes), Median(newStatusTimes), Median(emptyTimes), Median(aloneTimes),
+              Median(newAloneTimes));
   return 0;
 }
 

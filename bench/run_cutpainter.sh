@@ -20,10 +20,10 @@ read -r display <&3
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 export DISPLAY=":$display" MESA_SHADER_CACHE_DISABLE=true
 read -r load startup frame floor immediate first pick anchor cut undo same floorsame split fresh \
-  vfirst vframe vbytes status plain newstatus < <("$build/bench/cutpainter_bench" run "$ply" "$build/apps/cutPainter/cutPainter")
+  vfirst vframe vbytes status plain newstatus empty alone newalone < <("$build/bench/cutpainter_bench" run "$ply" "$build/apps/cutPainter/cutPainter")
 awk -v l="$load" -v fresh="$fresh" -v s="$startup" -v f="$frame" -v fl="$floor" -v im="$immediate" -v first="$first" -v p="$pick" -v a="$anchor" \
     -v c="$cut" -v u="$undo" -v same="$same" -v fs="$floorsame" -v sp="$split" -v vf="$vfirst" -v vfr="$vframe" -v vb="$vbytes" \
-    -v st="$status" -v pl="$plain" -v ns="$newstatus" 'BEGIN {
+    -v st="$status" -v pl="$plain" -v ns="$newstatus" -v em="$empty" -v al="$alone" -v na="$newalone" 'BEGIN {
   printf "frame of 1310720 faces: ours %.3f s, glDrawArrays floor %.3f s, RenderFace call by call %.3f s, first frame %.3f s\n", f, fl, im, first
   printf "ratio frame / floor = %.2f (target <= 1.5); pixels identical to RenderFace and to one polygon per face: %s (floor: %s)\n",
          f / fl, same ? "yes" : "NO", fs ? "identical" : "differs"
@@ -35,8 +35,8 @@ awk -v l="$load" -v fresh="$fresh" -v s="$startup" -v f="$frame" -v fl="$floor" 
          c, u, c / f, u / f, sp ? "yes" : "no"
   printf "(e) first frame with the vertex spheres (V) %.3f s, ratio to a frame without them %.2f (target <= 3); a later one %.3f s (ratio %.2f); memory %.1f bytes per vertex (target <= 100)\n",
          vf, vf / f, vfr, vfr / f, vb
-  printf "(f) frame with the status line %.4f s, without %.4f s: the status line costs %.1f %% of a frame (target <= 5 %%);" \
-         " with lines changed since the frame before (drawn anew) %.4f s: %.1f %%\n",
-         st, pl, 100 * (st - pl) / pl, ns, 100 * (ns - pl) / pl
+  printf "(f) the status line over a frame of no faces: %.5f s more (%.1f %% of a frame; target <= 5 %%), with lines changed" \
+         " since the frame before (drawn anew) %.5f s more (%.1f %%); whole frames with it %.4f s and %.4f s, without %.4f s\n",
+         al - em, 100 * (al - em) / pl, na - em, 100 * (na - em) / pl, st, ns, pl
 }'
 [ "$same" = 1 ]

@@ -246,35 +246,46 @@ TEST(CutPainterLabelling, AFailedSaveKeepsTheWindowAndASecondEscQuitsWithTheWork
   const std::string writable = outer / "writable";
   mkdir(writable.c_str(), 0777);
   chmod(writable.c_str(), 0777);
-  setenv("TMPDIR", writable.c_str(), 1);
-  Session s(TUBE, {}, {outer / "read-only/out.seg", writable + "/first.ppm", true});
-  unsetenv("TMPDIR");
-  ASSERT_TRUE(s.shown);
-  LoopAroundRing2(s);
-  s.Keys({"c"});
-  const Shown cut = WindowShown();
-  // The first Esc: the window stays, its status line saying why and what
-  // to do (lines in place of the cut's message).
-  s.Keys({"Escape"});
-  const Shown failed = WindowShown();
-  EXPECT_TRUE(s.program->Running()) << "the window went at the first Esc";
-  ASSERT_EQ(failed.width, WIDTH);
-  EXPECT_GT(failed.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark), 200);
-  EXPECT_NE(failed.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark), cut.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark));
-  const ProgramResult result = s.Quit();
-  EXPECT_EQ(result.status, 1);
   const std::string seg = outer / "read-only/out.seg";
-  // The log, the autosave after the cut and both saves fail; the end says
-  // where the work went.
-  EXPECT_NE(result.err.find("Unable to write segment file " + seg + "\n"), std::string::npos) << result.err;
-  const std::string kept = "cutPainter: " + seg + " was not saved; the segmentation is in ";
-  const size_t at = result.err.find(kept);
-  ASSERT_NE(at, std::string::npos) << result.err;
-  const size_t from = at + kept.size();
-  const std::string rescue = result.err.substr(from, result.err.find('\n', from) - from);
-  EXPECT_EQ(rescue.rfind(writable + "/cutPainter-", 0), 0u) << rescue;
-  EXPECT_EQ(ReadFile(rescue), TubeSegments({8, 8, 7, 7, 7, 3})) << rescue;
-  EXPECT_FALSE(FileExists(seg));
+  // Ended by Esc twice, or by the window manager's close (the window is
+  // gone then: the session ends at once with the work kept).
+  for (const bool byWindowManager : {false, true}) {
+    setenv("TMPDIR", writable.c_str(), 1);
+    Session s(TUBE, {}, {seg, writable + "/first.ppm", true});
+    unsetenv("TMPDIR");
+    ASSERT_TRUE(s.shown);
+    LoopAroundRing2(s);
+    s.Keys({"c"});
+    ProgramResult result;
+    if (byWindowManager) {
+      ASSERT_TRUE(CloseWindowAsWindowManager("OpenGL Viewer"));
+      result = s.program->Wait();
+    } else {
+      const Shown cut = WindowShown();
+      // The first Esc: the window stays, its status line saying why and
+      // what to do (lines in place of the cut's message).
+      s.Keys({"Escape"});
+      const Shown failed = WindowShown();
+      EXPECT_TRUE(s.program->Running()) << "the window went at the first Esc";
+      ASSERT_EQ(failed.width, WIDTH);
+      EXPECT_GT(failed.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark), 200);
+      EXPECT_NE(failed.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark),
+                cut.Count(0, HEIGHT - 67, WIDTH, HEIGHT - 36, Dark));
+      result = s.Quit();
+    }
+    EXPECT_EQ(result.status, 1) << byWindowManager;
+    // The log, the autosave after the cut and the saves fail; the end says
+    // where the work went.
+    EXPECT_NE(result.err.find("Unable to write segment file " + seg + "\n"), std::string::npos) << result.err;
+    const std::string kept = "cutPainter: " + seg + " was not saved; the segmentation is in ";
+    const size_t at = result.err.find(kept);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    const size_t from = at + kept.size();
+    const std::string rescue = result.err.substr(from, result.err.find('\n', from) - from);
+    EXPECT_EQ(rescue.rfind(writable + "/cutPainter-", 0), 0u) << rescue;
+    EXPECT_EQ(ReadFile(rescue), TubeSegments({8, 8, 7, 7, 7, 3})) << rescue;
+    EXPECT_FALSE(FileExists(seg));
+  }
 }
 
 TEST(CutPainterLabelling, AWindowManagerCloseSavesAsEscDoesAndTheAutosaveGoes)
