@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,15 +109,51 @@ namespace {
 // failed, when it cannot be written in full.
 bool WriteIds(const CutPainterState &state, const std::string &path, int &error)
 {
+  return WriteFileWhole(path, SegmentFileText(state), error);
+}
+
+bool WriteInPlace(const std::string &path, const std::string &text, int &error)
+{
   OutputFile out(path);
   const bool opened = out.IsOpen();
-  out.Text(SegmentFileText(state));
+  out.Text(text);
   const bool written = out.Close() && opened;
   error = out.Error();
   return written;
 }
 
 }  // namespace
+
+bool WriteFileWhole(const std::string &path, const std::string &text, int &error)
+{
+  error = 0;
+  struct stat info;
+  const bool exists = lstat(path.c_str(), &info) == 0;
+  if (exists && !(S_ISREG(info.st_mode) && info.st_nlink == 1)) return WriteInPlace(path, text, error);
+  // A new name beside it, created here so that no other file is written
+  // over; the mode is the old file's, or what the umask gives a new file.
+  std::string fresh;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
+    fresh = path + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  if (exists) fchmod(fd, info.st_mode & 07777);
+  close(fd);
+  // A file that cannot be written in full is removed (OutputFile).
+  if (!WriteInPlace(fresh, text, error)) return false;
+  if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+    error = errno;
+    unlink(fresh.c_str());
+    return false;
+  }
+  return true;
+}
 
 std::string SegmentFileText(const CutPainterState &state)
 {

@@ -116,13 +116,14 @@ void PrepareSearchAndCut(CutPainterState &state);
 
 // Writes every face's segment id, one per line, to state.segmentPath. A
 // regular file found there at the session's first save is kept as fnSeg~
-// first (when it cannot be, nothing is written). When the file cannot be
-// written in full nothing of it is left (OutputFile). On a failure the
+// first (when it cannot be, nothing is written). The file is written with
+// WriteFileWhole: a save that fails leaves the last save. On a failure the
 // warning goes to the reports, why is in failure (when given), and false is
 // returned.
 bool SaveSegmentation(CutPainterState &state, std::string *failure = nullptr);
-// Writes the segment ids to fnSeg.autosave, whole or not at all (an older
-// autosave found at the session's first one is kept as fnSeg.autosave~).
+// Writes the segment ids to fnSeg.autosave with WriteFileWhole, so that a
+// failed autosave leaves the one before (an older autosave found at the
+// session's first one is kept as fnSeg.autosave~).
 // A failure is warned about once, until an autosave succeeds again.
 bool Autosave(CutPainterState &state);
 // The autosave the session wrote, or started from, goes: the session ended
@@ -133,6 +134,15 @@ bool IsRegularFile(const std::string &path);
 // there is kept as path~. False, with why (for the status line) and the
 // system's error, when it cannot be.
 bool KeepOldFile(const std::string &path, bool &kept, std::string &failure, int *error = nullptr);
+// Writes the text to path so that path holds either what it held or the
+// whole text, even when the program ends midway or the disk fills up: a
+// regular file of one name there (or none) is replaced by a new file
+// written beside it (path.saving-PID-N) and renamed over it, keeping the old
+// file's mode. Anything else there (a pipe, a device, a symbolic link, a
+// file of several names) is written in place by OutputFile, which leaves
+// nothing of a file it cannot write in full. False, with the error of the
+// call that failed, when the text is not there.
+bool WriteFileWhole(const std::string &path, const std::string &text, int &error);
 // The faces' ids in the layout of a segment file.
 std::string SegmentFileText(const CutPainterState &state);
 

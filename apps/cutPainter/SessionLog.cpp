@@ -7,8 +7,6 @@
 #include <regex>
 #include <sstream>
 
-#include <mora/OutputFile.h>
-
 #include "Anchors.h"
 #include "CutSegment.h"
 
@@ -193,12 +191,9 @@ void SessionLog::Write()
     failed = true;
     return;
   }
-  OutputFile out(path);
-  const bool opened = out.IsOpen();
-  out.Text(text);
-  const bool written = out.Close() && opened;
+  const bool written = WriteFileWhole(path, text, error);
   if (!written && !failed)
-    ReportWarning(state.reports, SystemError{out.Error()}, "Unable to write the session log %s", path.c_str());
+    ReportWarning(state.reports, SystemError{error}, "Unable to write the session log %s", path.c_str());
   failed = !written;
 }
 

@@ -61,9 +61,9 @@ SessionLogHeader ReadSessionLogHeader(const std::string &path);
 // round (the replay then starts from other ids than the session did).
 bool CheckReplayStart(const std::string &path, CutPainterState &state, std::string &failure);
 
-// The log of an interactive session, written whole (OutputFile) after every
-// action, so that what was done is on disk whatever ends the session. A log
-// found in its place is kept as fnSeg.log~ before the first write.
+// The log of an interactive session, written whole (WriteFileWhole) after
+// every action, so that what was done is on disk whatever ends the session.
+// A log found in its place is kept as fnSeg.log~ before the first write.
 class SessionLog {
 public:
   SessionLog(CutPainterState &state, const std::string &meshPath);

@@ -219,8 +219,9 @@ int FirstFreeImageNumber()
   return highest + 1;
 }
 
-// Where the work is when the session ends without fnSeg saved; false when
-// it could not be written anywhere.
+// When the session ends without fnSeg saved: the work goes to the autosave,
+// or when that cannot be written to a new file in $TMPDIR (or /tmp), and
+// the end says where (or that it could not be written anywhere).
 void KeepUnsavedWork(CutPainter &t)
 {
   CutPainterState &state = t.state;

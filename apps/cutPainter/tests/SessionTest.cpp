@@ -3,8 +3,12 @@
 // log and what the status line says.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "CutFixtures.h"
@@ -111,6 +115,65 @@ TEST_F(SessionState, TheFirstSaveKeepsTheFileItReplacesAndTheAutosaveItsOwn)
   RemoveAutosave(state);
   EXPECT_FALSE(FileExists(AutosavePath(state.segmentPath)));
   EXPECT_TRUE(FileExists(AutosavePath(state.segmentPath) + "~"));
+}
+
+TEST_F(SessionState, AWriteThatFailsLeavesTheFileWrittenBefore)
+{
+  // The segment file, its autosave and the log, each written once; then
+  // the files may grow no more (as on a full disk) and the next cut's
+  // writes fail: each file holds what it held, and nothing is left beside.
+  SessionLog log(state, "tube.off");
+  Loop({8, 12, 10, 14});
+  log.Record({SessionAction::CUT, -1});
+  ASSERT_TRUE(CutSegment(state));
+  ASSERT_TRUE(Autosave(state));
+  ASSERT_TRUE(SaveSegmentation(state));
+  const std::string autosave = AutosavePath(state.segmentPath), seg = state.segmentPath, logPath = LogPath(seg);
+  const std::string saved = ReadFile(seg), logged = ReadFile(logPath);
+  ASSERT_EQ(ReadFile(autosave), saved);
+  ASSERT_EQ(logged, "# cutPainter session log of tube.off (40 vertices, 64 faces)\nc\n");
+  chmod(seg.c_str(), 0640);
+
+  // The warnings go to a pipe, which the limit does not reach.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  std::fflush(stderr);
+  const int savedStderr = dup(2);
+  dup2(pipeEnds[1], 2);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Loop({16, 20, 18, 22});
+  log.Record({SessionAction::CUT, -1});
+  const bool cut = CutSegment(state);
+  const bool autosaved = Autosave(state);
+  std::string failure;
+  const bool savedAgain = SaveSegmentation(state, &failure);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  std::fflush(stderr);
+  dup2(savedStderr, 2);
+  close(savedStderr);
+  close(pipeEnds[1]);
+  std::string warned;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) warned.append(buffer, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  ASSERT_TRUE(cut);
+  EXPECT_FALSE(autosaved);
+  EXPECT_FALSE(savedAgain);
+  EXPECT_EQ(failure, "Unable to write segment file " + seg + ": File too large");
+  EXPECT_NE(warned.find("Unable to write the session log " + logPath), std::string::npos) << warned;
+  EXPECT_EQ(ReadFile(autosave), saved);
+  EXPECT_EQ(ReadFile(seg), saved);
+  EXPECT_EQ(ReadFile(logPath), logged);
+  struct stat info;
+  ASSERT_EQ(stat(seg.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadTree(dir.path()).find(".saving-"), std::string::npos);
 }
 
 TEST_F(SessionState, OnlyARegularFileIsKeptAndAFileThatCannotBeKeptIsNotReplaced)
