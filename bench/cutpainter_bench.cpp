@@ -6,7 +6,7 @@
 //     prints one line of figures (seconds unless named otherwise):
 //       load startup frame floor immediate first pick anchor cut undo pixels_equal floor_equal split freshload
 //       vertices_first vertices_frame vertices_bytes status_frame plain_frame
-//       new_status_frame empty_frame status_alone new_status_alone
+//       new_status_frame empty_frame status_alone new_status_alone autosave
 //     load: LoadMesh + BuildSegmentation of the file in this process (best
 //       of 3); freshload: the same, each in a process of its own (best of 3);
 //     startup: cutPainter started until its first frame is written (-image;
@@ -33,7 +33,8 @@
 //       band's pixels kept; new_status_frame: a frame whose lines differ
 //       from the frame before's (the pointer's vertex), drawn anew (medians
 //       of 15); empty_frame, status_alone, new_status_alone: a frame of no
-//       faces, without and with the status line (medians of 41).
+//       faces, without and with the status line (medians of 41);
+//     autosave: the autosave written after the cut (median of 5).
 #define GL_GLEXT_PROTOTYPES 1
 #include <algorithm>
 #include <chrono>
@@ -441,7 +442,14 @@ int Run(int argc, char **argv)
   }
 
   // A loop of 4 anchors around the centre, then a fifth anchor.
-  std::vector<double> anchorTimes, cutTimes, undoTimes;
+  std::vector<double> anchorTimes, cutTimes, undoTimes, autosaveTimes;
+  // The autosave the tool writes after every cut, into a folder of its own.
+  char folder[] = "/tmp/cutpainter_bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  state.segmentPath = std::string(folder) + "/out.seg";
   int split = 0;
   for (int run = 0; run < 5; run++) {
     ClearCuts(state);
@@ -462,19 +470,25 @@ int Run(int argc, char **argv)
     split = cut ? 1 : 0;
     if (cut) {
       start = Now();
+      Autosave(state);
+      autosaveTimes.push_back(Now() - start);
+      start = Now();
       UndoCut(state);
       undoTimes.push_back(Now() - start);
     }
   }
   if (undoTimes.empty()) undoTimes.push_back(0);
+  if (autosaveTimes.empty()) autosaveTimes.push_back(0);
+  unlink(AutosavePath(state.segmentPath).c_str());
+  rmdir(folder);
 
-  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f %.6f %.6f %.1f %.6f %.6f %.6f %.6f %.6f %.6f\n", load,
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f %.6f %.6f %.1f %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", load,
               startup, frame, Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes),
               Median(anchorTimes), Median(cutTimes), Median(undoTimes),
               ourPixels == immediatePixels && ourPixels == polygonPixels ? 1 : 0, ourPixels == floorPixels ? 1 : 0,
               split, freshLoad, verticesFirst, Median(vertexTimes), vertexBytes, Median(statusTimes),
               Median(plainTimes), Median(newStatusTimes), Median(emptyTimes), Median(aloneTimes),
-              Median(newAloneTimes));
+              Median(newAloneTimes), Median(autosaveTimes));
   return 0;
 }
 
