@@ -30,6 +30,9 @@ def replayed(data, tmp_path, mesh, seg, log_lines):
     (CHAIR, CHAIR_SEG, [[155, 152, 389], [465, 663, 147]]),
     # The tube's ids from its PLY file, a loop of ring edges around it.
     ("tube.ply", None, [[24, 28, 32]]),
+    # Four anchors around spot's ear (the README's example), placed in loop
+    # order, where the tool puts each new one too.
+    ("spot.off", "spot_1.seg", [[312, 1580, 409, 1239]]),
 ])
 def test_cut_equals_cutpainters_cut(data, tmp_path, mesh, seg, loops):
     log = []
