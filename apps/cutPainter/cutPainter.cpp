@@ -461,7 +461,8 @@ void Escape(CutPainter &t)
   // The window stays, with the work, until the user says what to do.
   t.escapeArmed = true;
   t.escapeTime = Clock::now();
-  t.state.Say(failure + ". Esc again within 5 s quits without saving (status 1); s tries again");
+  t.state.Say(failure + ". Esc again within " + std::to_string(static_cast<int>(SECOND_ESCAPE_SECONDS)) +
+              " s quits without saving (status 1); s tries again");
 }
 
 void ResetView(CutPainter &t)

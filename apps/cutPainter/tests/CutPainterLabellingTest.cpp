@@ -251,7 +251,7 @@ TEST(CutPainterLabelling, AFailedSaveKeepsTheWindowAndASecondEscQuitsWithTheWork
   // gone then: the session ends at once with the work kept).
   for (const bool byWindowManager : {false, true}) {
     setenv("TMPDIR", writable.c_str(), 1);
-    Session s(TUBE, {}, {seg, writable + "/first.ppm", true});
+    Session s(TUBE, {}, {seg, writable + (byWindowManager ? "/closed.ppm" : "/first.ppm"), true});
     unsetenv("TMPDIR");
     ASSERT_TRUE(s.shown);
     LoopAroundRing2(s);
@@ -279,7 +279,7 @@ TEST(CutPainterLabelling, AFailedSaveKeepsTheWindowAndASecondEscQuitsWithTheWork
     EXPECT_NE(result.err.find("Unable to write segment file " + seg + "\n"), std::string::npos) << result.err;
     const std::string kept = "cutPainter: " + seg + " was not saved; the segmentation is in ";
     const size_t at = result.err.find(kept);
-    ASSERT_NE(at, std::string::npos) << result.err;
+    ASSERT_NE(at, std::string::npos) << byWindowManager << "\n" << result.err;
     const size_t from = at + kept.size();
     const std::string rescue = result.err.substr(from, result.err.find('\n', from) - from);
     EXPECT_EQ(rescue.rfind(writable + "/cutPainter-", 0), 0u) << rescue;
