@@ -47,6 +47,8 @@ KNOWN_WARNINGS = (
     r".*~\)\. To start from .*, run: cutPainter .* -seg .*",
     r".* is there: a session that did not end saved left its work in it\. To go on from it, run: cutPainter .* -seg "
     r".* \(this session keeps it as .*~ once it autosaves\)",
+    r"Session log .* is of a session that started from (-seg .*|the mesh file's segment ids); this replay starts from "
+    r"(the mesh file's segment ids|-seg .*)",
     # Of labelled points that regionTidy -points carries onto a mesh.
     r"\d+ points have coordinates that are not finite numbers: they were left out",
     r"\d+ points lie 1000000 or more from every face of the mesh: no face takes their labels as its points' majority",
