@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -95,6 +96,11 @@ CommandLine::Result CommandLine::Parse(int argc, char **argv) const
 CommandLine::Result CommandLine::Start(int argc, char **argv, const ProgramInfo &info, int fewest,
                                        const char *usage) const
 {
+  // A write into a pipe whose reader has gone fails (EPIPE) and is
+  // reported as any other failed write, the program going on as after a
+  // full disk; the signal would end it with no word and its later files
+  // unwritten.
+  std::signal(SIGPIPE, SIG_IGN);
   const Result answer = FindHelpOrVersion(argc, argv);
   if (AnswerHelpOrVersion(answer, info)) return answer;
   if (argc < fewest) {
