@@ -260,8 +260,9 @@ const ProgramInfo program_info = {
     "  --version    print the version and exit\n"
     "Exit status: 0 when every result file is written; 1 for a wrong or missing\n"
     "argument, a segmentation that cannot be read, or a result file that cannot be\n"
-    "written in full (every file is still tried, and one cut short is removed); 5\n"
-    "when nSegs is below 2; 255 for a PLY file that ends inside an element.\n"};
+    "written in full (every file is still tried, and one cut short is removed, but\n"
+    "a device named as the file stays); 5 when nSegs is below 2; 255 for a PLY file\n"
+    "that ends inside an element.\n"};
 
 }  // namespace
 
