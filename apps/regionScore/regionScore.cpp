@@ -206,6 +206,10 @@ int EvaluateGroup(const Options &options)
                    group.paths[scores.first].c_str(), group.paths[scores.second].c_str());
       return 1;
     }
+    if (scores.cd) {
+      std::fflush(stdout);
+      ReportCutDiscrepancyWarnings(reports, *scores.cd, group.paths[scores.first], group.paths[scores.second]);
+    }
   }
 
   if (options.verbose) {

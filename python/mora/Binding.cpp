@@ -252,17 +252,26 @@ std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<p
   std::vector<py::array_t<int64_t>> arrays;
   for (const auto &[labels, name] : labelings) arrays.push_back(LabelArray(labels, mesh, name));
 
-  // Scoring says nothing: there are no warnings to hand on.
-  py::gil_scoped_release release;
-  FatalReportsThrow fatal;
-  const MeshGraph &graph = mesh.Graph();
-  std::vector<SegmentLabels> groups(arrays.size());
-  // The semantic scores compare the labels' own values.
-  std::vector<std::vector<int64_t>> values(arrays.size());
-  ParallelFor(static_cast<int>(arrays.size()), [&](int k) { groups[k] = GroupLabels(arrays[k], graph, &values[k]); });
-  std::vector<PairScores> pairs = ScorePairs(graph, groups, measures, false, &values);
-  for (const PairScores &scores : pairs)
-    if (scores.cdFailed) throw std::bad_alloc();
+  // Only the cut discrepancy warns, naming the labelings as the caller did.
+  CapturedReports reports;
+  std::vector<PairScores> pairs;
+  {
+    py::gil_scoped_release release;
+    FatalReportsThrow fatal;
+    const MeshGraph &graph = mesh.Graph();
+    std::vector<SegmentLabels> groups(arrays.size());
+    // The semantic scores compare the labels' own values.
+    std::vector<std::vector<int64_t>> values(arrays.size());
+    ParallelFor(static_cast<int>(arrays.size()), [&](int k) { groups[k] = GroupLabels(arrays[k], graph, &values[k]); });
+    pairs = ScorePairs(graph, groups, measures, false, &values);
+    for (const PairScores &scores : pairs) {
+      if (scores.cdFailed) throw std::bad_alloc();
+      if (scores.cd)
+        ReportCutDiscrepancyWarnings(reports, *scores.cd, labelings[scores.first].second,
+                                     labelings[scores.second].second);
+    }
+  }
+  Warn(CapturedWarnings(reports));
   return pairs;
 }
 

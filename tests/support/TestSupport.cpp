@@ -132,6 +132,19 @@ bool FileExists(const std::string &path)
   return stat(path.c_str(), &info) == 0;
 }
 
+std::vector<std::string> ListFiles(const std::string &dir)
+{
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_directory() || it->path().filename() == "README.md") continue;
+    files.push_back(std::filesystem::relative(it->path(), dir).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 struct PipeFeeder::Writer {
   std::thread thread;
 };

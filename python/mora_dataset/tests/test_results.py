@@ -187,6 +187,23 @@ def same_as_reference(root):
             shutil.copy(os.path.join(DATASET, "segs", "human", f"{model}_0.seg"), root / "segs" / source / f"{model}.seg")
 
 
+def test_a_file_without_a_cut_is_a_cut_discrepancy_warning_of_its_tasks(tool, dataset_copy, tmp_path):
+    # sdf5's hand file made one segment: its cut discrepancy with each human
+    # file is 0 by the formula alone, and each of its three tasks says so.
+    seg = dataset_copy / "segs" / "sdf5" / "hand.seg"
+    seg.write_text("0\n" * 1602)
+    out = tmp_path / "out"
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--measures", "CD")
+    assert (finished.returncode, finished.stderr.splitlines()[-1]) == (
+        0, f"mora-dataset score: all 35 tasks complete, 3 with warnings (see {out}/warnings.csv); results in {out}")
+    human = dataset_copy / "segs" / "human"
+    rows = read_csv(out / "warnings.csv")[1:]
+    assert [(row[1], row[3], row[5]) for row in rows] == [
+        ("hand", "sdf5", f"Cut discrepancy of {seg} and {human / f'hand_{i}.seg'}: {seg} has no cut (no edge lies "
+                         "between two of its segments), so the score is 0") for i in range(3)]
+    assert {row[6] for row in read_csv(out / "scores.csv")[1:] if row[:3] == ["hand", "body", "sdf5"]} == {"0"}
+
+
 def test_tables_show_no_negative_zero(tool, tmp_path):
     # Equal labellings score 0, or a rounding error either side of it.
     same_as_reference(tmp_path / "data")
