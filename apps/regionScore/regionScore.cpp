@@ -149,7 +149,8 @@ bool DumpResults(const Options &options, const std::vector<PairScores> &pairs, s
   if (!written) std::fprintf(stderr, "Cannot dump the %s results\n", name);
   // A device named as the file stays.
   if (out.Removed()) std::fprintf(stderr, "Removed the incomplete file %s\n", out.Path().c_str());
-  if (options.verbose) std::printf("%s\n", dumped);
+  // Said of a file written, never after "Cannot dump".
+  if (options.verbose && written) std::printf("%s\n", dumped);
   return written;
 }
 

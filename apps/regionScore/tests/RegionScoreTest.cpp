@@ -474,9 +474,14 @@ TEST(RegionScore, UnwritableResultFilesAreReportedEveryFileIsTriedAndTheRunFails
     std::string err = c.err;
     for (size_t at = err.find("OUT"); at != std::string::npos; at = err.find("OUT", at)) err.replace(at, 3, out_dir);
     EXPECT_EQ(result.err, err);
-    // The verbose report follows every file, written or not.
-    EXPECT_NE(result.out.find("CE results dumped!\nHD results dumped\nRI results dumped\nCD results dumped\n"),
-              std::string::npos);
+    // The verbose report says "dumped" of the files written, and of no other.
+    std::string dumped;
+    for (const char *name : {"CE", "HD", "RI", "CD"})
+      if (c.results.count(std::string(".") + name))
+        dumped += std::string(name) + (std::string(name) == "CE" ? " results dumped!\n" : " results dumped\n");
+    const size_t at = result.out.find("All evaluations finished!\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(result.out.substr(result.out.find('\n', result.out.find("  Time = ", at)) + 1), dumped);
     EXPECT_EQ(Results(out_dir + "/m"), c.results);
   }
   if (!no_user.empty()) GTEST_SKIP() << "the read-only output directory was not tried: " << no_user;
