@@ -482,3 +482,14 @@ def test_a_detached_run_from_python_holds_the_folder_until_collected(tool, slurm
     again = mora_dataset.score(DATASET, out, engine="slurm", detach=True, measures="RI", plots=False)
     pandas.testing.assert_frame_equal(again, scores)
     assert not mora_dataset.stats(DATASET, out, statistics="numSegments", plots=False, jobs=4).empty
+
+
+def test_the_readme_synopsis_names_each_command_once_in_the_order_of_help(tool):
+    # A merge once left two rows of the Install table in it and lost the
+    # score line.
+    with open(os.path.join(SOURCE_ROOT, "README.md"), encoding="utf-8") as readme:
+        section = readme.read().split("## Data-set runs: mora-dataset\n", 1)[1]
+    lines = section.split("```\n", 2)[1].splitlines()
+    assert all(line.startswith("mora-dataset ") for line in lines), lines
+    commands = re.search(r"\{([a-z,]+)\}", tool("--help").stdout).group(1).split(",")
+    assert [line.split()[1] for line in lines] == commands
