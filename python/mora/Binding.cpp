@@ -178,7 +178,9 @@ py::array CheckedIntegers(const py::handle &object, const std::string &name, int
   if (array.ndim() != ndim || (ndim == 2 && array.shape(1) != 3))
     throw InputFailure{name + (ndim == 2 ? " must have the shape (M, 3)" : " must be one-dimensional")};
   const char kind = Kind(array);
-  if (kind != 'i' && kind != 'u')
+  // An empty array holds no value that is not an integer (numpy makes [] a
+  // float64 array).
+  if (kind != 'i' && kind != 'u' && array.size() != 0)
     throw InputFailure{name + " must hold integers, not dtype " + std::string(py::str(array.dtype()))};
   return array;
 }

@@ -460,3 +460,12 @@ def test_the_measures_no_library_has_equal_small_numpy_versions_of_their_definit
                 for weight in (None, mesh.face_areas):
                     assert ours(mesh, cuts, truth, pred, weight) == pytest.approx(
                         reference(mesh, cuts, truth, pred, weight), rel=1e-12, abs=1e-14), measure
+def test_plain_lists_are_labels_the_empty_one_too():
+    # numpy makes an empty list a float64 array; it holds no value that is
+    # not an integer, and scikit-learn takes it.
+    for truth, pred in (([0, 0, 1], [1, 1, 0]), ([], [])):
+        assert metrics.adjusted_rand_score(truth, pred) == sk.adjusted_rand_score(truth, pred) == 1
+        assert metrics.rand_score(truth, pred, sample_weight=[1.0] * len(truth)) == 1
+        assert metrics.semantic_iou(truth, pred).accuracy == (1 if not truth else 0)
+    with pytest.raises(ValueError, match="^labels_true must hold integers, not dtype float64$"):
+        metrics.adjusted_rand_score([0.5], [0])
