@@ -493,3 +493,22 @@ def test_the_readme_synopsis_names_each_command_once_in_the_order_of_help(tool):
     assert all(line.startswith("mora-dataset ") for line in lines), lines
     commands = re.search(r"\{([a-z,]+)\}", tool("--help").stdout).group(1).split(",")
     assert [line.split()[1] for line in lines] == commands
+
+
+def test_the_readme_python_example_runs_as_written_from_a_source_tree(region_score, tmp_path):
+    # In a folder laid out as the source tree with its build folder "build",
+    # without the programs named in the environment, as a user runs it.
+    with open(os.path.join(SOURCE_ROOT, "README.md"), encoding="utf-8") as readme:
+        section = readme.read().split("### From Python\n", 1)[1]
+    example = section.split("```python\n", 1)[1].split("```\n", 1)[0]
+    build = os.path.dirname(os.path.dirname(os.path.dirname(region_score)))
+    os.makedirs(tmp_path / "tests")
+    os.symlink(os.path.join(SOURCE_ROOT, "python"), tmp_path / "python")
+    os.symlink(os.path.dirname(DATASET), tmp_path / "tests" / "data")
+    os.symlink(build, tmp_path / "build")
+    environment = {name: value for name, value in os.environ.items() if not name.startswith("MORA_REGION")}
+    run = subprocess.run([sys.executable, "-c", example], capture_output=True, text=True, cwd=tmp_path,
+                         env=dict(environment, PYTHONPATH="python", MORA_THREADS="1"))
+    assert run.returncode == 0, run.stderr
+    printed = [line[2:] for line in example.splitlines() if line.startswith("# ")]
+    assert run.stdout.splitlines() == printed
