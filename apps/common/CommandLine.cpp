@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <mora/Parallel.h>
+#include <mora/Report.h>
 #include <mora/Version.h>
+
+#include "ConsoleReports.h"
 
 namespace mora {
 
@@ -109,6 +113,10 @@ CommandLine::Result CommandLine::Start(int argc, char **argv, const ProgramInfo 
   }
   const Result result = Parse(argc, argv);
   if (result.Refused()) std::fprintf(stderr, "Invalid program argument: %s", result.word);
+  else if (const char *setting = UnusableThreadSetting()) {
+    ConsoleReports reports;
+    ReportWarning(reports, "%s", UnusableThreadSettingWarning(setting).c_str());
+  }
   return result;
 }
 

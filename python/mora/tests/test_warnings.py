@@ -1,5 +1,6 @@
 """The library's warnings that change numbers come out as UserWarnings of
 the caller's line, each once per call, with the programs' texts."""
+import os
 import warnings
 
 import numpy as np
@@ -8,6 +9,7 @@ import scipy.sparse
 import scipy.sparse.csgraph
 
 import mora
+from conftest import python
 
 # Two triangles running along the edge 0-1 the same way: the mesh refuses
 # the second, which is re-created on three new vertices.
@@ -152,3 +154,18 @@ def test_the_cut_discrepancy_leaves_out_what_the_other_cut_cannot_reach_and_says
         warnings.simplefilter("always")
         assert call(mesh, labels, part) == pytest.approx(value, rel=1e-14, abs=0)
     assert [(w.category, str(w.message)) for w in caught] == [(UserWarning, text) for text in texts]
+
+
+@pytest.mark.parametrize("setting, warned", [("abc", True), ("0", True), ("3x", True), ("", True), ("2", False)])
+def test_an_unusable_thread_setting_is_said_once_at_import(setting, warned):
+    script = ("import os, warnings\n"
+              "os.environ['MORA_THREADS'] = %r\n"
+              "with warnings.catch_warnings(record=True) as caught:\n"
+              "    warnings.simplefilter('always')\n"
+              "    import mora\n"
+              "print([str(w.message) for w in caught if w.category is UserWarning])\n" % setting)
+    status, out, err = python(script)
+    assert status == 0, err
+    expected = ["MORA_THREADS is '%s', not a positive whole number: it is ignored and the %d hardware threads "
+                "are used" % (setting, os.cpu_count())] if warned else []
+    assert out == "%r\n" % expected
