@@ -172,6 +172,10 @@ def test_every_warning_of_the_library_is_known():
     assert len(found) >= 10
     for literal in found:
         format_text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace('\\"', '"').replace("\\n", "")
+        # A warning whose text is made elsewhere ("%s") is known by that text,
+        # which this scan cannot see (MORA_THREADS's: its own entry).
+        if format_text == "%s":
+            continue
         sample = re.sub(r"%l*d", "7", format_text).replace("%s", "x")
         assert messages.is_known(sample), sample
 
