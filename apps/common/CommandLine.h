@@ -84,4 +84,8 @@ struct ProgramInfo {
 // standard output (the program then ends with status 0); false for others.
 bool AnswerHelpOrVersion(const CommandLine::Result &result, const ProgramInfo &info);
 
+// Once the command line is read: a MORA_THREADS the program cannot use is
+// said on standard error (Start does it for the programs that use it).
+void WarnOfUnusableThreadSetting();
+
 }  // namespace mora

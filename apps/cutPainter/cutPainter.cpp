@@ -650,6 +650,7 @@ int main(int argc, char **argv)
   CutPainter &t = instance;
   int status = 0;
   if (!ParseArguments(argc, argv, t.options, status)) return status;
+  WarnOfUnusableThreadSetting();  // the face buffer is filled on MORA_THREADS threads
   t.state.reports = ConsoleReports(t.options.verbose);
   ConsoleReports &reports = t.state.reports;
   t.state.debug = t.options.debug;

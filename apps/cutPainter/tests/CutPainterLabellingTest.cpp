@@ -532,6 +532,18 @@ TEST(CutPainterLabelling, ReplayingASessionLogWritesTheSessionsFileByteForByte)
   EXPECT_FALSE(FileExists(s.dir / "replayed.seg.log"));
   EXPECT_FALSE(FileExists(s.dir / "replayed.seg.autosave"));
 
+  // A MORA_THREADS the tool cannot use is said, and the replay goes on.
+  {
+    ThreadsSetting unusable("abc");
+    const ProgramResult threads =
+      RunProgram(CUTPAINTER, {CHAIR, s.dir / "threads.seg", "-seg", CHAIR_SEG, "-replay", log});
+    EXPECT_EQ(threads.status, 0);
+    EXPECT_EQ(threads.err, "MORA WARNING\nMORA_THREADS is 'abc', not a positive whole number: it is ignored and the " +
+                               std::to_string(std::max(1u, std::thread::hardware_concurrency())) +
+                               " hardware threads are used\n");
+    EXPECT_EQ(ReadFile(s.dir / "threads.seg"), interactive);
+  }
+
   // Replayed from the mesh's own ids, the log of a session that started
   // from -seg is warned about, and run.
   const ProgramResult unsegmented = RunProgram(CUTPAINTER, {CHAIR, s.dir / "plain.seg", "-replay", log});
