@@ -264,7 +264,8 @@ class OutputLock:
             queued, reason = engines.slurm_queued(jobs)
             if queued is not False:
                 os.close(self.fd)
-                raise Busy(describe_holder(self.out, self.previous, reason))
+                # The lock was free: the run that submitted the job has ended.
+                raise Busy(describe_holder(self.out, self.previous, reason, runner_ended=True))
         self.write(command=self.command, pid=os.getpid(), host=socket.gethostname(),
                    since=time.strftime("%Y-%m-%d %H:%M:%S"), state="running", jobs=jobs if self.collecting else [],
                    run=self.previous.get("run") if self.collecting else None)
@@ -302,8 +303,9 @@ class OutputLock:
         return False
 
 
-def describe_holder(out, record, reason=""):
-    """What holds the output folder, for the message that refuses a run."""
+def describe_holder(out, record, reason="", runner_ended=False):
+    """What holds the output folder, for the message that refuses a run:
+    `runner_ended` when the process in `record` no longer holds the lock."""
     command = record.get("command", "")
     jobs = " ".join(record.get("jobs") or [])
     unsure = f" (squeue cannot tell whether it still runs: {reason})" if reason else ""
@@ -313,6 +315,10 @@ def describe_holder(out, record, reason=""):
     if jobs and record.get("state") == "ending":
         return (f"{out} is in use by Slurm job {jobs} of an interrupted mora-dataset {command} run, still "
                 f"ending{unsure}; try again once it has left the queue")
+    if jobs and runner_ended:
+        return (f"{out} is in use by Slurm job {jobs} of a mora-dataset {command} run whose process "
+                f"{record.get('pid')} has ended{unsure}; scancel {jobs} cancels it, or try again once it has left "
+                "the queue")
     if record.get("pid"):
         return (f"{out} is in use by mora-dataset {command} (process {record['pid']} on {record.get('host')} "
                 f"since {record.get('since')}); wait for it to end")

@@ -272,6 +272,49 @@ def test_an_interrupt_stops_the_running_tasks(tiny, tool, slurm, region_score, r
     assert filecmp.cmp(local / "scores.csv", out / "scores.csv", shallow=False)
 
 
+@pytest.mark.parametrize("engine", ["local", "parallel"])
+def test_a_runner_killed_outright_leaves_no_worker_running(tiny, tool, slurm, region_score, region_stats, tmp_path,
+                                                           engine):
+    # SIGKILL: the runner can stop nothing itself; its workers (GNU parallel
+    # and the tasks it starts) end with it, and a rerun resumes.
+    data, local = tiny
+    out = tmp_path / "out"
+    running = start(region_score, region_stats, "score", str(data), "--out", str(out), "--engine", engine,
+                    "--no-plots", "--no-progress", "--jobs", "2")
+    tasks = out / "work" / "tasks" / "score"
+    wait_for(lambda: len([1 for folder, _, names in os.walk(tasks) if "result.json" in names]) >= 20,
+             what="results")
+    running.kill()
+    running.wait()
+    wait_for(lambda: not our_processes(out), seconds=30, what="end of the workers")
+    done = len([1 for folder, _, names in os.walk(tasks) if "result.json" in names])
+    assert done < 1000
+    finished = tool("score", str(data), "--out", str(out), "--no-plots")
+    assert finished.returncode == 0, finished.stderr
+    assert f"1000 tasks, {done} complete, running {1000 - done}" in finished.stderr
+    assert filecmp.cmp(local / "scores.csv", out / "scores.csv", shallow=False)
+
+
+def test_the_job_of_a_runner_killed_outright_holds_the_folder(tool, slurm, region_score, region_stats, tmp_path):
+    # The job goes on without its runner: a rerun names it, not the process
+    # that has ended.
+    out = tmp_path / "out"
+    running = start(region_score, region_stats, "score", DATASET, "--out", str(out), "--engine", "slurm",
+                    "--no-plots", "--no-progress", "--sbatch-arg=--begin=now+3600", env=slurm.environment)
+    job = wait_for(lambda: our_jobs(slurm, out), what="job in the queue")[0]
+    running.kill()
+    running.wait()
+    refused = tool("score", DATASET, "--out", str(out), env=slurm.environment)
+    assert refused.returncode == 2
+    assert refused.stderr == (f"mora-dataset: error: {out} is in use by Slurm job {job} of a mora-dataset score "
+                              f"run whose process {running.pid} has ended; scancel {job} cancels it, or try again "
+                              "once it has left the queue\n")
+    assert slurm.command("scancel", job).returncode == 0
+    wait_for(lambda: not our_jobs(slurm, out), what="cancelled job to leave the queue")
+    finished = tool("score", DATASET, "--out", str(out), "--no-plots", env=slurm.environment)
+    assert finished.returncode == 0, finished.stderr
+
+
 def test_a_detached_run_is_collected_later(tool, slurm, tmp_path):
     waited = tmp_path / "waited"
     finished = tool("score", DATASET, "--out", str(waited), "--engine", "slurm", "--wait", env=slurm.environment)
