@@ -238,13 +238,20 @@ def is_complete(work, task):
 
 def run_state(work, task, run_id):
     """Where the task is in run `run_id`: "done" or "failed" once it has
-    ended, "running" once its folder of the run exists, else "pending"."""
+    ended, "running" once its folder of the run exists, else "pending". A
+    result of the run in place has ended the task, marked or not: its worker
+    may have ended between the two (an interrupt or SIGKILL)."""
     attempt = os.path.join(task_folder(work, task), run_id)
     try:
         with open(os.path.join(attempt, ENDED)) as stream:
             return "done" if stream.read().strip() == "ok" else "failed"
     except OSError:
-        return "running" if os.path.isdir(attempt) else "pending"
+        if not os.path.isdir(attempt):
+            return "pending"
+    result = read_result(work, task)
+    if result is not None and result.get("run") == run_id:
+        return "done" if result.get("status") == "ok" else "failed"
+    return "running"
 
 
 FILE_KINDS = ((stat.S_ISFIFO, "a named pipe"), (stat.S_ISCHR, "a character device"),

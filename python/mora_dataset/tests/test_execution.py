@@ -315,6 +315,23 @@ def test_the_job_of_a_runner_killed_outright_holds_the_folder(tool, slurm, regio
     assert finished.returncode == 0, finished.stderr
 
 
+def test_a_result_in_place_ends_its_task_for_the_run(tool, tmp_path):
+    # A worker ended (an interrupt, SIGKILL) between putting a task's result
+    # in place and marking the task's run folder ended: the task has run,
+    # and is counted so (in <command>-ran.txt, the counts and the polling).
+    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+    from mora_dataset import tasks as tasklist
+    out = tmp_path / "out"
+    finished = tool("score", DATASET, "--out", str(out), "--no-plots", "--measures", "RI")
+    assert finished.returncode == 0, finished.stderr
+    work = str(out / "work")
+    task = json.loads((out / "work" / "score-tasks.json").read_text())["tasks"][0]
+    run = tasklist.read_result(work, task)["run"]
+    os.remove(os.path.join(tasklist.task_folder(work, task), run, tasklist.ENDED))
+    assert tasklist.run_state(work, task, run) == "done"
+    assert tasklist.run_state(work, task, "another-run") == "pending"
+
+
 def test_a_detached_run_is_collected_later(tool, slurm, tmp_path):
     waited = tmp_path / "waited"
     finished = tool("score", DATASET, "--out", str(waited), "--engine", "slurm", "--wait", env=slurm.environment)
