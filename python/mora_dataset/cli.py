@@ -115,6 +115,10 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
         args.command = "_task"
         return args
     args = parser.parse_args(argv)
+    if not args.out:
+        # An unset variable: the working folder is no output folder.
+        commands.choices[args.command].error(
+            f"{'--out' if args.command in ('score', 'stats') else 'OUT'} names no folder (an empty name)")
     if args.command in ("collect", "status"):
         return args
     if args.command == "score":

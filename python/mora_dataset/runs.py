@@ -250,7 +250,12 @@ class OutputLock:
         self.previous = {}
 
     def __enter__(self):
-        os.makedirs(self.work, exist_ok=True)
+        if os.path.exists(self.out) and not os.path.isdir(self.out):
+            raise engines.EngineError(f"the output folder {self.out} is a file")
+        try:
+            os.makedirs(self.work, exist_ok=True)
+        except OSError as error:
+            raise engines.EngineError(f"cannot make the output folder {self.out}: {error.strerror}") from None
         self.fd = os.open(self.path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
         try:
             fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)

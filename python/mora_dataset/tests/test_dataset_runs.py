@@ -294,12 +294,21 @@ def test_a_manifest_gives_the_same_scores(local_run, tool, tmp_path):
      "--statistics: choose from area,numSegments,length,angle"),
     (["score", "{data}", "--out", "{out}", "--digits", "-1"], "--digits must be at least 0"),
     (["score", "{data}", "--out", "{out}", "--engine", "slurm", "--poll", "0"], "--poll must be more than 0 seconds"),
+    # An empty --out (an unset variable) would be the working folder.
+    (["score", "{data}", "--out", ""], "mora-dataset score: error: --out names no folder (an empty name)"),
+    (["status", ""], "mora-dataset status: error: OUT names no folder (an empty name)"),
+    (["collect", ""], "mora-dataset collect: error: OUT names no folder (an empty name)"),
+    (["stats", "{data}", "--out", "{file}"], "mora-dataset: error: the output folder {file} is a file"),
+    (["score", "{data}", "--out", "{file}/out"],
+     "mora-dataset: error: cannot make the output folder {file}/out: Not a directory"),
 ])
 def test_refused_command_lines(tool, tmp_path, words, message):
-    fill = dict(data=DATASET, out=tmp_path / "out")
-    finished = tool(*[word.format(**fill) for word in words])
+    fill = dict(data=DATASET, out=tmp_path / "out", file=tmp_path / "file")
+    (tmp_path / "file").write_text("not a folder\n")
+    finished = tool(*[word.format(**fill) for word in words], cwd=tmp_path)
     assert finished.returncode == 2
-    assert message.format(**fill) in finished.stderr
+    assert message.format(**fill) + "\n" in finished.stderr, finished.stderr
+    assert sorted(os.listdir(tmp_path)) == ["file"]
 
 
 @pytest.mark.parametrize("row, column", [
