@@ -105,7 +105,8 @@ def test_inputs_that_are_no_regular_files_fail_their_tasks(tool, tmp_path):
         + [("blub_open", "human", "", reasons["blub_open"])])
 
 
-def test_a_task_past_its_time_limit_is_killed_and_failed(tool, tmp_path):
+@pytest.mark.parametrize("engine", ["local", "parallel", "slurm"])
+def test_a_task_past_its_time_limit_is_killed_and_failed(tool, slurm, tmp_path, engine):
     # 300 human files of one model make a baseline of 44,850 pairs: seconds
     # of regionScore, past a limit of 0.3 s.
     lines = ["model,mesh,source,segmentation"]
@@ -114,7 +115,8 @@ def test_a_task_past_its_time_limit_is_killed_and_failed(tool, tmp_path):
     manifest = tmp_path / "manifest.csv"
     manifest.write_text("\n".join(lines) + "\n")
     out = tmp_path / "out"
-    finished = tool("score", str(manifest), "--out", str(out), "--no-plots", "--task-timeout", "0.3")
+    finished = tool("score", str(manifest), "--out", str(out), "--no-plots", "--task-timeout", "0.3", "--engine", engine,
+                    "--poll", "0.2", env=slurm.environment)
     assert finished.returncode == 1
     failures = read_csv(out / "failures.csv")[1:]
     assert [row[:4] + row[5:] for row in failures] == [
