@@ -115,8 +115,8 @@ def test_a_task_past_its_time_limit_is_killed_and_failed(tool, slurm, tmp_path, 
     manifest = tmp_path / "manifest.csv"
     manifest.write_text("\n".join(lines) + "\n")
     out = tmp_path / "out"
-    finished = tool("score", str(manifest), "--out", str(out), "--no-plots", "--task-timeout", "0.3", "--engine", engine,
-                    "--poll", "0.2", env=slurm.environment)
+    finished = tool("score", str(manifest), "--out", str(out), "--no-plots", "--task-timeout", "0.3",
+                    "--engine", engine, "--poll", "0.2", env=slurm.environment)
     assert finished.returncode == 1
     failures = read_csv(out / "failures.csv")[1:]
     assert [row[:4] + row[5:] for row in failures] == [
