@@ -229,6 +229,16 @@ def models_of_file(name, models):
             if stem == model or (stem.startswith(model) and stem[len(model)] in "_-.")]
 
 
+def missing_columns(path, header, missing):
+    """Why the manifest's header does not do, quoting it: a header of one
+    column holding a ";" or a tab was saved with other separators."""
+    if not header:
+        return f"manifest {path} is empty"
+    separated = len(header) == 1 and any(mark in header[0] for mark in ";\t")
+    return (f"manifest {path} lacks the column(s) {', '.join(missing)}; its header reads {','.join(header)}"
+            + (" (columns are separated by commas)" if separated else ""))
+
+
 def read_manifest(path, human):
     """The rows of a manifest. The model's mesh is the one its rows of the
     reference source name; a row of another source on another mesh is
@@ -242,7 +252,7 @@ def read_manifest(path, human):
         columns = [name.strip().lower() for name in (reader.fieldnames or [])]
         missing = [name for name in ("model", "mesh", "source", "segmentation") if name not in columns]
         if missing:
-            raise DataSetError(f"manifest {path} lacks the column(s) {', '.join(missing)}")
+            raise DataSetError(missing_columns(path, reader.fieldnames, missing))
         reader.fieldnames = columns
         models, segs, has_categories, rows = {}, {}, "category" in columns, []
         for line, row in enumerate(reader, start=2):

@@ -324,6 +324,24 @@ def test_a_manifest_row_without_a_value_is_refused(tool, tmp_path, row, column):
     assert f"mora-dataset: error: {manifest} line 3: no {column}\n" in finished.stderr
 
 
+@pytest.mark.parametrize("header, message", [
+    ("model,mesh,source\n", "lacks the column(s) segmentation; its header reads model,mesh,source"),
+    # Saved with semicolons or tabs, as spreadsheets of some locales do.
+    ("Model;Mesh;Source;Segmentation\n", "lacks the column(s) model, mesh, source, segmentation; its header reads "
+                                          "Model;Mesh;Source;Segmentation (columns are separated by commas)"),
+    ("model\tmesh\tsource\tsegmentation\n", "lacks the column(s) model, mesh, source, segmentation; its header "
+                                              "reads model\tmesh\tsource\tsegmentation (columns are separated by "
+                                              "commas)"),
+    ("", "is empty"),
+])
+def test_a_manifest_without_its_columns_is_refused(tool, tmp_path, header, message):
+    manifest = tmp_path / "manifest.csv"
+    manifest.write_text(header)
+    finished = tool("score", str(manifest), "--out", str(tmp_path / "out"))
+    assert finished.returncode == 2
+    assert finished.stderr == f"mora-dataset: error: manifest {manifest} {message}\n"
+
+
 def test_a_category_named_like_the_whole_data_set_is_refused(tool, tmp_path):
     # The summaries call the whole data set "all": a category of that name
     # would be merged into it.
