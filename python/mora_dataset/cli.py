@@ -58,7 +58,8 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     common.add_argument("dataset", help="data set folder (meshes/, segs/<source>/, categories.csv; an algorithm's "
                                         "own meshes/<source>/, labelled points/<source>/) or manifest CSV (model, "
                                         "mesh, source, segmentation[, category][, labels])")
-    common.add_argument("--out", required=True, help="output folder (created; a rerun resumes in it)")
+    common.add_argument("--out", required=True, help="output folder (created; a rerun resumes in it; not in DATASET's "
+                                                     "meshes/, segs/ or points/)")
     common.add_argument("--engine", choices=engines.ENGINES, default="local")
     common.add_argument("--jobs", type=int, default=usable_cores(),
                         help="tasks run at once by the local and parallel engines (default: the cores)")

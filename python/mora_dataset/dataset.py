@@ -27,6 +27,8 @@ MESH_EXTENSIONS = (".off", ".obj", ".ply", ".stl", ".wrl", ".ray", ".cat", ".ifs
 # Those of point files, and the kinds of carried segmentations.
 POINT_EXTENSIONS = (".ply", ".npy")
 ON_MESH, ON_POINTS = "mesh", "points"
+# The folders of a data set's layout that a run reads.
+MESHES, SEGS, POINTS = "meshes", "segs", "points"
 # The category the summaries give the rows of the whole data set.
 WHOLE_DATA_SET = "all"
 
@@ -63,6 +65,20 @@ def natural_key(text):
     return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", text)]
 
 
+def check_output_folder(path, out):
+    """Refuses an output folder in a folder of the layout at `path` (not for
+    a manifest), where a rerun would read it as a source of segmentations,
+    meshes or points."""
+    if not os.path.isdir(path):
+        return
+    inside = os.path.realpath(out)
+    for name in (MESHES, SEGS, POINTS):
+        folder = os.path.realpath(os.path.join(path, name))
+        if inside == folder or inside.startswith(folder + os.sep):
+            raise DataSetError(f"the output folder {out} is in the data set's {name}/ folder, where a rerun would "
+                               "read it as part of the data set")
+
+
 def read_dataset(path, human="human", categories=None):
     """Reads the data set at `path` (a folder or a manifest CSV file)."""
     if os.path.isdir(path):
@@ -81,8 +97,8 @@ def read_dataset(path, human="human", categories=None):
 
 
 def read_layout(root, human):
-    mesh_dir = os.path.join(root, "meshes")
-    seg_dir = os.path.join(root, "segs")
+    mesh_dir = os.path.join(root, MESHES)
+    seg_dir = os.path.join(root, SEGS)
     for folder in (mesh_dir, seg_dir):
         if not os.path.isdir(folder):
             raise DataSetError(f"missing folder {folder}")
@@ -149,7 +165,7 @@ def read_own_meshes(mesh_dir, dataset):
 def read_point_sources(root, dataset):
     """points/<source>/<model>.ply, or <model>.npy with <model>.seg: one
     point file per model, labels carried onto the model's mesh."""
-    point_dir = os.path.join(root, "points")
+    point_dir = os.path.join(root, POINTS)
     if not os.path.isdir(point_dir):
         return
     for source in sorted(os.listdir(point_dir), key=natural_key):

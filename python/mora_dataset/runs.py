@@ -36,7 +36,7 @@ import time
 
 from mora_dataset import engines, messages, programs, report
 from mora_dataset import tasks as tasklist
-from mora_dataset.dataset import DataSet, DataSetError, Model, read_dataset
+from mora_dataset.dataset import DataSet, DataSetError, Model, check_output_folder, read_dataset
 
 PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS",
                        "regionTidy": "MORA_REGIONTIDY"}
@@ -122,10 +122,11 @@ def run(args):
     MissingPackageError for what is status 2 on the command line, and
     KeyboardInterrupt once an interrupt has stopped what the run started."""
     check_packages(not args.no_plots)
+    out = os.path.abspath(args.out)
+    check_output_folder(args.dataset, out)
     dataset = read_dataset(args.dataset, args.human, args.categories)
     for warning in dataset.warnings:
         warn(warning)
-    out = os.path.abspath(args.out)
     if args.command == "score":
         alone = [model for model in dataset.models if len(dataset.segs[dataset.human].get(model, [])) == 1]
         if len(alone) == 1:

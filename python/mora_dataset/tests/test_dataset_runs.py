@@ -342,6 +342,19 @@ def test_a_manifest_without_its_columns_is_refused(tool, tmp_path, header, messa
     assert finished.stderr == f"mora-dataset: error: manifest {manifest} {message}\n"
 
 
+@pytest.mark.parametrize("inside", ["segs/results", "meshes/results", "points", "segs"])
+def test_an_output_folder_where_the_data_set_is_read_is_refused(tool, dataset_copy, inside):
+    # A rerun would read it as a source of segmentations, meshes or points.
+    out = dataset_copy / inside
+    finished = tool("score", str(dataset_copy), "--out", str(out))
+    assert finished.returncode == 2
+    folder = inside.split("/")[0]
+    assert finished.stderr.endswith(
+        f"mora-dataset: error: the output folder {out} is in the data set's {folder}/ folder, where a rerun would "
+        "read it as part of the data set\n"), finished.stderr
+    assert not os.path.exists(out / "work")
+
+
 def test_a_category_named_like_the_whole_data_set_is_refused(tool, tmp_path):
     # The summaries call the whole data set "all": a category of that name
     # would be merged into it.
