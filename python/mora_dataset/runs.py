@@ -601,6 +601,7 @@ def show_status(out):
             kind = f"run of process {record.get('pid')} on the {settings['engine']} engine"
         else:
             kind = f"run on the {settings['engine']} engine that ended without gathering its results"
+            kind += f", its Slurm job {' '.join(jobs)} still queued" if queued else ""
         pending = set(run["pending"])
         states = [tasklist.run_state(work, task, run["run"]) if i in pending else "done"
                   for i, task in enumerate(task_list)]

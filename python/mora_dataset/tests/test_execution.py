@@ -311,6 +311,10 @@ def test_the_job_of_a_runner_killed_outright_holds_the_folder(tool, slurm, regio
     assert refused.stderr == (f"mora-dataset: error: {out} is in use by Slurm job {job} of a mora-dataset score "
                               f"run whose process {running.pid} has ended; scancel {job} cancels it, or try again "
                               "once it has left the queue\n")
+    status = tool("status", str(out), env=slurm.environment)
+    assert status.stdout.splitlines()[0] == (
+        f"mora-dataset score: run on the slurm engine that ended without gathering its results, its Slurm job {job} "
+        "still queued: 35 tasks, 0 done, 0 failed, 0 running, 35 pending")
     assert slurm.command("scancel", job).returncode == 0
     wait_for(lambda: not our_jobs(slurm, out), what="cancelled job to leave the queue")
     finished = tool("score", DATASET, "--out", str(out), "--no-plots", env=slurm.environment)
