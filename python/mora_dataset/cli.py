@@ -122,23 +122,26 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
             f"{'--out' if args.command in ('score', 'stats') else 'OUT'} names no folder (an empty name)")
     if args.command in ("collect", "status"):
         return args
+    # A refused option is shown with its command's usage, as argparse shows
+    # the options it refuses itself.
+    command = commands.choices[args.command]
     if args.command == "score":
-        args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
+        args.selected = split_choice(command, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
                                      every="all")
     elif args.command == "stats":
-        args.selected = split_choice(parser, args.statistics, tuple(programs.STATISTICS), "--statistics")
+        args.selected = split_choice(command, args.statistics, tuple(programs.STATISTICS), "--statistics")
     if args.jobs < 1:
-        parser.error("--jobs must be at least 1")
+        command.error("--jobs must be at least 1")
     if args.digits < 0:
-        parser.error("--digits must be at least 0")
+        command.error("--digits must be at least 0")
     if not args.poll > 0:
-        parser.error("--poll must be more than 0 seconds")
+        command.error("--poll must be more than 0 seconds")
     if args.array_size is not None and args.array_size < 1:
-        parser.error("--array-size must be at least 1")
+        command.error("--array-size must be at least 1")
     if args.task_timeout is not None and not args.task_timeout > 0:
-        parser.error("--task-timeout must be more than 0 seconds")
+        command.error("--task-timeout must be more than 0 seconds")
     if args.detach and (args.engine != "slurm" or args.wait):
-        parser.error("--detach needs --engine slurm and no --wait")
+        command.error("--detach needs --engine slurm and no --wait")
     return args
 
 

@@ -20,6 +20,7 @@ import contextlib
 import csv
 import os
 import re
+import stat
 from dataclasses import dataclass, field
 
 # The extensions the programs read meshes from (any letter case).
@@ -83,12 +84,12 @@ def read_dataset(path, human="human", categories=None):
     """Reads the data set at `path` (a folder or a manifest CSV file)."""
     if os.path.isdir(path):
         dataset = read_layout(path, human)
-        if categories is None and os.path.isfile(os.path.join(path, "categories.csv")):
+        if categories is None and os.path.lexists(os.path.join(path, "categories.csv")):
             categories = os.path.join(path, "categories.csv")
     elif os.path.isfile(path):
         dataset = read_manifest(path, human)
     else:
-        raise DataSetError(f"no data set folder or manifest at {path}")
+        raise DataSetError(irregular_file(path) or f"no data set folder or manifest at {path}")
     if categories is not None:
         apply_categories(dataset, categories)
     if human not in dataset.segs:
@@ -331,15 +332,41 @@ def read_manifest(path, human):
     return dataset
 
 
+FILE_KINDS = ((stat.S_ISFIFO, "a named pipe"), (stat.S_ISCHR, "a character device"),
+              (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket"), (stat.S_ISDIR, "a directory"))
+
+
+def irregular_file(path):
+    """Why the file at path cannot be read as one, if it is no regular file
+    once links are followed (a pipe or a device would keep its reader
+    waiting or reading for ever); None when it is one or cannot be found."""
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return None
+    if stat.S_ISREG(mode):
+        return None
+    kind = next((name for test, name in FILE_KINDS if test(mode)), "something else")
+    if os.path.islink(path):
+        return f"{path} is a link to {os.path.realpath(path)}, {kind}, not a regular file"
+    return f"{path} is {kind}, not a regular file"
+
+
 @contextlib.contextmanager
 def open_text(path):
     """A CSV file as UTF-8 text; a byte-order mark that some editors write
-    first is no part of the first column's name."""
+    first is no part of the first column's name. A file that is no regular
+    one (a named pipe would block the run for ever) is refused."""
+    why = irregular_file(path)
+    if why is not None:
+        raise DataSetError(why)
     try:
         with open(path, newline="", encoding="utf-8-sig") as stream:
             yield stream
     except UnicodeDecodeError:
         raise DataSetError(f"{path} is not UTF-8 text; save it as UTF-8") from None
+    except OSError as error:
+        raise DataSetError(f"cannot read {path}: {error.strerror}") from None
 
 
 def check_category(path, model, category):

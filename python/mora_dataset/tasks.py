@@ -31,6 +31,7 @@ import subprocess
 import time
 
 from mora_dataset import messages, programs
+from mora_dataset.dataset import irregular_file
 
 RESULT = "result.json"
 # Written in a run's folder of a task once its result is in place: "ok" or
@@ -254,26 +255,15 @@ def run_state(work, task, run_id):
     return "running"
 
 
-FILE_KINDS = ((stat.S_ISFIFO, "a named pipe"), (stat.S_ISCHR, "a character device"),
-              (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket"), (stat.S_ISDIR, "a directory"))
-
-
 def irregular_input(task):
     """Why the task's inputs cannot be read, if one is not a regular file once
     links are followed (a pipe or a device would keep the program waiting or
     reading for ever); None when they all are. A file that cannot be found is
     left to the program, which says so."""
     for label, path in [("the mesh ", task["mesh"])] + [("", path) for path in task["files"]]:
-        try:
-            mode = os.stat(path).st_mode
-        except OSError:
-            continue
-        if stat.S_ISREG(mode):
-            continue
-        kind = next((name for test, name in FILE_KINDS if test(mode)), "something else")
-        if os.path.islink(path):
-            return f"{label}{path} is a link to {os.path.realpath(path)}, {kind}, not a regular file"
-        return f"{label}{path} is {kind}, not a regular file"
+        why = irregular_file(path)
+        if why is not None:
+            return label + why
     return None
 
 

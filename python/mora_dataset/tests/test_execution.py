@@ -437,5 +437,6 @@ def test_array_elements_stay_within_the_clusters_limit(tool, slurm, tmp_path):
 def test_refused_execution_options(tool, tmp_path, words, message):
     finished = tool("score", DATASET, "--out", str(tmp_path / "out"), *words)
     assert finished.returncode == 2
-    assert finished.stderr.endswith(f"mora-dataset: error: {message}\n"), finished.stderr
+    assert finished.stderr.startswith("usage: mora-dataset score [-h] --out OUT"), finished.stderr
+    assert finished.stderr.endswith(f"mora-dataset score: error: {message}\n"), finished.stderr
     assert not (tmp_path / "out").exists()
