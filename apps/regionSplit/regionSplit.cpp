@@ -94,7 +94,8 @@ bool WriteSegments(const char *directory, const R3Mesh &mesh, const SegmentLabel
     // behind, so that no count line stays over fewer vertex lines.
     if (!out.Close()) {
       std::fprintf(stderr, "Cannot write file %s\n", file_name);
-      std::fprintf(stderr, "Removed the incomplete file %s\n", file_name);
+      // A device named as the file stays.
+      if (out.Removed()) std::fprintf(stderr, "Removed the incomplete file %s\n", file_name);
       return false;
     }
   }

@@ -109,7 +109,8 @@ bool WriteSegmentFile(const char *path, const std::vector<int> &ids)
   }
   if (out.Close()) return true;
   std::fprintf(stderr, "Cannot write segment file %s\n", path);
-  std::fprintf(stderr, "Removed the incomplete file %s\n", path);
+  // A device named as the file stays.
+  if (out.Removed()) std::fprintf(stderr, "Removed the incomplete file %s\n", path);
   return false;
 }
 

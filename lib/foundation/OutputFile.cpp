@@ -26,15 +26,16 @@ const size_t part_buffer_size = size_t(1) << 20;
 // Removes the name of a regular file that was cut short, named by path and
 // opened as opened. The file is emptied first, so that no other name of it
 // (the file a symbolic link names, another hard link) keeps a part of it;
-// only the name given is removed, files elsewhere stay, empty.
-void RemoveCutShort(const std::string &path, const struct stat &opened)
+// only the name given is removed, files elsewhere stay, empty. True when
+// the name went.
+bool RemoveCutShort(const std::string &path, const struct stat &opened)
 {
   std::error_code ignored;
   const std::filesystem::path file = std::filesystem::canonical(path, ignored);
   struct stat now;
   if (!file.empty() && stat(file.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
     std::filesystem::resize_file(file, 0, ignored);
-  std::filesystem::remove(path, ignored);
+  return std::filesystem::remove(path, ignored);
 }
 
 // Writes all of it at the descriptor's place, or at offset when one is
@@ -216,13 +217,13 @@ bool OutputFile::Close()
   buffer = std::vector<char>();
   if (failed) {
     if (regular) {
-      RemoveCutShort(path, opened);
+      removed = RemoveCutShort(path, opened);
     } else {
       // A symbolic link to a device or a pipe goes, and so does a pipe; a
       // device itself stays.
       struct stat named;
       if (lstat(path.c_str(), &named) == 0 && (S_ISLNK(named.st_mode) || S_ISFIFO(named.st_mode)))
-        std::remove(path.c_str());
+        removed = std::remove(path.c_str()) == 0;
     }
   }
   return !failed;

@@ -6,7 +6,9 @@
 // other hard links, then the name given is removed (only that name: the
 // file a symbolic link names stays, empty). A pipe or device is written in
 // order; then a pipe, or a symbolic link to a device, is removed, while a
-// device named itself stays. Nothing here prints.
+// device named itself stays (its name is the system's, not the program's:
+// removing /dev/full would take it from every program). Nothing here
+// prints; Removed() says whether the name went.
 #pragma once
 
 #include <functional>
@@ -86,6 +88,10 @@ public:
   // The error number of the first system call that failed on the file (the
   // open, a write, the close), taken where it failed; 0 while none has.
   int Error() const { return error; }
+  // Whether Close removed the name given, the file having been cut short:
+  // false for a file written in full, never opened, or a device named
+  // itself, which stays.
+  bool Removed() const { return removed; }
 
 private:
   void Room(size_t bytes);
@@ -96,6 +102,7 @@ private:
   std::string path;
   int fd = -1;
   bool failed = false;
+  bool removed = false;
   int error = 0;
   std::vector<char> buffer;
   size_t used = 0;

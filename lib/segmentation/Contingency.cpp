@@ -52,6 +52,40 @@ std::vector<ContingencyCell> ContingencyCells(const std::vector<double> &faceAre
   return cells;
 }
 
+WeightedTable MakeWeightedTable(const std::vector<ContingencyCell> &cells, int nrows, int ncolumns, bool byArea)
+{
+  WeightedTable table;
+  table.cells.reserve(cells.size());
+  table.rowTotal.assign(nrows, 0.0);
+  table.columnTotal.assign(ncolumns, 0.0);
+  std::vector<unsigned char> row_seen(nrows, 0), column_seen(ncolumns, 0);
+  for (const ContingencyCell &cell : cells) {
+    const double weight = byArea ? cell.area : cell.count;
+    // A weight that is not a number is kept: it is not 0.
+    if (weight == 0) continue;
+    table.cells.push_back({cell.a, cell.b, weight});
+    table.rowTotal[cell.a] += weight;
+    table.columnTotal[cell.b] += weight;
+    table.total += weight;
+    table.rows += !row_seen[cell.a];
+    table.columns += !column_seen[cell.b];
+    row_seen[cell.a] = column_seen[cell.b] = 1;
+  }
+  return table;
+}
+
+WeightedTable ScaledTable(const WeightedTable &table, double total)
+{
+  if (!(table.total > 0)) return table;
+  const double scale = total / table.total;
+  WeightedTable scaled = table;
+  for (WeightedCell &cell : scaled.cells) cell.weight *= scale;
+  for (double &weight : scaled.rowTotal) weight *= scale;
+  for (double &weight : scaled.columnTotal) weight *= scale;
+  scaled.total = total;
+  return scaled;
+}
+
 void AppendTime(std::string &report, const ElapsedTimer &timer)
 {
   AppendFormat(report, "  Time = %.2f seconds\n", timer.Elapsed());

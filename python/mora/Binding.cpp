@@ -1,6 +1,7 @@
 #include "Binding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <tuple>
 
@@ -207,7 +208,46 @@ SegmentLabels GroupLabels(const py::array_t<int64_t> &labels, const MeshGraph &g
   return grouped;
 }
 
-std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<py::object, std::string>> &labelings)
+MeasureSelection SelectedMeasures(const py::object &measures, double boundaryTolerance, const Mesh &mesh)
+{
+  if (!std::isfinite(boundaryTolerance) || boundaryTolerance < 0)
+    throw InputFailure{"bf_tol must be a finite number of at least 0"};
+  const double tolerance = boundaryTolerance * BoundingBoxDiagonal(mesh.Records());
+  if (measures.is_none()) return MeasureSelection::All(tolerance);
+  std::vector<std::string> names;
+  if (py::isinstance<py::str>(measures)) {
+    names.push_back(measures.cast<std::string>());
+  } else {
+    py::iterator items;
+    try {
+      items = py::iter(measures);
+    } catch (py::error_already_set &error) {
+      if (!error.matches(PyExc_TypeError)) throw;
+      throw py::type_error("measures must be a str or an iterable of str, not " + TypeName(measures));
+    }
+    for (py::handle item : items) {
+      if (!py::isinstance<py::str>(item))
+        throw py::type_error("measures[" + std::to_string(names.size()) + "] must be a str, not " + TypeName(item));
+      names.push_back(item.cast<std::string>());
+    }
+  }
+  if (names.empty()) throw InputFailure{"measures names no measure"};
+  MeasureSelection selection = MeasureSelection::None();
+  selection.boundaryTolerance = tolerance;
+  for (const std::string &name : names) {
+    if (name == "all") {
+      selection = MeasureSelection::All(tolerance);
+    } else if (!SelectMeasure(selection, name)) {
+      std::string known;
+      for (const MeasureName &measure : MeasureNames()) known += std::string(measure.name) + ", ";
+      throw InputFailure{"measures: no measure '" + name + "' (choose from " + known + "all)"};
+    }
+  }
+  return selection;
+}
+
+std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<py::object, std::string>> &labelings,
+                                       const MeasureSelection &measures)
 {
   std::vector<py::array_t<int64_t>> arrays;
   for (const auto &[labels, name] : labelings) arrays.push_back(LabelArray(labels, mesh, name));
@@ -217,8 +257,10 @@ std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<p
   FatalReportsThrow fatal;
   const MeshGraph &graph = mesh.Graph();
   std::vector<SegmentLabels> groups(arrays.size());
-  ParallelFor(static_cast<int>(arrays.size()), [&](int k) { groups[k] = GroupLabels(arrays[k], graph); });
-  std::vector<PairScores> pairs = ScorePairs(graph, groups, MeasureSelection());
+  // The semantic scores compare the labels' own values.
+  std::vector<std::vector<int64_t>> values(arrays.size());
+  ParallelFor(static_cast<int>(arrays.size()), [&](int k) { groups[k] = GroupLabels(arrays[k], graph, &values[k]); });
+  std::vector<PairScores> pairs = ScorePairs(graph, groups, measures, false, &values);
   for (const PairScores &scores : pairs)
     if (scores.cdFailed) throw std::bad_alloc();
   return pairs;
@@ -227,16 +269,131 @@ std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<p
 py::dict ScoreDict(const PairScores &s)
 {
   py::dict d;
-  d["GCE"] = s.ce->GCE;
-  d["LCE"] = s.ce->LCE;
-  d["GCE_area"] = s.ce->GCEa;
-  d["LCE_area"] = s.ce->LCEa;
-  d["HD"] = s.hd->HammingDistance;
-  d["HD_missing"] = s.hd->MissingRate;
-  d["HD_false_alarm"] = s.hd->FalseAlarmRate;
-  d["RI"] = s.ri->value;
-  d["CD"] = s.cd->value;
+  if (s.ce) {
+    d["GCE"] = s.ce->GCE;
+    d["LCE"] = s.ce->LCE;
+    d["GCE_area"] = s.ce->GCEa;
+    d["LCE_area"] = s.ce->LCEa;
+  }
+  if (s.hd) {
+    d["HD"] = s.hd->HammingDistance;
+    d["HD_missing"] = s.hd->MissingRate;
+    d["HD_false_alarm"] = s.hd->FalseAlarmRate;
+  }
+  if (s.ri) d["RI"] = s.ri->value;
+  if (s.cd) d["CD"] = s.cd->value;
+  if (s.ari) {
+    d["ARI"] = s.ari->ARI;
+    d["ARI_area"] = s.ari->ARI_area;
+  }
+  if (s.vi) {
+    d["VI"] = s.vi->count.VI;
+    d["H_A_given_B"] = s.vi->count.H_A_given_B;
+    d["H_B_given_A"] = s.vi->count.H_B_given_A;
+    d["VI_area"] = s.vi->area.VI;
+    d["H_A_given_B_area"] = s.vi->area.H_A_given_B;
+    d["H_B_given_A_area"] = s.vi->area.H_B_given_A;
+  }
+  if (s.nmi) {
+    d["NMI"] = s.nmi->NMI;
+    d["NMI_area"] = s.nmi->NMI_area;
+  }
+  if (s.fmi) {
+    d["FMI"] = s.fmi->FMI;
+    d["FMI_area"] = s.fmi->FMI_area;
+  }
+  if (s.iou) {
+    d["IoU_best"] = s.iou->IoU_best;
+    d["IoU_best_area"] = s.iou->IoU_best_area;
+    d["IoU_matched"] = s.iou->IoU_matched;
+    d["IoU_matched_area"] = s.iou->IoU_matched_area;
+  }
+  if (s.semantic) {
+    d["mIoU"] = s.semantic->mIoU;
+    d["mIoU_area"] = s.semantic->mIoU_area;
+    d["accuracy"] = s.semantic->accuracy;
+    d["accuracy_area"] = s.semantic->accuracy_area;
+  }
+  if (s.bf) {
+    d["BF_precision"] = s.bf->BF_precision;
+    d["BF_recall"] = s.bf->BF_recall;
+    d["BF"] = s.bf->BF;
+  }
   return d;
+}
+
+Labellings ReadLabellings(const py::handle &labelsTrue, const py::handle &labelsPred, const py::handle &sampleWeight)
+{
+  py::array_t<int64_t> truth = IntegerArray(labelsTrue, "labels_true", 1);
+  py::array_t<int64_t> prediction = IntegerArray(labelsPred, "labels_pred", 1);
+  const py::ssize_t n = truth.shape(0);
+  if (prediction.shape(0) != n)
+    throw InputFailure{"labels_true and labels_pred differ in length: " + std::to_string(n) + " and " +
+                       std::to_string(prediction.shape(0))};
+  Labellings labellings;
+  if (sampleWeight.is_none()) {
+    labellings.weight.assign(static_cast<size_t>(n), 1.0);
+  } else {
+    py::array array = AsArray(sampleWeight, "sample_weight", "real numbers");
+    if (Kind(array) != 'f' && Kind(array) != 'i' && Kind(array) != 'u')
+      throw InputFailure{"sample_weight must be an array of real numbers"};
+    if (array.ndim() != 1 || array.shape(0) != n)
+      throw InputFailure{"sample_weight must hold one weight per label (" + std::to_string(n) + ")"};
+    const py::array_t<double> weights = PrivateCopy<double>(array);
+    labellings.weight.assign(weights.data(), weights.data() + n);
+    for (double weight : labellings.weight)
+      if (!std::isfinite(weight) || weight < 0)
+        throw InputFailure{"sample_weight must hold finite numbers of at least 0"};
+  }
+  py::gil_scoped_release release;
+  // Any int64 values, as many distinct ones as there are samples.
+  labellings.truth =
+      GroupFaceValues(labellings.weight, truth.data(), static_cast<size_t>(n), labellings.trueValues);
+  labellings.prediction =
+      GroupFaceValues(labellings.weight, prediction.data(), static_cast<size_t>(n), labellings.predValues);
+  return labellings;
+}
+
+py::module_ MetricsModule(py::module_ &module)
+{
+  if (py::hasattr(module, "metrics")) return module.attr("metrics").cast<py::module_>();
+  py::module_ metrics = module.def_submodule(
+      "metrics",
+      "Measures of two labellings of the same samples (faces, points, pixels), in the shape of scikit-learn's "
+      "clustering metrics: f(labels_true, labels_pred, *, sample_weight=None), labels_true the reference. "
+      "Integer weights count as that many copies of a sample (0 as none: a segment whose samples all weigh 0 "
+      "is absent). boundary_f and cut_discrepancy take the mesh first.");
+  // So that "import mora.metrics" finds it.
+  py::module_::import("sys").attr("modules")["mora.metrics"] = metrics;
+  return metrics;
+}
+
+py::object ResultType(const char *name, const std::vector<const char *> &fields)
+{
+  py::module_ metrics = py::module_::import("mora.metrics");
+  if (py::hasattr(metrics, name)) return metrics.attr(name);
+  py::list names;
+  for (const char *field : fields) names.append(field);
+  py::object type = py::module_::import("collections").attr("namedtuple")(name, names);
+  type.attr("__module__") = "mora.metrics";
+  metrics.attr(name) = type;
+  return type;
+}
+
+LabelledCuts CutsOfLabels(Mesh &mesh, const ArrayArg &labelsTrue, const ArrayArg &labelsPred)
+{
+  py::array_t<int64_t> truth = LabelArray(labelsTrue.object, mesh, "labels_true");
+  py::array_t<int64_t> prediction = LabelArray(labelsPred.object, mesh, "labels_pred");
+  py::gil_scoped_release release;
+  FatalReportsThrow fatal;
+  LabelledCuts cuts;
+  cuts.graph = &mesh.Graph();
+  cuts.A = GroupLabels(prediction, *cuts.graph);
+  cuts.B = GroupLabels(truth, *cuts.graph);
+  if (!ComputeDistancesToCut(*cuts.graph, cuts.A, cuts.toCutOfA) ||
+      !ComputeDistancesToCut(*cuts.graph, cuts.B, cuts.toCutOfB))
+    throw std::bad_alloc();
+  return cuts;
 }
 
 }  // namespace mora::python

@@ -101,9 +101,10 @@ public:
   const MeshGraph &Graph();
   const FaceSearchTree &Tree();
 
-  // The memory behind the arrays handed out (vertices, faces), made once
-  // with the GIL held; each access hands out a new read-only view of it.
-  py::capsule vertices, faces;
+  // The memory behind the arrays handed out (vertices, faces, face
+  // areas), made once with the GIL held; each access hands out a new
+  // read-only view of it.
+  py::capsule vertices, faces, faceAreas;
 
 private:
   std::unique_ptr<R3Mesh> mesh;
@@ -140,12 +141,67 @@ py::array_t<int64_t> LabelArray(const py::handle &object, const Mesh &mesh, cons
 SegmentLabels GroupLabels(const py::array_t<int64_t> &labels, const MeshGraph &graph,
                           std::vector<int64_t> *values = nullptr);
 
-// score and score_all: every pair i < j of the labelings, in pair order,
-// scored as regionScore scores them.
-// Each labeling is given with its argument name ("labels_pred",
-// "labelings[2]").
-std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<py::object, std::string>> &labelings);
+// score and score_all: the measures named (None: every one; a name or a
+// list of names of regionScore's options, or "all"), with the boundary
+// F-score's tolerance as a fraction of the mesh's bounding-box diagonal.
+MeasureSelection SelectedMeasures(const py::object &measures, double boundaryTolerance, const Mesh &mesh);
+// Every pair i < j of the labelings, in pair order, scored as regionScore
+// scores them. Each labeling is given with its argument name
+// ("labels_pred", "labelings[2]").
+std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<py::object, std::string>> &labelings,
+                                       const MeasureSelection &measures);
+// The values of the measures that ran, under the names of regionScore's
+// result files' columns.
 py::dict ScoreDict(const PairScores &scores);
+
+// The arguments of the functions of mora.metrics: labels_true (the
+// reference) and labels_pred, integer arrays of equal length, and
+// sample_weight, None (every sample weighs 1) or as many finite numbers
+// of at least 0; the labels grouped as GroupLabels groups them, with the
+// weights as their areas.
+struct Labellings {
+  std::vector<double> weight;
+  SegmentLabels truth, prediction;
+  std::vector<int64_t> trueValues, predValues;
+  // The prediction first: A is labels_pred, the reference B labels_true.
+  SegmentationPair Pair() const { return SegmentationPair(weight, prediction, truth); }
+};
+Labellings ReadLabellings(const py::handle &labelsTrue, const py::handle &labelsPred, const py::handle &sampleWeight);
+// The submodule mora.metrics, made by the first function put into it.
+py::module_ MetricsModule(py::module_ &module);
+// A named tuple type of mora.metrics (made once).
+py::object ResultType(const char *name, const std::vector<const char *> &fields);
+// Puts name(labels_true, labels_pred, *, sample_weight=None) into
+// mora.metrics: compute(labellings) gives the result, with the GIL held.
+template <class Compute>
+void DefineMetric(py::module_ &module, const char *name, Compute compute, const char *doc)
+{
+  MetricsModule(module).def(
+      name,
+      [compute](const ArrayArg &labels_true, const ArrayArg &labels_pred, const ArrayArg &sample_weight) {
+        return compute(ReadLabellings(labels_true.object, labels_pred.object, sample_weight.object));
+      },
+      py::arg("labels_true"), py::arg("labels_pred"), py::kw_only(), py::arg("sample_weight") = py::none(), doc);
+}
+// The value of one weighted table of the labellings (pred as A, true as
+// B), computed with the GIL released.
+template <class Measure>
+auto OfTable(const Labellings &labellings, Measure measure)
+{
+  py::gil_scoped_release release;
+  const SegmentationPair pair = labellings.Pair();
+  return measure(pair.Areas());
+}
+
+// labels_pred (A) and labels_true (B), one per face of the mesh, grouped,
+// with the distance of every vertex to each one's cut (made with the GIL
+// released; MemoryError when the searches run out of memory).
+struct LabelledCuts {
+  const MeshGraph *graph;
+  SegmentLabels A, B;
+  std::vector<double> toCutOfA, toCutOfB;
+};
+LabelledCuts CutsOfLabels(Mesh &mesh, const ArrayArg &labelsTrue, const ArrayArg &labelsPred);
 
 template <class T>
 py::array_t<T> ToArray(const std::vector<T> &values)

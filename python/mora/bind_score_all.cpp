@@ -1,13 +1,15 @@
-// mora.score_all(mesh, labelings): score for every pair of the labelings.
+// mora.score_all(mesh, labelings, measures=None, bf_tol=0.01): score for
+// every pair of the labelings.
 #include "Binding.h"
 
 namespace mora::python {
 
 namespace {
 
-py::dict ScoreAll(const MeshArg &mesh_object, const ArraysArg &labelings)
+py::dict ScoreAll(const MeshArg &mesh_object, const ArraysArg &labelings, const py::object &measures, double bf_tol)
 {
   const MeshHandle mesh = MeshArgument(mesh_object, "mesh");
+  const MeasureSelection selection = SelectedMeasures(measures, bf_tol, *mesh);
   py::iterator items;
   try {
     items = py::iter(labelings.object);
@@ -22,7 +24,7 @@ py::dict ScoreAll(const MeshArg &mesh_object, const ArraysArg &labelings)
   if (named.size() < 2)
     throw InputFailure{"score_all needs at least two labelings; labelings holds " + std::to_string(named.size())};
   py::dict out;
-  for (const PairScores &scores : ScoreLabelings(*mesh, named))
+  for (const PairScores &scores : ScoreLabelings(*mesh, named, selection))
     out[py::make_tuple(scores.first, scores.second)] = ScoreDict(scores);
   return out;
 }
@@ -31,9 +33,11 @@ py::dict ScoreAll(const MeshArg &mesh_object, const ArraysArg &labelings)
 
 MORA_BINDING(1, score_all)
 {
-  module.def("score_all", &ScoreAll, py::arg("mesh"), py::arg("labelings"),
-             "score for every pair i < j of two or more labelings: a dict from (i, j) to score(mesh, labelings[i], "
-             "labelings[j]), in pair order. ValueError for fewer than two.");
+  module.def("score_all", &ScoreAll, py::arg("mesh"), py::arg("labelings"), py::arg("measures") = py::none(),
+             py::arg("bf_tol") = 0.01,
+             "score for every pair i < j of two or more labelings (i scored, j the reference): a dict from (i, j) "
+             "to score(mesh, labelings[i], labelings[j], measures, bf_tol), in pair order. ValueError for fewer "
+             "than two.");
 }
 
 }  // namespace mora::python

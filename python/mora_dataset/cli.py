@@ -94,8 +94,9 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
                         help="a task whose program printed a warning fails (listed in failures.csv too)")
     score = commands.add_parser("score", parents=[common], help="regionScore: algorithms against the human "
                                                                 "segmentations, and human against human")
-    score.add_argument("--measures", default=",".join(programs.SCORE_MEASURE_OPTIONS),
-                       help="regionScore measures to compute (default CE,HD,RI,CD)")
+    score.add_argument("--measures", default=",".join(programs.DEFAULT_SCORE_MEASURES),
+                       help=f"regionScore measures to compute, of {','.join(programs.SCORE_MEASURE_OPTIONS)}, "
+                            f"or all for every one (default {','.join(programs.DEFAULT_SCORE_MEASURES)})")
     score.add_argument("--no-report", action="store_true", help="write no report (OUT/report/) at the end")
     report = commands.add_parser("report", help="the report of the score run in OUT: OUT/report/index.html, "
                                                 "pages that a browser opens from the file system")
@@ -138,7 +139,8 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
             parser.error("--jobs must be at least 1")
         return args
     if args.command == "score":
-        args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures")
+        args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
+                                     every="all")
     elif args.command == "stats":
         args.selected = split_choice(parser, args.statistics, tuple(programs.STATISTICS), "--statistics")
     if args.jobs < 1:
@@ -156,11 +158,15 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     return args
 
 
-def split_choice(parser, text, choices, option):
+def split_choice(parser, text, choices, option, every=None):
+    """The choices named in the comma-separated text, in the order of
+    `choices`; the word `every`, when given, names all of them."""
     chosen = [word.strip() for word in text.split(",") if word.strip()]
+    if every is not None and every in chosen:
+        return list(choices)
     wrong = [word for word in chosen if word not in choices]
     if wrong or not chosen:
-        parser.error(f"{option}: choose from {','.join(choices)}")
+        parser.error(f"{option}: choose from {','.join(choices)}" + (f", or {every}" if every else ""))
     return [choice for choice in choices if choice in chosen]
 
 

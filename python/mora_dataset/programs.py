@@ -15,17 +15,27 @@ GROUP_ID = "m"
 CARRIED = "labels.seg"
 UNREACHED_LINE = re.compile(r"^  # Faces without a point = (\d+) of (\d+) \(", re.MULTILINE)
 
-# regionScore's result files: extension, measure names of one record, lines per
-# pair. The .HD file has a second line per pair that reads the pair from the
-# second segmentation's side; the first line (the first file's side) is taken.
+# regionScore's measures by option (without the "-"): its result file's
+# extension, the measure names of one record, lines per pair. The .HD file has
+# a second line per pair that reads the pair from the second segmentation's
+# side; the first line (the first file's side) is taken.
 SCORE_FILES = {
-    "CE": (("GCE", "LCE", "GCE_area", "LCE_area"), 1),
-    "HD": (("HD", "HD_missing", "HD_false_alarm"), 2),
-    "RI": (("RI",), 1),
-    "CD": (("CD",), 1),
+    "CE": ("CE", ("GCE", "LCE", "GCE_area", "LCE_area"), 1),
+    "HD": ("HD", ("HD", "HD_missing", "HD_false_alarm"), 2),
+    "RI": ("RI", ("RI",), 1),
+    "CD": ("CD", ("CD",), 1),
+    "ARI": ("ARI", ("ARI", "ARI_area"), 1),
+    "VI": ("VI", ("VI", "H_A_given_B", "H_B_given_A", "VI_area", "H_A_given_B_area", "H_B_given_A_area"), 1),
+    "NMI": ("NMI", ("NMI", "NMI_area"), 1),
+    "FMI": ("FMI", ("FMI", "FMI_area"), 1),
+    "IoU": ("IoU", ("IoU_best", "IoU_best_area", "IoU_matched", "IoU_matched_area"), 1),
+    "semantic": ("mIoU", ("mIoU", "mIoU_area", "accuracy", "accuracy_area"), 1),
+    "BF": ("BF", ("BF_precision", "BF_recall", "BF"), 1),
 }
 SCORE_MEASURE_OPTIONS = tuple(SCORE_FILES)
-MEASURES = tuple(name for option in SCORE_FILES for name in SCORE_FILES[option][0])
+# regionScore's own choice when no measure is named.
+DEFAULT_SCORE_MEASURES = ("CE", "HD", "RI", "CD")
+MEASURES = tuple(name for option in SCORE_FILES for name in SCORE_FILES[option][1])
 
 # regionStats' statistics: option, and the files it writes with the name each
 # file's values get in stats.csv and how many numbers one of its lines holds.
@@ -71,12 +81,12 @@ def read_score_results(out, count, measures):
     pairs = [(i, j) for i in range(count) for j in range(i + 1, count)]
     records = []
     for option in measures:
-        names, lines_per_pair = SCORE_FILES[option]
-        lines = read_lines(os.path.join(out, f"{GROUP_ID}.{option}"))
+        extension, names, lines_per_pair = SCORE_FILES[option]
+        lines = read_lines(os.path.join(out, f"{GROUP_ID}.{extension}"))
         if len(lines) != len(pairs) * lines_per_pair:
-            raise ResultError(f"{GROUP_ID}.{option} holds {len(lines)} lines, expected {len(pairs) * lines_per_pair}")
+            raise ResultError(f"{GROUP_ID}.{extension} holds {len(lines)} lines, expected {len(pairs) * lines_per_pair}")
         for p, (i, j) in enumerate(pairs):
-            values = numbers(lines[p * lines_per_pair], len(names), f"{GROUP_ID}.{option}")
+            values = numbers(lines[p * lines_per_pair], len(names), f"{GROUP_ID}.{extension}")
             records.extend((i, j, name, value) for name, value in zip(names, values))
     return records
 

@@ -28,12 +28,19 @@ ALL = WHOLE_DATA_SET
 
 # The range each value can take: the confidence intervals (and the error bars
 # drawn from them) are clipped to it. The consistency errors, the Hamming
-# distance and its rates, the Rand index measure and an area share lie in
-# [0, 1]; the others are at least 0.
-UNIT_RANGE = ("GCE", "LCE", "GCE_area", "LCE_area", "HD", "HD_missing", "HD_false_alarm", "RI", "area")
+# distance and its rates, the Rand index measure, the similarities but the
+# adjusted Rand index, and an area share lie in [0, 1]; the adjusted Rand
+# index in [-1, 1]; the others (the cut discrepancy, the variation of
+# information and its entropies, the statistics) are at least 0.
+UNIT_RANGE = ("GCE", "LCE", "GCE_area", "LCE_area", "HD", "HD_missing", "HD_false_alarm", "RI",
+              "NMI", "NMI_area", "FMI", "FMI_area", "IoU_best", "IoU_best_area", "IoU_matched", "IoU_matched_area",
+              "mIoU", "mIoU_area", "accuracy", "accuracy_area", "BF_precision", "BF_recall", "BF", "area")
+SIGNED_UNIT_RANGE = ("ARI", "ARI_area")
 
 
 def value_range(name):
+    if name in SIGNED_UNIT_RANGE:
+        return (-1.0, 1.0)
     return (0.0, 1.0) if name in UNIT_RANGE else (0.0, math.inf)
 
 
@@ -431,12 +438,13 @@ def draw_boxes(plt, stem, name, shown, present, model_values, colours, paths):
 
 
 def axis_range(ax, name):
-    """The value axis, named, and starting at the lower end of the value's
-    range: a measure that cannot be negative gets no negative ticks."""
+    """The value axis, named (RI as 1 - Rand index, lower is better); a value
+    that cannot be negative gets an axis from 0 and no negative ticks, one
+    that can (the adjusted Rand index) the axis its values ask for."""
     ax.set_ylabel(label(name))
     low, high = ax.get_ylim()
     bottom = value_range(name)[0]
-    if high > bottom:
+    if bottom == 0 and high > bottom:
         ax.set_ylim(bottom=bottom)
 
 

@@ -15,7 +15,8 @@
 
 namespace {
 
-const char *const kExtensions[] = {".CE", ".HD", ".RI", ".CD"};
+const char *const kExtensions[] = {".CE", ".HD", ".RI", ".CD", ".ARI", ".VI", ".NMI", ".FMI", ".IoU", ".mIoU", ".BF"};
+const std::set<std::string> kEveryFile(std::begin(kExtensions), std::end(kExtensions));
 
 ProgramResult Score(const std::vector<std::string> &args, const std::string &cwd = "")
 {
@@ -103,6 +104,12 @@ TEST(RegionScore, UsageAndArgumentErrors)
       {{"m.off", "in", "out", "m", "1"}, 5, "", "No enough files to evaluate!\n"},
       {{"m.off", "in", "out", "m", "two"}, 5, "", "No enough files to evaluate!\n"},
       {{"m.off", "in", "out", "m", "99999999999999999999", "-x"}, 1, "", "Invalid program argument: -x"},
+      {{"m.off", "-ari"}, 1, "", "Invalid program argument: -ari"},
+      {{"m.off", "in", "out", "m", "2", "-BFtol"}, 1, "", "Invalid program argument: -BFtol"},
+      {{"m.off", "-BFtol", "x"}, 1, "", "Invalid program argument: -BFtol x"},
+      {{"m.off", "-BFtol", "-0.5"}, 1, "", "Invalid program argument: -BFtol -0.5"},
+      {{"m.off", "-BFtol", "0.1x"}, 1, "", "Invalid program argument: -BFtol 0.1x"},
+      {{"m.off", "-BFtol", "inf"}, 1, "", "Invalid program argument: -BFtol inf"},
   };
   for (const auto &c : cases) {
     ProgramResult result = Score(c.args);
@@ -137,11 +144,18 @@ TEST(RegionScore, OptionsSelectTheMeasuresAnywhereOnTheLine)
     std::vector<std::string> args;
     std::set<std::string> files;
   } cases[] = {
+      // With no measure named, the four of the first release; -all runs
+      // every measure, and a single measure after it cancels it.
       {{mesh, dir.path(), "OUT", "m", "2"}, {".CE", ".HD", ".RI", ".CD"}},
-      {{"-CE", mesh, dir.path(), "OUT", "m", "2", "-all"}, {".CE", ".HD", ".RI", ".CD"}},
+      {{mesh, dir.path(), "OUT", "m", "2", "-BFtol", "0.5"}, {".CE", ".HD", ".RI", ".CD"}},
+      {{"-CE", mesh, dir.path(), "OUT", "m", "2", "-all"}, kEveryFile},
+      {{"-all", mesh, dir.path(), "OUT", "m", "2"}, kEveryFile},
       {{mesh, "-all", dir.path(), "OUT", "-CE", "m", "2"}, {".CE"}},
       {{mesh, dir.path(), "-RI", "OUT", "m", "-CE", "2"}, {".CE", ".RI"}},
       {{mesh, dir.path(), "OUT", "m", "2", "-HD", "-CD"}, {".HD", ".CD"}},
+      {{mesh, dir.path(), "OUT", "m", "2", "-semantic", "-ARI"}, {".mIoU", ".ARI"}},
+      {{mesh, "-BFtol", "0", dir.path(), "-IoU", "OUT", "m", "2", "-BF", "-VI", "-NMI", "-FMI"},
+       {".IoU", ".BF", ".VI", ".NMI", ".FMI"}},
   };
   for (const auto &c : cases) {
     ScratchDir out;
@@ -178,6 +192,100 @@ TEST(RegionScore, WorkedExamplesOfFourUnitFaces)
                   Number(0.5 / ((std::sqrt(5.0) + std::sqrt(2.0)) / 6)) + "\n0\n"},
   };
   EXPECT_EQ(Results(dir / "m"), expected);
+}
+
+TEST(RegionScore, WorkedExamplesOfTheMeasuresBeyondTheFirstFour)
+{
+  // Four faces of area 1 (so every _area value is its count's): S0 = {0,1 |
+  // 2,3}, S1 = {0,1,2 | 3}, S2 one segment (id 4), S3 = S0 with its ids.
+  // Pairs 01 02 03 12 13 23, the second of each the reference.
+  ScratchDir dir;
+  std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}, {4, 4, 4, 4}, {0, 0, 1, 1}});
+  ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "4", "-ARI", "-VI", "-NMI", "-FMI", "-IoU",
+                                "-semantic"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  auto line = [](const std::vector<double> &values, int repeat) {
+    std::string text;
+    for (int r = 0; r < repeat; r++)
+      for (size_t k = 0; k < values.size(); k++) text += Number(values[k]) + (k + 1 < values.size() ? "\t" : "\n");
+    return text;
+  };
+  const double ln2 = std::log(2.0);
+  // S0 against S1: H(S0|S1) = 1/2 ln 3/2 + 1/4 ln 3, H(S1|S0) = 1/2 ln 2;
+  // H(S1) = -(3/4 ln 3/4 + 1/4 ln 1/4), I = H(S1) - H(S1|S0).
+  const double h01 = 0.5 * std::log(1.5) + 0.25 * std::log(3.0), h10 = 0.5 * ln2;
+  const double h_s1 = -(0.75 * std::log(0.75) + 0.25 * std::log(0.25));
+  const double nmi01 = (h_s1 - h10) / ((ln2 + h_s1) / 2);
+  // Two segments against one: FMI 4 / sqrt(4 * 12); S1 against one:
+  // 6 / sqrt(6 * 12).
+  const double fmi_two_one = 4 / std::sqrt(48.0), fmi_s1_one = 6 / std::sqrt(72.0);
+  std::map<std::string, std::string> expected = {
+      {".ARI", line({0, 0}, 2) + line({1, 1}, 1) + line({0, 0}, 3)},
+      {".VI", line({h01 + h10, h01, h10, h01 + h10, h01, h10}, 1) + line({ln2, ln2, 0, ln2, ln2, 0}, 1) +
+                  line({0, 0, 0, 0, 0, 0}, 1) + line({h_s1, h_s1, 0, h_s1, h_s1, 0}, 1) +
+                  line({h01 + h10, h10, h01, h01 + h10, h10, h01}, 1) + line({ln2, 0, ln2, ln2, 0, ln2}, 1)},
+      {".NMI", line({nmi01, nmi01}, 1) + line({0, 0}, 1) + line({1, 1}, 1) + line({0, 0}, 1) +
+                   line({nmi01, nmi01}, 1) + line({0, 0}, 1)},
+      {".FMI", line({1 / std::sqrt(6.0), 1 / std::sqrt(6.0)}, 1) + line({fmi_two_one, fmi_two_one}, 1) +
+                   line({1, 1}, 1) + line({fmi_s1_one, fmi_s1_one}, 1) +
+                   line({1 / std::sqrt(6.0), 1 / std::sqrt(6.0)}, 1) + line({fmi_two_one, fmi_two_one}, 1)},
+      // Means over the reference's segments: S1's IoU 2/3 and 1/2; one
+      // segment's best is half (or 3/4) of it; S3's 2/3 and 1/2; of S3's two
+      // segments against one, each 1/2, one of them matched.
+      {".IoU", line({7.0 / 12, 7.0 / 12, 7.0 / 12, 7.0 / 12}, 1) + line({0.5, 0.5, 0.5, 0.5}, 1) +
+                   line({1, 1, 1, 1}, 1) + line({0.75, 0.75, 0.75, 0.75}, 1) +
+                   line({7.0 / 12, 7.0 / 12, 7.0 / 12, 7.0 / 12}, 1) + line({0.5, 0.5, 0.25, 0.25}, 1)},
+      // Ids as classes: no face of S2 has the class of the others.
+      {".mIoU", line({7.0 / 12, 7.0 / 12, 0.75, 0.75}, 1) + line({0, 0, 0, 0}, 1) + line({1, 1, 1, 1}, 1) +
+                    line({0, 0, 0, 0}, 1) + line({7.0 / 12, 7.0 / 12, 0.75, 0.75}, 1) + line({0, 0, 0, 0}, 1)},
+  };
+  std::map<std::string, std::string> files = Results(dir / "m");
+  EXPECT_EQ(files, expected);
+}
+
+TEST(RegionScore, BoundaryFOfCutsShiftedByOneRing)
+{
+  // A strip of 10 rows (bounding-box diagonal sqrt 104, rows 1 apart): the
+  // cut between two rows is one edge of length 2, and a cut one row further
+  // is 1 away along the strip's edges. S0 cuts at heights 3 and 6, S1 at 3
+  // and 7, S2 at 4 and 7 (S0's cuts one ring up), S3 not at all.
+  ScratchDir dir;
+  auto rows = [](std::vector<int> cuts) {
+    std::vector<int> ids;
+    for (int y = 0; y < 10; y++) {
+      int segment = 0;
+      for (int cut : cuts) segment += y >= cut;
+      ids.push_back(segment);
+      ids.push_back(segment);
+    }
+    return ids;
+  };
+  std::string mesh = WriteGroup(dir, Strip(10), {rows({3, 6}), rows({3, 7}), rows({4, 7}), rows({})});
+  const double diagonal = std::sqrt(104.0);
+  const struct {
+    std::string tolerance;
+    std::string bf;
+  } cases[] = {
+      // Pairs 01 02 03 12 13 23. Below one ring: of S0's cut against S1's
+      // only the edge at 3 lies on the other; S0 and S2 share nothing; a cut
+      // against none scores 0, 0, 0.
+      {"0.09", "0.5\t0.5\t0.5\n0\t0\t0\n0\t0\t0\n0.5\t0.5\t0.5\n0\t0\t0\n0\t0\t0\n"},
+      // One ring and more: every cut edge lies within the tolerance.
+      {Number(1.001 / diagonal), "1\t1\t1\n1\t1\t1\n0\t0\t0\n1\t1\t1\n0\t0\t0\n0\t0\t0\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.tolerance);
+    ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "4", "-BF", "-BFtol", c.tolerance});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "m.BF"), c.bf);
+  }
+  // Neither has a cut: 1, 1, 1; the default tolerance is 0.01 of the
+  // diagonal, less than one ring here.
+  WriteGroup(dir, Strip(10), {rows({}), rows({}), rows({3, 6}), rows({4, 7})});
+  ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "4", "-BF"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir / "m.BF"), "1\t1\t1\n0\t0\t0\n0\t0\t0\n0\t0\t0\n0\t0\t0\n0\t0\t0\n");
 }
 
 TEST(RegionScore, VerboseReportsEveryStepInOrder)
@@ -232,6 +340,37 @@ TEST(RegionScore, VerboseReportsEveryStepInOrder)
             std::string::npos)
       << result.out;
   EXPECT_EQ(ReadFile(dir / "m.CD"), "0\n");
+
+  // The measures beyond the first four report in the order of their files.
+  // B's cut (the diagonal from vertex 2 to 5) meets A's (vertex 2 to 3) at
+  // vertex 2; their other ends are 1 apart, beyond 0.01 of the diagonal
+  // sqrt 8.
+  WriteFile(dir / "m_1.seg", Ids({0, 0, 0, 1}));
+  result = Score({mesh, dir.path(), dir.path(), "m", "2", "-ARI", "-VI", "-NMI", "-FMI", "-IoU", "-semantic", "-BF",
+                  "-v"});
+  EXPECT_EQ(result.status, 0);
+  const std::string report = BlankTimes(result.out);
+  EXPECT_EQ(report.substr(report.find("Group evaluation begins...\n")),
+            "Group evaluation begins...\n"
+            "comparing 0 with 1 in ARI...\nEvaluating Adjusted Rand Index ...\n"
+            "  ARI = 0.00 \n  ARI_area = 0.00 \n  Time = T seconds\n"
+            "comparing 0 with 1 in VI...\nEvaluating Variation of Information ...\n"
+            "  VI = 0.82 \n  H_A_given_B = 0.48 \n  H_B_given_A = 0.35 \n"
+            "  VI_area = 0.82 \n  H_A_given_B_area = 0.48 \n  H_B_given_A_area = 0.35 \n  Time = T seconds\n"
+            "comparing 0 with 1 in NMI...\nEvaluating Normalized Mutual Information ...\n"
+            "  NMI = 0.34 \n  NMI_area = 0.34 \n  Time = T seconds\n"
+            "comparing 0 with 1 in FMI...\nEvaluating Fowlkes-Mallows Index ...\n"
+            "  FMI = 0.41 \n  FMI_area = 0.41 \n  Time = T seconds\n"
+            "comparing 0 with 1 in IoU...\nEvaluating Part IoU ...\n"
+            "  IoU_best = 0.58 \n  IoU_best_area = 0.58 \n  IoU_matched = 0.58 \n  IoU_matched_area = 0.58 \n"
+            "  Time = T seconds\n"
+            "comparing 0 with 1 in semantic...\nEvaluating Semantic IoU ...\n"
+            "  mIoU = 0.58 \n  mIoU_area = 0.58 \n  accuracy = 0.75 \n  accuracy_area = 0.75 \n  Time = T seconds\n"
+            "comparing 0 with 1 in BF...\nEvaluating Boundary F-score ...\n"
+            "  Tolerance = 0.0282843 \n  BF_precision = 0.00 \n  BF_recall = 0.00 \n  BF = 0.00 \n  Time = T seconds\n"
+            "All evaluations finished!\n  Time = T seconds\n"
+            "ARI results dumped\nVI results dumped\nNMI results dumped\nFMI results dumped\nIoU results dumped\n"
+            "mIoU results dumped\nBF results dumped\n");
 }
 
 TEST(RegionScore, SegmentPathsFromDirectoryModelAndIndex)
@@ -289,8 +428,14 @@ TEST(RegionScore, UnwritableResultFilesAreReportedEveryFileIsTriedAndTheRunFails
     std::string out_dir;  // under the scratch directory
     std::string err;      // OUT written for the output directory
     std::map<std::string, std::string> results;
+    std::vector<std::string> options = {};
   } cases[] = {
       {"missing output directory", "missing", all_four, {}},
+      {"missing output directory, every measure", "missing",
+       all_four + "Cannot dump the ARI results\nCannot dump the VI results\nCannot dump the NMI results\n"
+                  "Cannot dump the FMI results\nCannot dump the IoU results\nCannot dump the mIoU results\n"
+                  "Cannot dump the BF results\n",
+       {}, {"-all"}},
       {"read-only output directory", "read-only", all_four, {}},
       // A file that opens but cannot take the data (a full disk) is removed,
       // not left empty; the other files are still written.
@@ -314,7 +459,9 @@ TEST(RegionScore, UnwritableResultFilesAreReportedEveryFileIsTriedAndTheRunFails
         ASSERT_EQ(mkdir(out_dir.c_str(), 0755), 0);
         ASSERT_EQ(symlink("/dev/full", (out_dir + "/m.HD").c_str()), 0);
       }
-      result = Score({mesh, dir.path(), out_dir, "m", "2", "-v"});
+      std::vector<std::string> args = {mesh, dir.path(), out_dir, "m", "2", "-v"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      result = Score(args);
     }
     EXPECT_EQ(result.status, 1);
     std::string err = c.err;
@@ -347,16 +494,18 @@ TEST(RegionScore, RenumberedAndNonDenseFilesScoreLikeDenseOnes)
   EXPECT_EQ(Results(sparse / "spot"), Results(dense / "spot"));
   EXPECT_EQ(ReadFile(dense / "spot.CD"), kSpotCD);
 
-  // The same groups under other ids score 0 on every measure.
+  // The same groups under other ids score exactly 0 on every dissimilarity
+  // and 1 on every similarity (sums of the same areas in other orders once
+  // left the Hamming distance at 4e-15 and the Rand index measure at 3e-17);
+  // as classes the ids share nothing.
   WriteFile(dense / "spot_1.seg", ReadFile(sparse / "spot_0.seg"));
-  ASSERT_EQ(Score({DataPath("spot.off"), dense.path(), dense.path(), "spot", "2"}).status, 0);
-  EXPECT_EQ(ReadFile(dense / "spot.CD"), "0\n");
-  EXPECT_EQ(ReadFile(dense / "spot.CE").substr(0, 4), "0\t0\t");
-  // The rest is 0 up to rounding: the same terms summed in other orders.
-  for (const char *extension : {".CE", ".HD", ".RI"}) {
-    std::istringstream values(ReadFile(dense / ("spot" + std::string(extension))));
-    for (double value; values >> value;) EXPECT_LT(std::fabs(value), 1e-12) << extension;
-  }
+  ASSERT_EQ(Score({DataPath("spot.off"), dense.path(), dense.path(), "spot", "2", "-all"}).status, 0);
+  const std::map<std::string, std::string> equal = {
+      {".CE", "0\t0\t0\t0\n"},       {".HD", "0\t0\t0\n0\t0\t0\n"},   {".RI", "0\n"},
+      {".CD", "0\n"},                 {".ARI", "1\t1\n"},               {".VI", "0\t0\t0\t0\t0\t0\n"},
+      {".NMI", "1\t1\n"},             {".FMI", "1\t1\n"},               {".IoU", "1\t1\t1\t1\n"},
+      {".mIoU", "0\t0\t0\t0\n"},      {".BF", "1\t1\t1\n"}};
+  EXPECT_EQ(Results(dense / "spot"), equal);
 }
 
 TEST(RegionScore, ScalingTheMeshKeepsTheCutDiscrepancy)
@@ -374,33 +523,49 @@ TEST(RegionScore, ScalingTheMeshKeepsTheCutDiscrepancy)
 TEST(RegionScore, DegenerateMeshesGiveFiniteScores)
 {
   ScratchDir dir;
-  // One face: no pair of faces for the Rand index.
+  // One face: no pair of faces for the Rand index, nor for the
+  // Fowlkes-Mallows index, 0 without a pair; the same grouping under other
+  // ids, which as classes share nothing.
   std::string mesh = WriteGroup(dir, "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", {{0}, {5}});
-  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2"}).status, 0);
+  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2", "-all"}).status, 0);
   EXPECT_EQ(Results(dir / "m"), (std::map<std::string, std::string>{
-                                    {".CE", "0\t0\t0\t0\n"}, {".HD", "0\t0\t0\n0\t0\t0\n"}, {".RI", "0\n"}, {".CD", "0\n"}}));
+                                    {".CE", "0\t0\t0\t0\n"}, {".HD", "0\t0\t0\n0\t0\t0\n"}, {".RI", "0\n"}, {".CD", "0\n"},
+                                    {".ARI", "1\t1\n"}, {".VI", "0\t0\t0\t0\t0\t0\n"}, {".NMI", "1\t1\n"},
+                                    {".FMI", "0\t0\n"}, {".IoU", "1\t1\t1\t1\n"}, {".mIoU", "0\t0\t0\t0\n"},
+                                    {".BF", "1\t1\t1\n"}}));
 
-  // Faces without area: the area-based numbers are 0, the counts still count.
+  // Faces without area: the area-based numbers are those of equal
+  // labellings (nothing has weight to disagree on; no pair to lie together,
+  // so FMI_area 0), the counts still count; the cut edges have length, and
+  // lie apart.
   std::string flat = "OFF\n6 4 0\n0 0 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n5 0 0\n"
                      "3 0 1 2\n3 2 1 3\n3 2 3 4\n3 4 3 5\n";
   mesh = WriteGroup(dir, flat, {{0, 0, 1, 1}, {0, 0, 0, 1}});
-  ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "2"});
+  ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "2", "-all"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(Results(dir / "m"), (std::map<std::string, std::string>{{".CE", "0.25\t0.125\t0\t0\n"},
                                                                     {".HD", "0\t0\t0\n0\t0\t0\n"},
                                                                     {".RI", "0.5\n"},
-                                                                    {".CD", "0\n"}}));
+                                                                    {".CD", "0\n"},
+                                                                    {".ARI", "0\t1\n"},
+                                                                    {".VI", "0.823959\t0.477386\t0.346574\t0\t0\t0\n"},
+                                                                    {".NMI", "0.343711\t1\n"},
+                                                                    {".FMI", "0.408248\t0\n"},
+                                                                    {".IoU", "0.583333\t1\t0.583333\t1\n"},
+                                                                    {".mIoU", "0.583333\t1\t0.75\t1\n"},
+                                                                    {".BF", "0\t0\t0\n"}}));
 }
 
 TEST(RegionScore, AreasThatAreNotNumbersNeverScoreAsAPerfectMatch)
 {
   // One corner at nan: the faces on it, the total area and the mesh's size
-  // are not numbers, so neither are the numbers measured by area.
+  // are not numbers, so neither are the numbers measured by area, nor the
+  // boundary F-score, whose cut edges meet the corner.
   ScratchDir dir;
   std::string mesh = WriteGroup(dir, "OFF\n6 4 0\n0 0 0\n2 0 0\n0 1 0\nnan 1 0\n0 2 0\n2 2 0\n"
                                      "3 0 1 3\n3 0 3 2\n3 2 3 5\n3 2 5 4\n",
                                 {{0, 0, 1, 1}, {0, 0, 0, 1}});
-  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2"}).status, 0);
+  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2", "-all"}).status, 0);
   auto fields = [&](const char *extension) {
     std::vector<std::string> words;
     std::istringstream in(ReadFile(dir / ("m" + std::string(extension))));
@@ -411,6 +576,13 @@ TEST(RegionScore, AreasThatAreNotNumbersNeverScoreAsAPerfectMatch)
   EXPECT_EQ(fields(".HD"), std::vector<std::string>(6, "nan"));
   EXPECT_EQ(fields(".RI"), std::vector<std::string>{"0.5"});
   EXPECT_EQ(fields(".CD"), std::vector<std::string>{"nan"});
+  EXPECT_EQ(fields(".ARI"), (std::vector<std::string>{"0", "nan"}));
+  EXPECT_EQ(fields(".VI"), (std::vector<std::string>{"0.823959", "0.477386", "0.346574", "nan", "nan", "nan"}));
+  EXPECT_EQ(fields(".NMI"), (std::vector<std::string>{"0.343711", "nan"}));
+  EXPECT_EQ(fields(".FMI"), (std::vector<std::string>{"0.408248", "nan"}));
+  EXPECT_EQ(fields(".IoU"), (std::vector<std::string>{"0.583333", "nan", "0.583333", "nan"}));
+  EXPECT_EQ(fields(".mIoU"), (std::vector<std::string>{"0.583333", "nan", "0.75", "nan"}));
+  EXPECT_EQ(fields(".BF"), std::vector<std::string>(3, "nan"));
 }
 
 TEST(RegionScore, UnreachableCutVerticesMakeTheCutDiscrepancyHuge)
@@ -442,4 +614,12 @@ TEST(RegionScore, HundredThousandSegmentsOfTwoFacesNeedNoDenseTable)
   EXPECT_EQ(ReadFile(dir / "m.HD"), Number((2 * q - 1) / (4 * q)) + "\t" + Number((q - 1) / (2 * q)) + "\t0.5\n" +
                                         Number((2 * q - 1) / (4 * q)) + "\t0.5\t" + Number((q - 1) / (2 * q)) + "\n");
   EXPECT_EQ(ReadFile(dir / "m.RI"), Number(2 / f) + "\n");
+
+  // The segments of segmentation 1 overlap two of 0 each by one face (1/3),
+  // its two single faces one of 0 by half; the matching takes both ends
+  // and all but one of the middle, a chain of 2 x 100,000 segments.
+  result = Score({mesh, dir.path(), dir.path(), "m", "2", "-IoU"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string best = Number((1 + (q - 1) / 3) / (q + 1)), matched = Number((1 + (q - 2) / 3) / (q + 1));
+  EXPECT_EQ(ReadFile(dir / "m.IoU"), best + "\t" + best + "\t" + matched + "\t" + matched + "\n");
 }

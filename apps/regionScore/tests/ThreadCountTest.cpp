@@ -45,8 +45,9 @@ TEST(RegionScoreThreads, OneAndEightThreadsWriteTheSameBytes)
     std::string shortFile = "";
     std::string pipeFile = "";
   } cases[] = {
-      {"all measures, verbose", three, DataPath("spot.off"), "3", {"-v"}, 0},
-      {"all measures", three, DataPath("spot.off"), "3", {}, 0},
+      {"the first four measures, verbose", three, DataPath("spot.off"), "3", {"-v"}, 0},
+      {"every measure, verbose", three, DataPath("spot.off"), "3", {"-all", "-v"}, 0},
+      {"the first four measures", three, DataPath("spot.off"), "3", {}, 0},
       {"two measures", three, DataPath("spot.off"), "3", {"-CD", "-RI"}, 0},
       {"missing third segment file", {"spot_0.seg", "spot_1.seg"}, DataPath("spot.off"), "3", {"-v"}, 1},
       {"unreadable mesh", three, "missing.off", "3", {"-v"}, 1},

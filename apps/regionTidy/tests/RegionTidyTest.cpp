@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -166,6 +169,26 @@ TEST(RegionTidy, FailuresOfTheInputsAndTheOutput)
     EXPECT_FALSE(FileExists(dir / c.args[2]));
   }
   if (!no_user.empty()) GTEST_SKIP() << "the read-only output directory was not tried: " << no_user;
+}
+
+// A device named as the segment file (/dev/full, /dev/stdout onto a full
+// disk) is a failed write like any other, but its name is not the program's
+// to remove: run as root, that took the device away for every program on the
+// machine. The test makes a device of its own that takes no bytes.
+TEST(RegionTidy, ADeviceThatTakesNoBytesFailsAndStays)
+{
+  ScratchDir dir;
+  WriteFile(dir / "strip.off", strip_off);
+  WriteFile(dir / "strip.seg", Ids({1, 1, 1, 1}));
+  if (mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "no device can be made here (mknod needs the right to make devices): " << std::strerror(errno);
+  const ProgramResult result = Tidy({"strip.off", "strip.seg", "full", "strip.off"}, dir.path());
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Cannot write segment file full\n");
+  struct stat device;
+  ASSERT_EQ(lstat((dir / "full").c_str(), &device), 0) << "the device was removed";
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
 TEST(RegionTidy, RenumbersInOrderOfFirstAppearanceAndSplitsPieces)

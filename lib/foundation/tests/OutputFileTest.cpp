@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -35,12 +37,13 @@ bool Exists(const std::string &path)
 }
 
 // What a writer in a child process saw: whether the file opened, what Close
-// said, and whether the name was there afterwards (for a disk only the
-// child sees).
+// said, whether the name was there afterwards (for a disk only the child
+// sees) and whether the writer says it removed it.
 struct Written {
   bool opened;
   bool closed;
   bool named;
+  bool removed;
 };
 
 // Where a case's writer runs: as it is, as a user who may not write into
@@ -61,14 +64,14 @@ Written WriteInChild(const std::string &path, size_t bytes, Limit limit, const s
     std::signal(SIGXFSZ, SIG_IGN);
     if (limit == Limit::FILE_SIZE) {
       struct rlimit size = {4096, 4096};
-      if (setrlimit(RLIMIT_FSIZE, &size) != 0) std::_Exit(9);
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) std::_Exit(20);
     }
-    if (limit == Limit::OTHER_USER && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(9);
+    if (limit == Limit::OTHER_USER && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(20);
     if (limit == Limit::SMALL_DISK) {
       const std::string folder = path.substr(0, path.rfind('/'));
       if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           mount("none", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
-        std::_Exit(9);
+        std::_Exit(20);
       WriteFile(path, "old contents\n");
     }
     OutputFile out(path);
@@ -76,13 +79,14 @@ Written WriteInChild(const std::string &path, size_t bytes, Limit limit, const s
     const std::string line = "0123456789abcdef0123456789abcdef0123456789abcdef012345678\n";
     for (size_t written = 0; written < bytes; written += line.size()) out.Text(line);
     const bool closed = out.Close();
-    std::_Exit((Exists(path) ? 4 : 0) + (opened ? 2 : 0) + (closed ? 1 : 0));
+    std::_Exit((out.Removed() ? 8 : 0) + (Exists(path) ? 4 : 0) + (opened ? 2 : 0) + (closed ? 1 : 0));
   }
   meanwhile();
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 8) << "the writer did not finish: " << status;
-  return {(WEXITSTATUS(status) & 2) != 0, (WEXITSTATUS(status) & 1) != 0, (WEXITSTATUS(status) & 4) != 0};
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 16) << "the writer did not finish: " << status;
+  return {(WEXITSTATUS(status) & 2) != 0, (WEXITSTATUS(status) & 1) != 0, (WEXITSTATUS(status) & 4) != 0,
+          (WEXITSTATUS(status) & 8) != 0};
 }
 
 long long Size(const std::string &path)
@@ -179,6 +183,7 @@ TEST(OutputFile, AFileThatCannotBeWrittenInFullLeavesNothingUnderAnyName)
     const Written written = WriteInChild(path, 4 * mib, k.limit, read_a_line);
     EXPECT_EQ(written.opened, k.opens);
     EXPECT_EQ(written.closed, !k.opens) << "Close tells a failure, and is content with a file never opened";
+    EXPECT_EQ(written.removed, k.opens) << "the name given goes, and is said to";
     k.check(dir, written);
     chmod((dir / "ro").c_str(), 0755);
   }
@@ -187,6 +192,25 @@ TEST(OutputFile, AFileThatCannotBeWrittenInFullLeavesNothingUnderAnyName)
     for (const std::string &name : not_run) skipped += (skipped.empty() ? "" : "; ") + name;
     GTEST_SKIP() << "not set up on this machine: " << skipped;
   }
+}
+
+// A device named itself (/dev/full, /dev/stdout onto a full disk) fails
+// as any other file that cannot be written in full, but its name is the
+// system's: removing it, as root, would take it from every program. The
+// test makes a device of its own that takes no byte, as /dev/full.
+TEST(OutputFile, ADeviceNamedItselfFailsAndStays)
+{
+  ScratchDir dir;
+  if (mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "no device can be made here (mknod needs the right to make devices): " << std::strerror(errno);
+  OutputFile out(dir / "full");
+  ASSERT_TRUE(out.IsOpen());
+  out.Text(std::string(3 * mib, 'x'));
+  EXPECT_FALSE(out.Close());
+  EXPECT_FALSE(out.Removed());
+  struct stat device;
+  ASSERT_EQ(lstat((dir / "full").c_str(), &device), 0) << "the device was removed";
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
 // The same names with room for the whole file: it arrives whole, through
@@ -300,5 +324,6 @@ TEST(OutputFile, TheErrorOfTheCallThatFailedIsKept)
       full.Text(text);
     EXPECT_FALSE(full.Close());
     EXPECT_EQ(full.Error(), ENOSPC) << in_parts;
+    EXPECT_FALSE(full.Removed());
   }
 }

@@ -22,7 +22,7 @@ ConsistencyError ComputeConsistencyError(const SegmentationPair &pair, std::stri
   ElapsedTimer timer;
   ConsistencyError result;
   const SegmentLabels &A = pair.A, &B = pair.B;
-  const int nfaces = pair.mesh.NFaces();
+  const int nfaces = pair.NFaces();
   const int na = A.NSegments(), nb = B.NSegments();
 
   // One segment or only single-face segments on either side: one of the two

@@ -107,9 +107,10 @@ CutDiscrepancy ComputeCutDiscrepancy(const MeshGraph &mesh, const std::vector<do
 
 bool ComputeCutDiscrepancy(const SegmentationPair &pair, CutDiscrepancy &result, std::string *report)
 {
+  const MeshGraph &mesh = *pair.Mesh();
   std::vector<double> to_a, to_b;
-  if (!ComputeDistancesToCut(pair.mesh, pair.A, to_a) || !ComputeDistancesToCut(pair.mesh, pair.B, to_b)) return false;
-  result = ComputeCutDiscrepancy(pair.mesh, to_a, to_b, report);
+  if (!ComputeDistancesToCut(mesh, pair.A, to_a) || !ComputeDistancesToCut(mesh, pair.B, to_b)) return false;
+  result = ComputeCutDiscrepancy(mesh, to_a, to_b, report);
   return true;
 }
 

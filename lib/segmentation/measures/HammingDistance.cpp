@@ -1,5 +1,6 @@
 // Hamming distance: the area that the best-matching segments leave uncovered,
 // in both directions.
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -25,6 +26,12 @@ HammingDistance ComputeHammingDistance(const SegmentationPair &pair, std::string
   double missing = total, false_alarm = total;
   for (int b : pair.columnOrder) missing -= column_best[b];
   for (int a : pair.rowOrder) false_alarm -= row_best[a];
+  // Neither amount can be negative, only rounding makes one so; and where
+  // every column (row) lies in one segment of the other side nothing is
+  // missed (falsely found): exactly 0, unless the area is not a number.
+  const size_t ncells = pair.Cells().size();
+  if (missing < 0 || (ncells == column_best.size() && !std::isnan(missing))) missing = 0;
+  if (false_alarm < 0 || (ncells == row_best.size() && !std::isnan(false_alarm))) false_alarm = 0;
 
   // A mesh without area has nothing to miss; an area that is not a number
   // gives numbers that are not either, never a false perfect match.

@@ -22,7 +22,7 @@ void AddSegmentPairs(const SegmentLabels &segmentation, int nfaces, double &sum)
 RandIndex ComputeRandIndex(const SegmentationPair &pair, std::string *report)
 {
   ElapsedTimer timer;
-  const int nfaces = pair.mesh.NFaces();
+  const int nfaces = pair.NFaces();
   double d = 0;
   // With only single-face segments on one side no pair lies together in it
   // nor in any cell; the table, of F rows or columns, is spared.
@@ -39,6 +39,12 @@ RandIndex ComputeRandIndex(const SegmentationPair &pair, std::string *report)
   RandIndex result;
   // A single face has no pair to disagree on.
   result.value = nfaces > 1 ? d / ((nfaces - 1) / 2.0) : 0;
+  // Labellings that group the faces alike disagree on no pair: exactly 0,
+  // where the sums in different orders leave a rounding error; and no
+  // rounding makes the share negative.
+  const int na = pair.A.NSegments();
+  if (na == pair.B.NSegments() && (na == nfaces || pair.Cells().size() == static_cast<size_t>(na))) result.value = 0;
+  result.value = NotNegative(result.value);
 
   if (report) {
     AppendFormat(*report, "Evaluating Rand Index ...\n");

@@ -75,12 +75,14 @@ MESH_ARGUMENTS = [
     ("mesh", lambda x, m, l, d: mora.read_segmentation(d / "cube_0.seg", x)),
     ("source_mesh", lambda x, m, l, d: mora.transfer(x, l, m)),
     ("target_mesh", lambda x, m, l, d: mora.transfer(m, l, x)),
+    ("mesh", lambda x, m, l, d: mora.metrics.boundary_f(x, l, l)),
+    ("mesh", lambda x, m, l, d: mora.metrics.cut_discrepancy(x, l, l)),
 ]
 
 
 @pytest.mark.parametrize("name, call", MESH_ARGUMENTS,
                          ids=["score", "score_all", "segment_stats", "read_segmentation", "transfer-source",
-                              "transfer-target"])
+                              "transfer-target", "boundary_f", "cut_discrepancy"])
 @pytest.mark.parametrize("given", [None, "cube.off", np.zeros((8, 3))], ids=["None", "str", "array"])
 def test_anything_but_a_mesh_where_a_mesh_goes_is_a_type_error_naming_the_argument(data, cube, name, call, given):
     mesh, labels = cube
@@ -110,15 +112,17 @@ def test_the_module_version_is_the_programs_version():
 
 def test_the_arrays_handed_out_cannot_be_made_writeable(cube):
     mesh, labels = cube
-    before = (mesh.vertices.tolist(), mesh.faces.tolist(), mora.segment_stats(mesh, labels)["length"].tolist())
-    for array in (mesh.vertices, mesh.faces):
+    before = (mesh.vertices.tolist(), mesh.faces.tolist(), mesh.face_areas.tolist(),
+              mora.segment_stats(mesh, labels)["length"].tolist())
+    for array in (mesh.vertices, mesh.faces, mesh.face_areas):
         with pytest.raises(ValueError):
-            array[0, 0] = 5
+            array[(0,) * array.ndim] = 5
         with pytest.raises(ValueError):
             array.flags.writeable = True
         with pytest.raises(ValueError):
             array.view().setflags(write=True)
-    assert (mesh.vertices.tolist(), mesh.faces.tolist(), mora.segment_stats(mesh, labels)["length"].tolist()) == before
+    assert (mesh.vertices.tolist(), mesh.faces.tolist(), mesh.face_areas.tolist(),
+            mora.segment_stats(mesh, labels)["length"].tolist()) == before
 
 
 def test_unaligned_arrays_read_as_the_aligned_ones(data):

@@ -53,3 +53,21 @@ def test_transfer_without_split_hands_back_the_labels_as_given(data):
     mesh = mora.load_mesh(data / "hand.off")
     labels = mora.read_segmentation(data / "hand_1.seg", mesh) * 10 - 3
     np.testing.assert_array_equal(mora.transfer(mesh, labels, mesh, split_parts=False), labels)
+
+
+def test_transfer_takes_labels_of_any_number_of_values():
+    # A strip of 2^20 + 2 faces, each labelled apart past 2^40: more distinct
+    # values than 2^20. Without the split every face gets its closest face's
+    # label back; with it every face is a piece of its own, numbered in face
+    # order. No value is refused or merged with another.
+    columns = (1 << 20) // 2 + 2
+    x = np.repeat(np.arange(columns, dtype=np.float64), 2)
+    vertices = np.stack([x, np.tile([0.0, 1.0], columns), np.zeros_like(x)], axis=1)
+    low = 2 * np.arange(columns - 1)
+    faces = np.empty((2 * (columns - 1), 3), dtype=np.int64)
+    faces[0::2] = np.stack([low, low + 2, low + 1], axis=1)
+    faces[1::2] = np.stack([low + 1, low + 2, low + 3], axis=1)
+    mesh = mora.Mesh(vertices, faces)
+    labels = np.arange(len(faces), dtype=np.int64) * 7 - (1 << 40)
+    np.testing.assert_array_equal(mora.transfer(mesh, labels, mesh, split_parts=False), labels)
+    np.testing.assert_array_equal(mora.transfer(mesh, labels, mesh), np.arange(len(faces)))

@@ -57,7 +57,9 @@ REWRITTEN_LABELS = textwrap.dedent("""
     "mora.score(mesh, labels, small)",
     "mora.segment_stats(mesh, labels)",
     "mora.transfer(mesh, labels, mesh)",
-], ids=["score", "segment_stats", "transfer"])
+    "mora.metrics.semantic_iou(small, labels, sample_weight=mesh.face_areas)",
+    "mora.metrics.boundary_f(mesh, small, labels)",
+], ids=["score", "segment_stats", "transfer", "metrics", "boundary_f"])
 def test_labels_rewritten_by_another_thread_during_a_call_are_read_once(call):
     status, out, err = python(REWRITTEN_LABELS.format(call=call))
     assert (status, out, err) == (0, "done\n", ""), err[:3000]

@@ -208,6 +208,42 @@ def test_tables_show_no_negative_zero(tool, tmp_path):
     assert "-0.0" not in text and "\u22120.0" not in text
 
 
+EVERY_MEASURE = MEASURES + [
+    "ARI", "ARI_area", "VI", "H_A_given_B", "H_B_given_A", "VI_area", "H_A_given_B_area", "H_B_given_A_area",
+    "NMI", "NMI_area", "FMI", "FMI_area", "IoU_best", "IoU_best_area", "IoU_matched", "IoU_matched_area",
+    "mIoU", "mIoU_area", "accuracy", "accuracy_area", "BF_precision", "BF_recall", "BF"]
+
+
+def test_all_measures_land_in_the_scores_the_tables_and_the_plots(tool, region_score, tmp_path):
+    out = tmp_path / "out"
+    finished = tool("score", DATASET, "--out", str(out), "--measures", "all")
+    assert finished.returncode == 0, finished.stderr
+    rows = read_csv(out / "scores.csv")
+    assert len(rows) == 1 + (5 * 2 * 3 + 5 * 3) * len(EVERY_MEASURE)
+    # One task's values are those of regionScore -all on its two files.
+    group = tmp_path / "group"
+    group.mkdir()
+    shutil.copy(os.path.join(DATASET, "segs", "sdf5", "hand.seg"), group / "g_0.seg")
+    shutil.copy(os.path.join(DATASET, "segs", "human", "hand_1.seg"), group / "g_1.seg")
+    subprocess.run([region_score, os.path.join(DATASET, "meshes", "hand.off"), group, group, "g", "2", "-all"],
+                   check=True)
+    written = []
+    for extension in ("CE", "HD", "RI", "CD", "ARI", "VI", "NMI", "FMI", "IoU", "mIoU", "BF"):
+        written += (group / f"g.{extension}").read_text().splitlines()[0].split("\t")
+    task = [row for row in rows if row[:5] == ["hand", "body", "sdf5", "hand_1.seg", "hand.seg vs hand_1.seg"]]
+    assert [row[5] for row in task] == EVERY_MEASURE
+    assert [row[6] for row in task] == written
+    # The summary tables have a column and the plots a pair of pictures for
+    # every measure, RI under its label beside the new ones; the adjusted
+    # Rand index may go below 0, the others not.
+    assert (out / "summary.md").read_text().splitlines()[0] == \
+        "| Category | Source | " + " | ".join(RI_LABEL if name == "RI" else name for name in EVERY_MEASURE) + " |"
+    assert plot_files(out) == sorted(f"{name}_{kind}.{ext}" for name in EVERY_MEASURE
+                                     for kind in ("bars", "boxes") for ext in ("pdf", "png"))
+    assert report.value_range("ARI") == (-1.0, 1.0) and report.value_range("VI") == (0.0, float("inf"))
+    assert report.value_range("BF") == report.value_range("IoU_matched_area") == (0.0, 1.0)
+
+
 def test_the_confidence_interval_is_students_and_clipped(tool, tmp_path):
     stats = pytest.importorskip("scipy.stats")
     out = tmp_path / "out"
@@ -364,7 +400,7 @@ def test_the_python_functions_raise_what_the_command_ends_with_status_2(dataset_
             (lambda: mora_dataset.score(tmp_path / "nowhere", out), mora_dataset.DataSetError,
              f"no data set folder or manifest at {tmp_path}/nowhere"),
             (lambda: mora_dataset.score(DATASET, out, measures=["RI", "XX"]), ValueError,
-             "--measures: choose from CE,HD,RI,CD"),
+             "--measures: choose from CE,HD,RI,CD,ARI,VI,NMI,FMI,IoU,semantic,BF, or all"),
             (lambda: mora_dataset.score(DATASET, out, job=2), ValueError, "unrecognized arguments: --job=2"),
             (lambda: mora_dataset.load(out), FileNotFoundError, f"no results of mora-dataset in {out}")):
         with pytest.raises(error) as raised:

@@ -125,6 +125,18 @@ TableScores ScoresFromIdTables(const R3Mesh &mesh, const std::vector<int> &idsA,
     for (int b = 0; b < nb; b++) best = std::max(best, area[a][b]);
     false_alarm -= best;
   }
+  // Nothing is missed where every column holds faces in one row only, and
+  // nothing falsely found where every row does; no amount is negative.
+  int cells = 0;
+  std::vector<int> row_cells(na, 0), column_cells(nb, 0);
+  for (int a = 0; a < na; a++)
+    for (int b = 0; b < nb; b++)
+      if (count[a][b] > 0) cells++, row_cells[a]++, column_cells[b]++;
+  auto one_each = [](const std::vector<int> &cells) {
+    return std::all_of(cells.begin(), cells.end(), [](int n) { return n <= 1; });
+  };
+  if (missing < 0 || one_each(column_cells)) missing = 0;
+  if (false_alarm < 0 || one_each(row_cells)) false_alarm = 0;
   scores.hd = {(false_alarm + missing) / (2 * total), missing / total, false_alarm / total};
   auto pairs = [&](double n) { return (n / nfaces) * (n - 1) * 0.5; };
   double d = 0;
@@ -133,6 +145,8 @@ TableScores ScoresFromIdTables(const R3Mesh &mesh, const std::vector<int> &idsA,
   for (int a = 0; a < na; a++)
     for (int b = 0; b < nb; b++) d -= pairs(count[a][b]) * 2;
   scores.ri.value = d / ((nfaces - 1) / 2.0);
+  // The same groups disagree on no pair.
+  if ((cells == na && cells == nb) || scores.ri.value < 0) scores.ri.value = 0;
   return scores;
 }
 }  // namespace
