@@ -141,6 +141,9 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     if args.command == "score":
         args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
                                      every="all")
+        if args.sort_by is not None and args.sort_by not in programs.measure_names(args.selected):
+            parser.error(f"--sort-by {args.sort_by}: not one of the measures scored "
+                         f"({','.join(programs.measure_names(args.selected))}); add it to --measures")
     elif args.command == "stats":
         args.selected = split_choice(parser, args.statistics, tuple(programs.STATISTICS), "--statistics")
     if args.jobs < 1:
