@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ struct PlyFace {
   int *verts;
   int material;
   int segment;
+  double segment_value;  // a segment_id of a floating type, as written
 };
 
 // Where the first property of the name stands; -1 when there is none.
@@ -346,7 +348,7 @@ bool ReadDirectFaces(PlyReadState *state, int n, const FaceLayout &layout, int n
   return read;
 }
 
-bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
+bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices, const char *path)
 {
   int n = 0;
   std::vector<PlyPropertyInfo> props = *ply_element_info(state, "face", &n, nullptr);
@@ -354,6 +356,10 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
   const char *list_name = (!HasProperty(props, "vertex_indices") && HasProperty(props, "vertex_index")) ? "vertex_index" : "vertex_indices";
   FaceLayout layout;
   const bool direct = DirectFaceLayout(state, props, list_name, layout);
+  const int segment_property = FindProperty(props, "segment_id");
+  const bool floating_ids = !direct && segment_property >= 0 &&
+                            (props[static_cast<size_t>(segment_property)].external_type == PLY_FLOAT ||
+                             props[static_cast<size_t>(segment_property)].external_type == PLY_DOUBLE);
   if (!direct) {
     PlyPropertyInfo corners = Scalar(list_name, PLY_INT, offsetof(PlyFace, verts));
     corners.is_list = true;
@@ -361,8 +367,17 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
     corners.count_offset = offsetof(PlyFace, nverts);
     if (HasProperty(props, list_name)) ply_request_property(state, "face", corners);
     if (HasProperty(props, "material_id")) ply_request_property(state, "face", Scalar("material_id", PLY_INT, offsetof(PlyFace, material)));
-    if (HasProperty(props, "segment_id")) ply_request_property(state, "face", Scalar("segment_id", PLY_INT, offsetof(PlyFace, segment)));
+    // A segment_id of a floating type is read as written, to say where one
+    // is no whole number in the int range: cut to one, as the conversion to
+    // int always did, distinct values could become one segment.
+    if (floating_ids)
+      ply_request_property(state, "face", Scalar("segment_id", PLY_DOUBLE, offsetof(PlyFace, segment_value)));
+    else if (HasProperty(props, "segment_id"))
+      ply_request_property(state, "face", Scalar("segment_id", PLY_INT, offsetof(PlyFace, segment)));
   }
+  long long not_whole = 0;
+  int first_not_whole = -1;
+  double first_value = 0;
   if (!ply_select_element(state, "face")) return false;
 
   // A closed triangle mesh has one and a half edges per face.
@@ -386,12 +401,26 @@ bool ReadFaces(R3Mesh &mesh, PlyReadState *state, int nvertices)
     all_read = ReadDirectFaces(state, n, layout, nvertices, polygons);
   } else {
     for (int i = 0; all_read && i < n; i++) {
-      PlyFace face = {0, nullptr, -1, 0};
-      all_read = ply_get_element(state, &face) &&
+      PlyFace face = {0, nullptr, -1, 0, 0};
+      all_read = ply_get_element(state, &face);
+      if (all_read && floating_ids) {
+        const double value = face.segment_value;
+        face.segment = ply_saturated_int(value);
+        if (!(value == std::trunc(value) && value >= INT_MIN && value <= INT_MAX) && not_whole++ == 0) {
+          first_not_whole = i;
+          first_value = value;
+        }
+      }
+      all_read = all_read &&
                  polygons.Add(i, face.verts, face.nverts, face.material, face.segment, nvertices, state->reports);
       std::free(face.verts);
     }
   }
+  if (not_whole > 0)
+    ReportWarning(state->reports,
+                  "PLY file %s: %lld face records have a segment_id that is no whole number in the int range (the "
+                  "first, record %d counted from 0, has %.17g): each was cut to a whole number in it",
+                  path, not_whole, first_not_whole, first_value);
   // The records before a failed one still make their faces.
   const std::vector<int> &corner_ids = polygons.corner_ids, &polygon_end = polygons.polygon_end;
   const std::vector<int> &materials = polygons.materials, &segments = polygons.segments;
@@ -433,7 +462,7 @@ int ReadPlyFile(R3Mesh &mesh, const char *path, ReportSink &reports)
   for (size_t e = 0; ok && e < names.size(); e++) {
     const char *name = names[e].c_str();
     if (names[e] == "vertex") ok = ReadVertices(mesh, state.get(), nvertices);
-    else if (names[e] == "face") ok = ReadFaces(mesh, state.get(), nvertices);
+    else if (names[e] == "face") ok = ReadFaces(mesh, state.get(), nvertices, path);
     else ok = ply_get_other_element(state.get(), name, state->elements[e].num);
   }
   state.reset();

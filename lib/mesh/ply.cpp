@@ -47,15 +47,7 @@ struct Item {
   double d = 0;
 };
 
-int SaturatedInt(double d)
-{
-  if (!(d == d)) return 0;
-  if (d >= 2147483647.0) return INT_MAX;
-  if (d <= -2147483648.0) return INT_MIN;
-  return static_cast<int>(d);
-}
-
-long long AsInt(const Item &item) { return item.is_float ? SaturatedInt(item.d) : item.i; }
+long long AsInt(const Item &item) { return item.is_float ? ply_saturated_int(item.d) : item.i; }
 double AsDouble(const Item &item) { return item.is_float ? item.d : static_cast<double>(item.i); }
 
 // The range of an integer type's values.
@@ -449,6 +441,14 @@ std::unique_ptr<PlyReadState> ply_begin_reading(FILE *file, std::vector<std::str
     for (const PlyElementInfo &elem : state->elements) element_names->push_back(elem.name);
   }
   return state;
+}
+
+int ply_saturated_int(double d)
+{
+  if (!(d == d)) return 0;
+  if (d >= 2147483647.0) return INT_MAX;
+  if (d <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(d);
 }
 
 int ply_type_size(int type) { return ValidType(type) ? type_sizes[type] : 0; }

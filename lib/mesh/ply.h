@@ -142,6 +142,10 @@ private:
 // and any other code.
 int ply_type_size(int type);
 
+// The int a floating value is stored as in an int field: cut towards zero,
+// held to the int range, 0 for NaN.
+int ply_saturated_int(double value);
+
 // Where the module finds the input so broken that the programs end at once
 // (a bad type code, an ASCII file ending inside an element, a missing
 // element for ply_get_other_element), it says why, tells the reports to

@@ -27,6 +27,8 @@ KNOWN_WARNINGS = (
     r"counted from 0; its segment id is skipped",
     r"Mesh file .*: \d+ of its \d+ faces are left out \(corners not three different vertices\): positions "
     r".+, counted from 0; their segment ids are skipped",
+    r"PLY file .*: \d+ face records have a segment_id that is no whole number in the int range \(the first, "
+    r"record \d+ counted from 0, has .*\): each was cut to a whole number in it",
     r"OFF file .* announces \d+ vertices and \d+ faces, but holds \d+ vertices and \d+ faces",
     r"\d+ vertices of .* have coordinates that are not finite numbers",
     r"STL file .* has \d+ loops without \"endloop\": \d+ of their vertices were dropped",

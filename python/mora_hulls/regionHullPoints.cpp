@@ -22,15 +22,14 @@ int main(int argc, char **argv)
     return 1;
   }
   ConsoleReports reports;
-  bool unopened = false;
-  std::unique_ptr<R3Mesh> mesh = LoadSegmentedMesh(argv[1], argv[2], reports, &unopened);
+  bool unopened = false, meshUnread = false;
+  std::unique_ptr<R3Mesh> mesh = LoadSegmentedMesh(argv[1], argv[2], reports, &unopened, &meshUnread);
   if (reports.Stopped()) return reports.StopStatus();
-  if (unopened) return 1;  // the loader has said why
+  // The loader has said why the segment file could not be opened or read;
+  // status 3 tells regionHulls the mesh itself was not the failure.
+  if (unopened || (!mesh && !meshUnread)) return 3;
   std::unique_ptr<SegmentLabels> segmentation = mesh ? BuildSegmentation(*mesh, reports) : nullptr;
-  if (!segmentation) {
-    std::fprintf(stderr, "Cannot read mesh %s with segment file %s\n", argv[1], argv[2]);
-    return 1;
-  }
+  if (!segmentation) return 1;  // regionHulls names the mesh and the segment file
   std::vector<int> ids;
   for (int s = 0; s < segmentation->NSegments(); s++) {
     ids.clear();

@@ -58,6 +58,15 @@ class Failure(Exception):
     """A failure the command reports on standard error before it exits with 1."""
 
 
+class SegmentFileFailure(Failure):
+    """A segment file that could not be opened or read: the reader has said
+    why, so nothing is added (as regionStats adds nothing)."""
+
+
+# regionHullPoints' status for a segment file that failed while its mesh read.
+SEGMENT_FILE_FAILED = 3
+
+
 def build_path(directory, name):
     """directory, "/" unless it already ends with one, then name."""
     return directory + ("" if directory.endswith("/") else "/") + name
@@ -129,6 +138,8 @@ def segment_points(helper, mesh, segment_file):
     # The library's own reports (warnings on suspect input among them); on a
     # failure also those it prints on standard output.
     sys.stderr.write(run.stderr if run.returncode == 0 else run.stdout + run.stderr)
+    if run.returncode == SEGMENT_FILE_FAILED:
+        raise SegmentFileFailure()  # the helper has said why
     if run.returncode != 0:
         raise Failure("Cannot read mesh %s with segment file %s" % (mesh, segment_file))
     lines = run.stdout.splitlines()
@@ -309,6 +320,8 @@ def main(argv):
         helper = find_helper()
         for i in range(settings["count"]):
             make_hull_folder(helper, settings, i)
+    except SegmentFileFailure:
+        return 1
     except Failure as failure:
         sys.stderr.write("%s\n" % failure)
         return 1

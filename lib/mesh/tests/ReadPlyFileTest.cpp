@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -769,3 +770,51 @@ TEST(ReadPlyFileDeathTest, RoomForFacesIsBoundedByTheBytesLeft)
       testing::ExitedWithCode(3), "");
 }
 #endif
+
+// A segment_id written as a float or a double is cut to a whole number in
+// the int range, as before; where one was not such a number, distinct ids
+// may have become one segment, and the reader says so once per file.
+TEST(ReadPlyFile, FloatingSegmentIdsThatAreNoWholeNumbersAreSaid)
+{
+  struct Case {
+    const char *what;
+    const char *type;
+    std::vector<double> ids;  // one per face of the square's four
+    std::vector<int> read;
+    std::string err;
+  } cases[] = {
+      {"whole floats", "float", {2, -7, 0, 16777216}, {2, -7, 0, 16777216}, ""},
+      {"whole doubles", "double", {2, -7, 2147483647, -2147483648.0}, {2, -7, 2147483647, INT_MIN}, ""},
+      {"fractions", "float", {2, 2.5, -1.5, 3}, {2, 2, -1, 3},
+       WarningReport("PLY file FILE: 2 face records have a segment_id that is no whole number in the int range "
+                     "(the first, record 1 counted from 0, has 2.5): each was cut to a whole number in it")},
+      {"past the int range", "double", {1, 3e9, -3e9, 1}, {1, INT_MAX, INT_MIN, 1},
+       WarningReport("PLY file FILE: 2 face records have a segment_id that is no whole number in the int range "
+                     "(the first, record 1 counted from 0, has 3000000000): each was cut to a whole number in it")},
+  };
+  for (const Case &c : cases)
+    for (Encoding encoding : {Ascii, BigEndian, LittleEndian}) {
+      SCOPED_TRACE(std::string(c.what) + ", encoding " + std::to_string(encoding));
+      PlyWriter w(encoding);
+      w.Header("element vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+               "element face 4\nproperty list uchar int vertex_indices\nproperty " + std::string(c.type) +
+               " segment_id\n");
+      const float points[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+      for (const auto &p : points) w.Value(p[0]).Value(p[1]).Value(p[2]).EndRecord();
+      const int corners[4][3] = {{0, 1, 2}, {0, 2, 3}, {1, 3, 2}, {1, 0, 3}};
+      for (int f = 0; f < 4; f++) {
+        w.Value(uint8_t(3)).Value(corners[f][0]).Value(corners[f][1]).Value(corners[f][2]);
+        if (std::string(c.type) == "float")
+          w.Value(static_cast<float>(c.ids[f]));
+        else
+          w.Value(c.ids[f]);
+        w.EndRecord();
+      }
+      LoadedMesh loaded = LoadContents(w.Text(), ".ply");
+      EXPECT_EQ(loaded.err, c.err);
+      ASSERT_GT(loaded.result, 0);
+      std::vector<int> read;
+      for (int f = 0; f < loaded.mesh->faces.NEntries(); f++) read.push_back(loaded.mesh->faces[f]->segment);
+      EXPECT_EQ(read, c.read);
+    }
+}

@@ -114,16 +114,31 @@ def test_argument_errors(tmp_path, args, status, out, err):
     assert (run.returncode, run.stdout, run.stderr) == (status, out, err)
 
 
-def test_a_missing_segment_file_fails_with_the_readers_message(tmp_path):
-    run = run_hulls(os.path.join(DATA, "cube.off"), "-id", "cube", "-nFilesIn", "2", "-dirIn", DATA,
-                    "-dirHull", str(tmp_path))
-    assert run.returncode == 1
-    missing = os.path.join(DATA, "cube_1.seg")
-    assert run.stdout == ""
-    assert run.stderr == ("Cannot read seg info from %s\nCannot read mesh %s with segment file %s\n"
-                          % (missing, os.path.join(DATA, "cube.off"), missing))
-    # The first segmentation's folder was made before the second failed.
-    assert (tmp_path / "cube_0" / "AreaVol.txt").read_text() == "0 6 1\n"
+SEGMENT_FILE_FAULTS = [
+    # (case, mesh, content of m_1.seg or None for no file, standard error); m_0.seg is good
+    ("missing segment file", "cube.off", None, "Cannot read seg info from ./m_1.seg\n"),
+    ("token that is no id", "cube.off", "0\n2.5\n" + "0\n" * 10,
+     "Input error!\nSegment file ./m_1.seg: line 2: '2.5' is not an integer id\n"),
+    ("too few ids", "cube.off", "0\n0\n",
+     "Input error!\nSegment file ./m_1.seg holds 2 ids, but the mesh {mesh} has 12 faces\n"),
+    ("missing mesh", "none.off", "0\n" * 12,
+     "Unable to open file {mesh}\nCannot read mesh {mesh} with segment file ./m_0.seg\n"),
+]
+
+
+@pytest.mark.parametrize("case, mesh_name, second, err", SEGMENT_FILE_FAULTS, ids=[c[0] for c in SEGMENT_FILE_FAULTS])
+def test_a_failing_input_gets_the_readers_messages(tmp_path, case, mesh_name, second, err):
+    """A bad segment file gets the reader's messages only, as in regionStats
+    ("Cannot read mesh" is for meshes); a bad mesh adds the line naming both."""
+    (tmp_path / "m_0.seg").write_text("0\n" * 6 + "1\n" * 6)
+    if second is not None:
+        (tmp_path / "m_1.seg").write_text(second)
+    mesh = os.path.join(DATA, mesh_name)
+    run = subprocess.run([sys.executable, REGIONHULLS, mesh, "-id", "m", "-nFilesIn", "2", "-dirIn", ".",
+                          "-dirHull", "h"], capture_output=True, text=True, cwd=tmp_path)
+    assert (run.returncode, run.stdout, run.stderr) == (1, "", err.format(mesh=mesh))
+    # A failure at the second file leaves the first one's hulls made.
+    assert (tmp_path / "h" / "m_0" / "AreaVol.txt").exists() == (case != "missing mesh")
 
 
 def test_help_and_version(tmp_path):
