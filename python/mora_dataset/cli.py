@@ -102,8 +102,9 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
                                                 "pages that a browser opens from the file system")
     for command in (score, report):
         command.add_argument("--sort-by", metavar="MEASURE",
-                             help="the measure whose worst models the report lists first "
-                                  f"(of {','.join(programs.MEASURES)}; default RI)")
+                             help="the measure whose worst models the report lists first, one the run "
+                                  f"scores (of {','.join(programs.MEASURES)}; default RI, or the first scored "
+                                  "without it)")
     report.add_argument("out", help="the --out folder of a score run")
     report.add_argument("--jobs", type=int, default=usable_cores(), help="pictures drawn at once (default: the cores)")
     report.add_argument("--bin", help="folder of regionRender (default: $MORA_REGIONRENDER, then beside "
