@@ -1,9 +1,14 @@
 #include "CommandLine.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include <mora/Parallel.h>
+#include <mora/Report.h>
 #include <mora/Version.h>
+
+#include "ConsoleReports.h"
 
 namespace mora {
 
@@ -95,6 +100,11 @@ CommandLine::Result CommandLine::Parse(int argc, char **argv) const
 CommandLine::Result CommandLine::Start(int argc, char **argv, const ProgramInfo &info, int fewest,
                                        const char *usage) const
 {
+  // A write into a pipe whose reader has gone fails (EPIPE) and is
+  // reported as any other failed write, the program going on as after a
+  // full disk; the signal would end it with no word and its later files
+  // unwritten.
+  std::signal(SIGPIPE, SIG_IGN);
   const Result answer = FindHelpOrVersion(argc, argv);
   if (AnswerHelpOrVersion(answer, info)) return answer;
   if (argc < fewest) {
@@ -103,6 +113,10 @@ CommandLine::Result CommandLine::Start(int argc, char **argv, const ProgramInfo 
   }
   const Result result = Parse(argc, argv);
   if (result.Refused()) std::fprintf(stderr, "Invalid program argument: %s", result.word);
+  else if (const char *setting = UnusableThreadSetting()) {
+    ConsoleReports reports;
+    ReportWarning(reports, "%s", UnusableThreadSettingWarning(setting).c_str());
+  }
   return result;
 }
 

@@ -48,7 +48,9 @@ public:
   // FindHelpOrVersion's answer when there is one (nothing is set);
   // otherwise the words are read in order up to the first refused one.
   Result Parse(int argc, char **argv) const;
-  // How a program begins with its line, and what it prints for it: the
+  // How a program begins with its line, and what it prints for it (SIGPIPE
+  // is ignored from here on, so that a write into a pipe whose reader has
+  // gone fails as any other write): the
   // answer to help or version (HELP, VERSION); the usage line on standard
   // output when the line has fewer than fewest words, the program's name
   // among them (USAGE); else Parse, and "Invalid program argument: WORD" on

@@ -149,7 +149,8 @@ bool DumpResults(const Options &options, const std::vector<PairScores> &pairs, s
   if (!written) std::fprintf(stderr, "Cannot dump the %s results\n", name);
   // A device named as the file stays.
   if (out.Removed()) std::fprintf(stderr, "Removed the incomplete file %s\n", out.Path().c_str());
-  if (options.verbose) std::printf("%s\n", dumped);
+  // Said of a file written, never after "Cannot dump".
+  if (options.verbose && written) std::printf("%s\n", dumped);
   return written;
 }
 
@@ -206,6 +207,10 @@ int EvaluateGroup(const Options &options)
                    group.paths[scores.first].c_str(), group.paths[scores.second].c_str());
       return 1;
     }
+    if (scores.cd) {
+      std::fflush(stdout);
+      ReportCutDiscrepancyWarnings(reports, *scores.cd, group.paths[scores.first], group.paths[scores.second]);
+    }
   }
 
   if (options.verbose) {
@@ -260,8 +265,9 @@ const ProgramInfo program_info = {
     "  --version    print the version and exit\n"
     "Exit status: 0 when every result file is written; 1 for a wrong or missing\n"
     "argument, a segmentation that cannot be read, or a result file that cannot be\n"
-    "written in full (every file is still tried, and one cut short is removed); 5\n"
-    "when nSegs is below 2; 255 for a PLY file that ends inside an element.\n"};
+    "written in full (every file is still tried, and one cut short is removed, but\n"
+    "a device named as the file stays); 5 when nSegs is below 2; 255 for a PLY file\n"
+    "that ends inside an element.\n"};
 
 }  // namespace
 

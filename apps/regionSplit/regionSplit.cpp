@@ -116,7 +116,8 @@ const ProgramInfo program_info = {
     "Exit status: 1 after a complete run, and for a wrong argument or a segment file\n"
     "that cannot be opened; 255 when the mesh or the output directory is not given,\n"
     "the mesh cannot be read (a PLY file that ends inside an element too), or an\n"
-    "output file cannot be created or written in full (one cut short is removed).\n"};
+    "output file cannot be created or written in full (one cut short is removed,\n"
+    "but a device named as the file stays).\n"};
 
 }  // namespace
 

@@ -9,9 +9,9 @@ std::string StatPath(const StatsOptions &options, const char *extension)
   return JoinPath(options.dirStat, options.modelId, extension);
 }
 
-void ReportCutShort(const std::string &path)
+void ReportCutShort(const std::string &path, bool removed)
 {
-  std::fprintf(stderr, "Cannot write %s in full: the file is removed\n", path.c_str());
+  std::fprintf(stderr, "Cannot write %s in full%s\n", path.c_str(), removed ? ": the file is removed" : "");
 }
 
 void WriteSelectedRecords(OutputFile &out, const FormattedRecords &records,
@@ -38,23 +38,24 @@ CutSplitFiles BeginCutSplitFiles(const StatsOptions &options, std::shared_ptr<co
   CutSplitFiles files;
   for (int f = 0; f < 2; f++) files.paths[f] = StatPath(options, extensions[f]);
   const std::array<unsigned char, 2> classes_wanted = {wanted[0], wanted[1]};
-  files.written = BeginWork([records, classes, classes_wanted, paths = files.paths]() {
-    std::array<bool, 2> written;
+  files.closed = BeginWork([records, classes, classes_wanted, paths = files.paths]() {
+    std::array<CutSplitFiles::Closed, 2> closed;
     for (int f = 0; f < 2; f++) {
       OutputFile out(paths[f]);
       WriteSelectedRecords(out, *records, *classes, classes_wanted[f]);
-      written[f] = out.Close();
+      closed[f].written = out.Close();
+      closed[f].removed = out.Removed();
     }
-    return written;
+    return closed;
   });
   return files;
 }
 
 void EndCutSplitFiles(const StatsOptions &options, CutSplitFiles &files, const char *const dumped[2])
 {
-  const std::array<bool, 2> written = files.written.get();
+  const std::array<CutSplitFiles::Closed, 2> closed = files.closed.get();
   for (int f = 0; f < 2; f++) {
-    if (!written[f]) ReportCutShort(files.paths[f]);
+    if (!closed[f].written) ReportCutShort(files.paths[f], closed[f].removed);
     if (options.verbose) std::printf("%s\n", dumped[f]);
   }
   if (options.verbose) std::fflush(stdout);
@@ -63,7 +64,7 @@ void EndCutSplitFiles(const StatsOptions &options, CutSplitFiles &files, const c
 bool CloseReporting(OutputFile &out)
 {
   if (out.Close()) return true;
-  ReportCutShort(out.Path());
+  ReportCutShort(out.Path(), out.Removed());
   return false;
 }
 

@@ -39,8 +39,10 @@ struct StatsOptions {
 // The statistics file of the model with the given extension.
 std::string StatPath(const StatsOptions &options, const char *extension);
 
-// "Cannot write <path> in full: the file is removed" on standard error.
-void ReportCutShort(const std::string &path);
+// "Cannot write <path> in full: the file is removed" on standard error, or
+// "Cannot write <path> in full" for a file that stays (a device named as
+// the file).
+void ReportCutShort(const std::string &path, bool removed);
 // Closes the file, saying so when it could not be written in full; false
 // then.
 bool CloseReporting(OutputFile &out);
@@ -67,9 +69,14 @@ auto BeginWork(Work work, bool ownThread = ThreadCount() > 1) -> std::future<dec
 // statistic is computed).
 struct CutSplitFiles {
   std::array<std::string, 2> paths;
-  // For each file: false when it was opened and not written in full (it
-  // has been removed; nothing has been said yet).
-  std::future<std::array<bool, 2>> written;
+  // For each file: whether it was written in full (false when it was
+  // opened and not), and whether its name was removed then (OutputFile);
+  // nothing has been said yet.
+  struct Closed {
+    bool written = true;
+    bool removed = false;
+  };
+  std::future<std::array<Closed, 2>> closed;
 };
 // Begins writing, for every segmentation in order, the records of class
 // wanted[0] to the file of the first extension and those of class wanted[1]

@@ -140,7 +140,8 @@ const ProgramInfo program_info = {
     "segment file that cannot be opened (fnSegIn, fnLabels), or a .npy file without\n"
     "-labels; 255 when a mesh or point file cannot be read (a PLY file that ends\n"
     "inside an element too), fnSegIn has too few ids, fnLabels more or fewer than\n"
-    "the points, or fnSegOut cannot be written in full (one cut short is removed).\n"};
+    "the points, or fnSegOut cannot be written in full (one cut short is removed,\n"
+    "but a device named as the file stays).\n"};
 
 // The labels of the point file carried onto the target mesh, which is read
 // into target: false, with status, when the program is to end (after the

@@ -14,17 +14,44 @@
 
 namespace mora {
 
-int ThreadCount()
+namespace {
+
+// The count MORA_THREADS sets, or 0 when it sets none.
+long ThreadSetting(const char *text)
 {
   // More threads than this only add start-up cost.
   const long limit = 1024;
-  if (const char *text = std::getenv("MORA_THREADS")) {
-    char *end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && value > 0) return static_cast<int>(value < limit ? value : limit);
-  }
+  char *end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end != text && *end == '\0' && value > 0) return value < limit ? value : limit;
+  return 0;
+}
+
+int HardwareThreads()
+{
   unsigned hardware = std::thread::hardware_concurrency();
   return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+}  // namespace
+
+int ThreadCount()
+{
+  if (const char *text = std::getenv("MORA_THREADS"))
+    if (long value = ThreadSetting(text)) return static_cast<int>(value);
+  return HardwareThreads();
+}
+
+const char *UnusableThreadSetting()
+{
+  const char *text = std::getenv("MORA_THREADS");
+  return text && ThreadSetting(text) == 0 ? text : nullptr;
+}
+
+std::string UnusableThreadSettingWarning(const char *setting)
+{
+  return "MORA_THREADS is '" + std::string(setting) + "', not a positive whole number: it is ignored and the " +
+         std::to_string(HardwareThreads()) + " hardware threads are used";
 }
 
 void ParallelFor(int count, const std::function<void(int)> &work)

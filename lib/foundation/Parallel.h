@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace mora {
 
@@ -13,6 +14,14 @@ namespace mora {
 // machine's hardware threads (at least 1). 1 runs every loop in order on
 // the calling thread.
 int ThreadCount();
+
+// What MORA_THREADS holds when it is set but ThreadCount() cannot use it
+// (not a positive decimal integer), for the callers to warn of; otherwise
+// nullptr.
+const char *UnusableThreadSetting();
+
+// The warning the programs and the Python module give of such a setting.
+std::string UnusableThreadSettingWarning(const char *setting);
 
 // Runs work(k) once for every k in 0 .. count-1 on up to ThreadCount()
 // threads (never more than count; fewer when no more can be started).

@@ -178,7 +178,9 @@ py::array CheckedIntegers(const py::handle &object, const std::string &name, int
   if (array.ndim() != ndim || (ndim == 2 && array.shape(1) != 3))
     throw InputFailure{name + (ndim == 2 ? " must have the shape (M, 3)" : " must be one-dimensional")};
   const char kind = Kind(array);
-  if (kind != 'i' && kind != 'u')
+  // An empty array holds no value that is not an integer (numpy makes [] a
+  // float64 array).
+  if (kind != 'i' && kind != 'u' && array.size() != 0)
     throw InputFailure{name + " must hold integers, not dtype " + std::string(py::str(array.dtype()))};
   return array;
 }
@@ -252,17 +254,26 @@ std::vector<PairScores> ScoreLabelings(Mesh &mesh, const std::vector<std::pair<p
   std::vector<py::array_t<int64_t>> arrays;
   for (const auto &[labels, name] : labelings) arrays.push_back(LabelArray(labels, mesh, name));
 
-  // Scoring says nothing: there are no warnings to hand on.
-  py::gil_scoped_release release;
-  FatalReportsThrow fatal;
-  const MeshGraph &graph = mesh.Graph();
-  std::vector<SegmentLabels> groups(arrays.size());
-  // The semantic scores compare the labels' own values.
-  std::vector<std::vector<int64_t>> values(arrays.size());
-  ParallelFor(static_cast<int>(arrays.size()), [&](int k) { groups[k] = GroupLabels(arrays[k], graph, &values[k]); });
-  std::vector<PairScores> pairs = ScorePairs(graph, groups, measures, false, &values);
-  for (const PairScores &scores : pairs)
-    if (scores.cdFailed) throw std::bad_alloc();
+  // Only the cut discrepancy warns, naming the labelings as the caller did.
+  CapturedReports reports;
+  std::vector<PairScores> pairs;
+  {
+    py::gil_scoped_release release;
+    FatalReportsThrow fatal;
+    const MeshGraph &graph = mesh.Graph();
+    std::vector<SegmentLabels> groups(arrays.size());
+    // The semantic scores compare the labels' own values.
+    std::vector<std::vector<int64_t>> values(arrays.size());
+    ParallelFor(static_cast<int>(arrays.size()), [&](int k) { groups[k] = GroupLabels(arrays[k], graph, &values[k]); });
+    pairs = ScorePairs(graph, groups, measures, false, &values);
+    for (const PairScores &scores : pairs) {
+      if (scores.cdFailed) throw std::bad_alloc();
+      if (scores.cd)
+        ReportCutDiscrepancyWarnings(reports, *scores.cd, labelings[scores.first].second,
+                                     labelings[scores.second].second);
+    }
+  }
+  Warn(CapturedWarnings(reports));
   return pairs;
 }
 

@@ -4,6 +4,7 @@
 // is defined in a bind_<function>.cpp of its own.
 #include "Binding.h"
 
+#include <mora/Parallel.h>
 #include <mora/Version.h>
 
 PYBIND11_MODULE(mora, module)
@@ -26,4 +27,7 @@ PYBIND11_MODULE(mora, module)
     }
   });
   DefineBindings(module);
+  if (const char *setting = mora::UnusableThreadSetting())
+    if (PyErr_WarnEx(PyExc_UserWarning, mora::UnusableThreadSettingWarning(setting).c_str(), 1) < 0)
+      throw py::error_already_set();
 }

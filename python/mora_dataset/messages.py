@@ -29,6 +29,7 @@ KNOWN_WARNINGS = (
     r".+, counted from 0; their segment ids are skipped",
     r"PLY file .*: \d+ face records have a segment_id that is no whole number in the int range \(the first, "
     r"record \d+ counted from 0, has .*\): each was cut to a whole number in it",
+    r"MORA_THREADS is '.*', not a positive whole number: it is ignored and the \d+ hardware threads are used",
     r"OFF file .* announces \d+ vertices and \d+ faces, but holds \d+ vertices and \d+ faces",
     r"\d+ vertices of .* have coordinates that are not finite numbers",
     r"STL file .* has \d+ loops without \"endloop\": \d+ of their vertices were dropped",
@@ -39,6 +40,12 @@ KNOWN_WARNINGS = (
     r"(Circle|Sphere) transformed by anisotropic transformation",
     r"Unable to invert matrix with zero determinant",
     r"Unable to write segment file .*",
+    # Of the cut discrepancy, whose score then says less than it seems to.
+    r"Cut discrepancy of .* and .*: .* has no cut \(no edge lies between two of its segments\), so the score is 0",
+    r"Cut discrepancy of .* and .*: no vertex on either cut is reached from the other cut \(they lie on parts of the "
+    r"mesh that do not meet\), so the score is 0",
+    r"Cut discrepancy of .* and .*: \d+ of the \d+ vertices on the cut of .* and \d+ of the \d+ on the cut of .* lie "
+    r"on parts of the mesh that the other cut does not reach: they are left out of the mean",
     # Of labelled points that regionTidy -points carries onto a mesh.
     r"\d+ points have coordinates that are not finite numbers: they were left out",
     r"\d+ points lie 1000000 or more from every face of the mesh: no face takes their labels as its points' majority",

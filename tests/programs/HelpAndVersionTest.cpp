@@ -3,7 +3,10 @@
 // command line holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -115,4 +118,40 @@ TEST(HelpAndVersion, LookalikesKeepTheirOldMeaning)
   ProgramResult tidy = RunProgram(REGIONTIDY, {"-version"});
   EXPECT_EQ(tidy.status, 1);
   EXPECT_EQ(tidy.err, "missing input!\n");
+}
+
+// A MORA_THREADS the programs cannot use is said once, before the run goes
+// on with the machine's threads and the same results; a usable one, or none,
+// adds nothing.
+TEST(ThreadSetting, AnUnusableSettingIsSaidAndTheRunGoesOn)
+{
+  const std::string hardware = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  for (const Program &program : programs) {
+    SCOPED_TRACE(program.name);
+    ScratchDir scratch;
+    CopyDataFiles({"spot.off"}, scratch.path());
+    WriteFile(scratch / "spot.seg", ReadFile(DataPath("spot_1.seg")));
+    std::filesystem::create_directories(scratch / "segs");
+    std::filesystem::create_directories(scratch / "out");
+    for (int k = 0; k < 3; k++) WriteFile(scratch / ("segs/spot_" + std::to_string(k) + ".seg"),
+                                          ReadFile(DataPath("spot_" + std::to_string(k) + ".seg")));
+    ProgramResult plain;
+    {
+      ThreadsSetting usable("3");
+      plain = RunProgram(program.path, program.fullRun, scratch.path());
+    }
+    EXPECT_EQ(plain.err, "");
+    const std::string results = ReadTree(scratch.path());
+    for (const char *setting : {"abc", "0", "-2", "3x", ""}) {
+      SCOPED_TRACE(std::string("MORA_THREADS='") + setting + "'");
+      ThreadsSetting unusable(setting);
+      ProgramResult run = RunProgram(program.path, program.fullRun, scratch.path());
+      EXPECT_EQ(run.status, plain.status);
+      EXPECT_EQ(BlankTimes(run.out), BlankTimes(plain.out));
+      EXPECT_EQ(run.err, "MORA WARNING\nMORA_THREADS is '" + std::string(setting) +
+                             "', not a positive whole number: it is ignored and the " + hardware +
+                             " hardware threads are used\n");
+      EXPECT_EQ(ReadTree(scratch.path()), results);
+    }
+  }
 }

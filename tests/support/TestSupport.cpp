@@ -36,8 +36,18 @@ pid_t StartProgram(const std::string &program, const std::vector<std::string> &a
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  // The program starts as a shell starts it, with SIGPIPE at its default,
+  // also when this process ignores it (PipeFeeder).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
-  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + program);
   return pid;
@@ -120,6 +130,19 @@ bool FileExists(const std::string &path)
 {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> ListFiles(const std::string &dir)
+{
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_directory() || it->path().filename() == "README.md") continue;
+    files.push_back(std::filesystem::relative(it->path(), dir).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 struct PipeFeeder::Writer {

@@ -53,6 +53,9 @@ void CopyDataFiles(const std::vector<std::string> &names, const std::string &dir
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &contents);
 bool FileExists(const std::string &path);
+// The files below dir, in all its folders, as paths relative to it (the
+// README.md files left out), sorted; none for a folder that is not there.
+std::vector<std::string> ListFiles(const std::string &dir);
 
 // Serves the contents, repeated the given number of times, through a named
 // pipe (FIFO) made at path, from a thread of its own: a reader of path sees

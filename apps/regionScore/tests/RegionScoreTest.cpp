@@ -178,7 +178,14 @@ TEST(RegionScore, WorkedExamplesOfFourUnitFaces)
   std::string mesh = WriteGroup(dir, Strip(2), {{0, 0, 1, 1}, {0, 0, 0, 1}, {4, 4, 4, 4}, {1, 1, 0, 0}});
   ProgramResult result = Score({mesh, dir.path(), dir.path(), "m", "4"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
+  // The one-segment file has no cut: its cut discrepancy with a segmented
+  // one is 0 and says nothing, so each such pair warns.
+  auto no_cut = [&](int a, int b) {
+    const std::string first = dir / ("m_" + std::to_string(a) + ".seg"), second = dir / ("m_" + std::to_string(b) + ".seg");
+    return "MORA WARNING\nCut discrepancy of " + first + " and " + second + ": " + (dir / "m_2.seg") +
+           " has no cut (no edge lies between two of its segments), so the score is 0\n";
+  };
+  EXPECT_EQ(result.err, no_cut(0, 2) + no_cut(1, 2) + no_cut(2, 3));
   // Pairs: 01 02 03 12 13 23. The cut distance of 01: the cut vertices 2, 5
   // and 2, 3 lie at 0 and 1 from the other cut; the mean 0.5 divided by the
   // mean centroid distance (sqrt 5 + sqrt 2) / 6.
@@ -467,9 +474,14 @@ TEST(RegionScore, UnwritableResultFilesAreReportedEveryFileIsTriedAndTheRunFails
     std::string err = c.err;
     for (size_t at = err.find("OUT"); at != std::string::npos; at = err.find("OUT", at)) err.replace(at, 3, out_dir);
     EXPECT_EQ(result.err, err);
-    // The verbose report follows every file, written or not.
-    EXPECT_NE(result.out.find("CE results dumped!\nHD results dumped\nRI results dumped\nCD results dumped\n"),
-              std::string::npos);
+    // The verbose report says "dumped" of the files written, and of no other.
+    std::string dumped;
+    for (const char *name : {"CE", "HD", "RI", "CD"})
+      if (c.results.count(std::string(".") + name))
+        dumped += std::string(name) + (std::string(name) == "CE" ? " results dumped!\n" : " results dumped\n");
+    const size_t at = result.out.find("All evaluations finished!\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(result.out.substr(result.out.find('\n', result.out.find("  Time = ", at)) + 1), dumped);
     EXPECT_EQ(Results(out_dir + "/m"), c.results);
   }
   if (!no_user.empty()) GTEST_SKIP() << "the read-only output directory was not tried: " << no_user;
@@ -585,13 +597,65 @@ TEST(RegionScore, AreasThatAreNotNumbersNeverScoreAsAPerfectMatch)
   EXPECT_EQ(fields(".BF"), std::vector<std::string>(3, "nan"));
 }
 
-TEST(RegionScore, UnreachableCutVerticesMakeTheCutDiscrepancyHuge)
+TEST(RegionScore, CutVerticesThatTheOtherCutCannotReachAreLeftOutWithAWarning)
 {
-  // The first segmentation cuts only the first of two separate strips.
+  // Distances run along edges only within a part of the mesh: a cut vertex
+  // on a part that holds none of the other cut has no distance to it. Such
+  // vertices are left out of the mean and counted in a warning; a file
+  // without a cut against one with a cut scores 0, with its own warning.
+  // The teapot has four parts (body, lid, handle, spout); teapot_0.seg cuts
+  // fewer of them than teapot_1.seg.
   ScratchDir dir;
-  std::string mesh = WriteGroup(dir, Strip(2, 2), {{0, 0, 1, 1, 2, 2, 2, 2}, {0, 0, 1, 1, 2, 2, 3, 3}});
-  ASSERT_EQ(Score({mesh, dir.path(), dir.path(), "m", "2", "-CD"}).status, 0);
-  EXPECT_GT(std::stod(ReadFile(dir / "m.CD")), 1e37);
+  const std::string two_strips = Strip(2, 2);
+  WriteFile(dir / "zero.seg", Ids(std::vector<int>(6320, 0)));
+  struct Case {
+    const char *name;
+    std::string mesh, first, second, cd, warning;
+  } cases[] = {
+      {"the teapot", DataPath("teapot.off"), DataPath("teapot_0.seg"), DataPath("teapot_1.seg"), "0.680538\n",
+       ": 0 of the 107 vertices on the cut of F and 107 of the 341 on the cut of S lie on parts of the mesh that the "
+       "other cut does not reach: they are left out of the mean"},
+      {"the teapot in one segment", DataPath("teapot.off"), dir / "zero.seg", DataPath("teapot_1.seg"), "0\n",
+       ": F has no cut (no edge lies between two of its segments), so the score is 0"},
+      {"the same the other way", DataPath("teapot.off"), DataPath("teapot_1.seg"), dir / "zero.seg", "0\n",
+       ": S has no cut (no edge lies between two of its segments), so the score is 0"},
+      {"one strip cut alike, the other by one only", "strips", Ids({0, 0, 1, 1, 2, 2, 2, 2}),
+       Ids({0, 0, 1, 1, 2, 2, 3, 3}), "0\n",
+       ": 0 of the 2 vertices on the cut of F and 2 of the 4 on the cut of S lie on parts of the mesh that the other "
+       "cut does not reach: they are left out of the mean"},
+      {"each strip cut by one only", "strips", Ids({0, 0, 1, 1, 2, 2, 2, 2}), Ids({0, 0, 0, 0, 2, 2, 3, 3}), "0\n",
+       ": no vertex on either cut is reached from the other cut (they lie on parts of the mesh that do not meet), so "
+       "the score is 0"},
+      // Vertices 2, 3 and 0, 3 on the first strip, 1 apart but for vertex 3,
+      // and the same cut on the second: 2 / 8 over the mean centroid
+      // distance from (6, 1) of the centroids (4/3, 1/3), (2/3, 2/3), (4/3,
+      // 4/3), (2/3, 5/3) and their mirror images.
+      {"both cut on both strips", "strips", Ids({0, 0, 1, 1, 2, 2, 3, 3}), Ids({0, 1, 1, 1, 2, 2, 3, 3}),
+       Number(0.25 / ((std::sqrt(200.0) + std::sqrt(257.0) + std::sqrt(197.0) + std::sqrt(260.0)) / 12)) + "\n", ""},
+  };
+  for (const Case &c : cases) {
+    ScratchDir run;
+    std::string mesh = c.mesh;
+    if (mesh == "strips") {
+      mesh = run / "m.off";
+      WriteFile(mesh, two_strips);
+      WriteFile(run / "m_0.seg", c.first);
+      WriteFile(run / "m_1.seg", c.second);
+    } else {
+      WriteFile(run / "m_0.seg", ReadFile(c.first));
+      WriteFile(run / "m_1.seg", ReadFile(c.second));
+    }
+    ProgramResult result = Score({mesh, run.path(), run.path(), "m", "2", "-CD"});
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(ReadFile(run / "m.CD"), c.cd) << c.name;
+    std::string warning = c.warning;
+    for (auto [name, path] : {std::pair{"F", run / "m_0.seg"}, std::pair{"S", run / "m_1.seg"}})
+      for (size_t at; (at = warning.find(std::string(" ") + name + " ")) != std::string::npos;)
+        warning.replace(at + 1, 1, path);
+    EXPECT_EQ(result.err, warning.empty() ? "" : "MORA WARNING\nCut discrepancy of " + (run / "m_0.seg") + " and " +
+                                                 (run / "m_1.seg") + warning + "\n")
+        << c.name;
+  }
 }
 
 TEST(RegionScore, HundredThousandSegmentsOfTwoFacesNeedNoDenseTable)

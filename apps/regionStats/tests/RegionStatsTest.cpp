@@ -2,9 +2,14 @@
 // summary, and the area and segment-count statistics.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "StatsFixtures.h"
 
@@ -256,5 +261,32 @@ TEST(RegionStats, FilesThatCannotBeWrittenInFullAreReportedAndRemoved)
   EXPECT_EQ(ReadFile(dir / "stats/oct.angleNotOnCut"), eight_angles);
   EXPECT_EQ(ReadFile(dir / "stats/oct.lengthRatio"), "1\n");
   EXPECT_FALSE(FileExists(dir / "stats/oct.areaRatio"));
+  EXPECT_NE(result.out.find("Statistics for model oct is acquired!\n"), std::string::npos);
+}
+
+// A device named as a statistics file is a failed write like any other, but
+// it stays (its name is not the program's to remove) and is not said to be
+// removed. The test makes devices of its own that take no bytes.
+TEST(RegionStats, DevicesThatTakeNoBytesFailAndStay)
+{
+  ScratchDir dir;
+  WriteFile(dir / "oct.off", octahedron_off);
+  WriteSegmentations(dir, "oct", {{0, 0, 0, 0, 1, 1, 1, 1}});
+  const std::vector<std::string> devices = {"stats/oct.area", "stats/oct.angleOnCut", "stats/oct.nseg"};
+  for (const std::string &device : devices)
+    if (mknod((dir / device).c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+      GTEST_SKIP() << "no device can be made here (mknod needs the right to make devices): " << std::strerror(errno);
+  const ProgramResult result = RunStats(dir, "oct.off", "oct", 1, {"-area", "-angle", "-numSegments"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Cannot write stats/oct.area in full\n"
+            "Cannot dump area info, exit!\n"
+            "Cannot write stats/oct.angleOnCut in full\n"
+            "Cannot write stats/oct.nseg in full\n");
+  for (const std::string &device : devices) {
+    struct stat info;
+    ASSERT_EQ(lstat((dir / device).c_str(), &info), 0) << device << " was removed";
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << device;
+  }
   EXPECT_NE(result.out.find("Statistics for model oct is acquired!\n"), std::string::npos);
 }

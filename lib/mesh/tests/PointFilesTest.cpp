@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,5 +114,71 @@ TEST(PointFiles, BrokenNpyHeadersAreRefusedNamingWhy)
     PointSet set;
     EXPECT_FALSE(ReadPointFile((dir / "p.npy").c_str(), false, set, reports)) << c.why;
     EXPECT_EQ(reports.Messages(), "Cannot read the .npy file " + (dir / "p.npy") + ": " + c.why);
+  }
+}
+
+// The seed files of the point readers' fuzz targets (tests/data/points,
+// written by tests/data/tools/make_point_seeds.py: every kind of .npy array
+// and of labelled PLY vertices the readers take) read with their points and
+// labels, from the file and through a pipe; and so do the inputs those
+// targets once found faults with (tests/data/fuzz/points_npy, points_ply),
+// or they are refused alike both ways, without a sanitizer report.
+TEST(PointFiles, SeedsAndFindingsOfTheFuzzTargetsRead)
+{
+  const std::vector<double> cube = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+  const std::vector<double> tetrahedron = {0.5, 0.5, 1, 0, 0, 0, 1, 0, 0, 0.5, 1, 0};
+  auto scaled = [](std::vector<double> values, double factor) {
+    for (double &v : values) v *= factor;
+    return values;
+  };
+  const struct {
+    const char *name;
+    std::vector<double> coordinates;
+  } seeds[] = {
+      {"cube_f8.npy", cube},
+      {"cube_f4_fortran.npy", cube},
+      {"cube_i2_big_endian.npy", cube},
+      {"tetrahedron_f8_big_endian_fortran.npy", scaled(tetrahedron, 4)},
+      {"tetrahedron_u1_version3.npy", scaled(tetrahedron, 2)},
+      {"tetrahedron_i8.npy", scaled(tetrahedron, 2)},
+      {"cube_ascii_with_faces.ply", cube},
+      {"cube_binary_little_endian.ply", cube},
+      {"cube_binary_big_endian_with_faces.ply", cube},
+      {"tetrahedron_ascii_after_a_camera.ply", tetrahedron},
+  };
+  ScratchDir dir;
+  for (const auto &seed : seeds) {
+    const std::string path = DataPath(std::string("points/") + seed.name), extension = path.substr(path.rfind('.'));
+    for (bool piped : {false, true}) {
+      SCOPED_TRACE(std::string(seed.name) + (piped ? " through a pipe" : ""));
+      const std::string read_from = piped ? dir / ("pipe" + extension) : path;
+      std::unique_ptr<PipeFeeder> feeder;
+      if (piped) feeder = std::make_unique<PipeFeeder>(read_from, ReadFile(path));
+      const bool ply = extension == ".ply";
+      CapturedReports reports;
+      PointSet set;
+      ASSERT_TRUE(ReadPointFile(read_from.c_str(), ply, set, reports)) << reports.Messages();
+      EXPECT_EQ(reports.Messages(), "");
+      EXPECT_EQ(Coordinates(set), seed.coordinates);
+      std::vector<int> labels;
+      for (size_t k = 0; ply && k < set.points.size(); k++) labels.push_back(static_cast<int>(k % 4));
+      EXPECT_EQ(set.labels, labels);
+    }
+  }
+  for (const char *target : {"points_npy", "points_ply"}) {
+    for (const std::string &name : ListFiles(DataPath(std::string("fuzz/") + target))) {
+      const std::string path = DataPath(std::string("fuzz/") + target + "/" + name);
+      SCOPED_TRACE(path);
+      const std::string pipe = dir / ("pipe" + path.substr(path.rfind('.')));
+      for (bool labels : {false, true}) {
+        CapturedReports from_file, from_pipe;
+        PointSet file_set, pipe_set;
+        const bool file_read = ReadPointFile(path.c_str(), labels, file_set, from_file);
+        PipeFeeder feeder(pipe, ReadFile(path));
+        EXPECT_EQ(ReadPointFile(pipe.c_str(), labels, pipe_set, from_pipe), file_read);
+        EXPECT_EQ(Coordinates(pipe_set), Coordinates(file_set));
+        EXPECT_EQ(pipe_set.labels, file_set.labels);
+      }
+    }
   }
 }

@@ -3,7 +3,6 @@
 // why.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -100,19 +99,6 @@ const RealFile real_files[] = {
     {"made/tetrahedron.ifs", 4, 4},
 };
 
-void ListFiles(const std::string &dir, const std::string &prefix, std::vector<std::string> &files)
-{
-  DIR *d = opendir(dir.c_str());
-  if (!d) return;
-  while (dirent *entry = readdir(d)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == ".." || name == "README.md") continue;
-    if (entry->d_type == DT_DIR) ListFiles(dir + "/" + name, prefix + name + "/", files);
-    else files.push_back(prefix + name);
-  }
-  closedir(d);
-}
-
 }  // namespace
 
 TEST(RealFormatFiles, LoadWithTheirCounts)
@@ -141,8 +127,7 @@ TEST(RealFormatFiles, LoadWithTheirCounts)
 
 TEST(RealFormatFiles, EveryCopiedFileIsListed)
 {
-  std::vector<std::string> files;
-  ListFiles(DataPath("formats"), "", files);
+  const std::vector<std::string> files = ListFiles(DataPath("formats"));
   for (const std::string &file : files) {
     bool listed = false;
     for (const RealFile &real : real_files) listed |= file == real.path;
@@ -168,12 +153,12 @@ TEST(RealFormatFiles, VrmlSpotIsTheOffSpot)
 // unknown size), with the same result.
 TEST(RealFormatFiles, FuzzFindingsReadCleanly)
 {
-  std::vector<std::string> files;
-  ListFiles(DataPath("fuzz"), "", files);
+  const std::vector<std::string> files = ListFiles(DataPath("fuzz"));
   EXPECT_FALSE(files.empty());
   ScratchDir dir;
   for (const std::string &file : files) {
-    if (file.find('.') == std::string::npos) continue;
+    // The point readers' findings are read by PointFilesTest.
+    if (file.find('.') == std::string::npos || file.rfind("points_", 0) == 0) continue;
     SCOPED_TRACE(file);
     LoadedMesh loaded = LoadPath(DataPath("fuzz/" + file));
     EXPECT_EQ(BrokenMeshInvariant(*loaded.mesh), "");

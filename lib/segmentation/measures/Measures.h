@@ -22,6 +22,7 @@
 
 #include <mora/Contingency.h>
 #include <mora/MeshGraph.h>
+#include <mora/Report.h>
 #include <mora/SegmentLabels.h>
 
 namespace mora {
@@ -38,8 +39,14 @@ struct RandIndex {
   double value = 0;
 };
 
+// The score and what it was taken over: the vertices on each cut, and
+// those of them that the other cut does not reach (they lie on a part of
+// the mesh, one connected by edges, that holds no vertex of the other cut),
+// which the mean leaves out.
 struct CutDiscrepancy {
   double value = 0;
+  int cutVerticesA = 0, cutVerticesB = 0;
+  int unreachedA = 0, unreachedB = 0;
 };
 
 // A value that cannot be negative, which rounding made so: 0; every other
@@ -156,12 +163,20 @@ bool ComputeDistancesToCut(const MeshGraph &mesh, const SegmentLabels &X, std::v
 // The cut discrepancy of A and B from the distances of every vertex to A's
 // cut and to B's cut (ComputeDistancesToCut), over the mesh's size
 // (its MEAN_CENTROID_DISTANCE): the mean distance of the vertices on
-// either cut to the other cut, 0 when neither segmentation has a cut.
+// either cut to the other cut, over those the other cut reaches; 0 when
+// there is no such vertex (neither segmentation has a cut, only one has,
+// or the two cuts lie on parts of the mesh that do not meet).
 CutDiscrepancy ComputeCutDiscrepancy(const MeshGraph &mesh, const std::vector<double> &toCutOfA,
                                      const std::vector<double> &toCutOfB, std::string *report = nullptr);
 // The same with the two searches done here; false when they run out of
 // memory.
 bool ComputeCutDiscrepancy(const SegmentationPair &pair, CutDiscrepancy &result, std::string *report = nullptr);
+// Warns, naming A and B by nameA and nameB, when the score says less than
+// it seems to: one of the two has no cut (so the score is 0 whatever the
+// other's cut), or vertices of a cut were left out of the mean because the
+// other cut does not reach them (all of them: the score is 0).
+void ReportCutDiscrepancyWarnings(ReportSink &sink, const CutDiscrepancy &result, const std::string &nameA,
+                                  const std::string &nameB);
 
 // The edges of X's cut (inner edges between faces of two segments) in edge
 // order, with their lengths and the sum of them. The graph has its EDGES and

@@ -72,8 +72,8 @@ struct Tracing {
   std::string *report;
 };
 
-// Both faces present and in different segments. Segments are compared by
-// position, so ids clamped into one segment never form a boundary.
+// Both faces present and in different segments, compared by position
+// (every distinct id is a segment of its own).
 bool IsBoundaryEdge(const R3MeshEdge *edge, const SegmentLabels &segmentation)
 {
   return edge->face[0] && edge->face[1] &&

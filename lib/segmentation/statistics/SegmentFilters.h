@@ -14,8 +14,8 @@ namespace mora {
 std::vector<unsigned char> MarkTrivialSegments(const SegmentLabels &segmentation);
 
 // An edge between faces of two different segments, neither of them trivial.
-// Segments are compared by position, so ids clamped into one segment never
-// form a cut; an edge with one face is on none.
+// Segments are compared by position (every distinct id is a segment of its
+// own); an edge with one face is on none.
 inline bool IsCutEdge(const MeshGraph::Edge &edge, const SegmentLabels &segmentation,
                       const std::vector<unsigned char> &trivial)
 {

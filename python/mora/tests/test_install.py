@@ -24,7 +24,7 @@ def installed_module(build, prefix, destdir=None):
 
 def scores_through(folder, data):
     script = (f"import mora; m = mora.load_mesh({str(data / 'cube.off')!r}); "
-              f"print(mora.score(m, mora.read_segmentation({str(data / 'cube_0.seg')!r}, m), [0] * 6 + [1] * 6)['RI'])")
+              f"print(mora.score(m, mora.read_segmentation({str(data / 'cube_0.seg')!r}, m), [0] * 6 + [1] * 6, measures='RI')['RI'])")
     done = subprocess.run([sys.executable, "-c", script], env={**PLAIN, "PYTHONPATH": str(folder)},
                           capture_output=True, text=True)
     assert (done.returncode, done.stderr) == (0, "")

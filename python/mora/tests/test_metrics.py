@@ -333,3 +333,139 @@ def test_labels_past_2_40_of_more_than_2_20_distinct_values_are_each_a_segment()
     semantic = metrics.semantic_iou(truth, truth)
     assert (semantic.miou, semantic.accuracy, len(semantic.iou)) == (1, 1, n)
     assert min(semantic.iou) == 1 << 40 and max(semantic.iou) == (1 << 40) + 3 * (n - 1)
+
+
+# Small numpy and scipy versions of the measures no usual library has, from
+# their definitions in the README, to check the module's against.
+def contingency(truth, pred, weight):
+    """n_ab (rows: segments of pred, A; columns: truth, B) as a dense array."""
+    _, t = np.unique(truth, return_inverse=True)
+    _, p = np.unique(pred, return_inverse=True)
+    table = np.zeros((p.max() + 1, t.max() + 1))
+    np.add.at(table, (p, t), weight)
+    return table, p, t
+
+
+def reference_consistency_error(truth, pred, weight):
+    table, p, t = contingency(truth, pred, weight)
+    both = table[p, t]
+    # E(A, B, f) and E(B, A, f): the share of f's segment outside the other's.
+    a_b = np.divide(table.sum(axis=1)[p] - both, table.sum(axis=1)[p], out=np.zeros(len(p)),
+                    where=table.sum(axis=1)[p] > 0)
+    b_a = np.divide(table.sum(axis=0)[t] - both, table.sum(axis=0)[t], out=np.zeros(len(t)),
+                    where=table.sum(axis=0)[t] > 0)
+    return min(a_b.sum(), b_a.sum()) / len(p), np.minimum(a_b, b_a).sum() / len(p)
+
+
+def reference_hamming_distance(truth, pred, weight):
+    table, _, _ = contingency(truth, pred, weight)
+    total = table.sum()
+    missing = (table.sum(axis=0) - table.max(axis=0)).sum() / total
+    false_alarm = (table.sum(axis=1) - table.max(axis=1)).sum() / total
+    return (missing + false_alarm) / 2, missing, false_alarm
+
+
+class ReferenceCuts:
+    """A mesh's edges (each once) with their faces and lengths, and the
+    distances along them from a labelling's cut, by scipy's Dijkstra."""
+
+    def __init__(self, mesh):
+        self.vertices, faces = np.asarray(mesh.vertices), np.asarray(mesh.faces)
+        n = len(self.vertices)
+        ends = np.sort(np.concatenate([faces[:, [0, 1]], faces[:, [1, 2]], faces[:, [2, 0]]]), axis=1)
+        face = np.tile(np.arange(len(faces)), 3)
+        order = np.argsort(ends[:, 0] * n + ends[:, 1], kind="stable")
+        ends, face = ends[order], face[order]
+        _, first, count = np.unique(ends[:, 0] * n + ends[:, 1], return_index=True, return_counts=True)
+        self.edges = ends[first]
+        self.length = np.linalg.norm(self.vertices[self.edges[:, 0]] - self.vertices[self.edges[:, 1]], axis=1)
+        inner = count == 2
+        self.inner, self.left, self.right = inner, face[first[inner]], face[first[inner] + 1]
+        self.graph = scipy.sparse.coo_matrix(
+            (np.r_[self.length, self.length], (np.r_[self.edges[:, 0], self.edges[:, 1]],
+                                               np.r_[self.edges[:, 1], self.edges[:, 0]])), shape=(n, n)).tocsr()
+        corners = self.vertices[faces]
+        area = np.linalg.norm(np.cross(corners[:, 1] - corners[:, 0], corners[:, 2] - corners[:, 0]), axis=1) / 2
+        centroid = corners.mean(axis=1)
+        middle = (centroid * area[:, None]).sum(axis=0) / area.sum()
+        self.size = (np.linalg.norm(centroid - middle, axis=1) * area).sum() / area.sum()
+        self.diagonal = np.linalg.norm(self.vertices.max(axis=0) - self.vertices.min(axis=0))
+
+    def cut_edges(self, labels):
+        cut = np.zeros(len(self.edges), bool)
+        cut[self.inner] = labels[self.left] != labels[self.right]
+        return cut
+
+    def distances(self, labels):
+        vertices = np.unique(self.edges[self.cut_edges(labels)])
+        if len(vertices) == 0:
+            return vertices, np.full(len(self.vertices), np.inf)
+        return vertices, scipy.sparse.csgraph.dijkstra(self.graph, directed=False, indices=vertices, min_only=True)
+
+
+def reference_cut_discrepancy(cuts, truth, pred):
+    on_pred, to_pred = cuts.distances(pred)
+    on_truth, to_truth = cuts.distances(truth)
+    # Only the vertices the other cut reaches have a distance to it.
+    d = np.r_[to_truth[on_pred], to_pred[on_truth]]
+    return d[np.isfinite(d)].mean() / cuts.size if np.isfinite(d).any() else 0.0
+
+
+def reference_boundary_f(cuts, truth, pred, tol=0.01):
+    def share(labels, other):
+        near = cuts.distances(other)[1][cuts.edges] <= tol * cuts.diagonal
+        cut = cuts.cut_edges(labels)
+        length = cuts.length[cut].sum()
+        return cuts.length[cut & near.all(axis=1)].sum() / length if length > 0 else 0.0
+    precision, recall = share(pred, truth), share(truth, pred)
+    return precision, recall, 2 * precision * recall / (precision + recall) if precision + recall > 0 else 0.0
+
+
+# Each: the measure of mora.metrics and its reference, as functions of
+# (mesh, its ReferenceCuts, labels_true, labels_pred, face weights or None).
+def unit(weight, truth):
+    return np.ones(len(truth)) if weight is None else weight
+
+
+REFERENCES = {
+    "GCE, LCE": (lambda mesh, cuts, t, p, w: tuple(metrics.consistency_error(t, p, sample_weight=w)),
+                 lambda mesh, cuts, t, p, w: reference_consistency_error(t, p, unit(w, t))),
+    "HD, missing, false alarm": (lambda mesh, cuts, t, p, w: tuple(metrics.hamming_distance(t, p, sample_weight=w)),
+                                 lambda mesh, cuts, t, p, w: reference_hamming_distance(t, p, unit(w, t))),
+    "CD": (lambda mesh, cuts, t, p, w: metrics.cut_discrepancy(mesh, t, p),
+           lambda mesh, cuts, t, p, w: reference_cut_discrepancy(cuts, t, p)),
+    "BF": (lambda mesh, cuts, t, p, w: tuple(metrics.boundary_f(mesh, t, p)),
+           lambda mesh, cuts, t, p, w: reference_boundary_f(cuts, t, p)),
+}
+
+
+@pytest.fixture(scope="module")
+def meshes_and_pairs(data, models):
+    """Every shipped mesh with pairs of its real segmentations (the
+    teapot's four parts too), each pair with the face areas as weights."""
+    found = [(mesh, labels) for mesh, labels in models.values()]
+    teapot = mora.load_mesh(data / "teapot.off")
+    found.append((teapot, [mora.read_segmentation(data / f"teapot_{i}.seg", teapot) for i in (0, 1)]))
+    return [(mesh, ReferenceCuts(mesh), labels) for mesh, labels in found]
+
+
+@pytest.mark.parametrize("measure", list(REFERENCES))
+def test_the_measures_no_library_has_equal_small_numpy_versions_of_their_definitions(meshes_and_pairs, measure):
+    ours, reference = REFERENCES[measure]
+    with warnings.catch_warnings():
+        # The teapot's cuts warn of vertices on parts the other cut lacks.
+        warnings.simplefilter("ignore", UserWarning)
+        for mesh, cuts, labels in meshes_and_pairs:
+            for truth, pred in itertools.permutations(labels, 2):
+                for weight in (None, mesh.face_areas):
+                    assert ours(mesh, cuts, truth, pred, weight) == pytest.approx(
+                        reference(mesh, cuts, truth, pred, weight), rel=1e-12, abs=1e-14), measure
+def test_plain_lists_are_labels_the_empty_one_too():
+    # numpy makes an empty list a float64 array; it holds no value that is
+    # not an integer, and scikit-learn takes it.
+    for truth, pred in (([0, 0, 1], [1, 1, 0]), ([], [])):
+        assert metrics.adjusted_rand_score(truth, pred) == sk.adjusted_rand_score(truth, pred) == 1
+        assert metrics.rand_score(truth, pred, sample_weight=[1.0] * len(truth)) == 1
+        assert metrics.semantic_iou(truth, pred).accuracy == (1 if not truth else 0)
+    with pytest.raises(ValueError, match="^labels_true must hold integers, not dtype float64$"):
+        metrics.adjusted_rand_score([0.5], [0])

@@ -1,6 +1,9 @@
 """transfer_points against regionTidy -points, and meshes to and from
 meshio: every format meshio both writes and reads gives the same mesh back,
 and the same scores."""
+import pathlib
+import subprocess
+import sys
 import warnings
 
 import numpy as np
@@ -127,3 +130,18 @@ def test_from_meshio_takes_every_surface_cell_kind():
         mora.Mesh.from_meshio(meshio.Mesh(points, [("line", [[0, 1]])]))
     with pytest.raises(ValueError, match="from_meshio takes a meshio.Mesh"):
         mora.Mesh.from_meshio(points)
+
+
+def test_the_readme_examples_run_as_written(data, tmp_path):
+    # The README's two blocks of the module, in a folder where tests/data is
+    # the shipped data, as a user runs them from the source tree.
+    readme = (pathlib.Path(__file__).resolve().parents[3] / "README.md").read_text(encoding="utf-8")
+    section = readme.split("\n## Python\n", 1)[1].split("\n## ", 1)[0]
+    blocks = [block.split("```\n", 1)[0] for block in section.split("```python\n")[1:]]
+    assert len(blocks) == 2
+    (tmp_path / "tests").mkdir()
+    (tmp_path / "tests" / "data").symlink_to(data)
+    done = subprocess.run([sys.executable, "-c", "\n".join(blocks)], capture_output=True, text=True, cwd=tmp_path)
+    assert (done.returncode, done.stderr) == (0, "")
+    printed = done.stdout.splitlines()
+    assert (printed[0], printed[-1]) == ("0.324618 0.108524", "0.408248290463863")

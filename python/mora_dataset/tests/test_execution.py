@@ -338,7 +338,9 @@ def test_many_small_tasks_share_array_elements(tiny, slurm, region_score, region
     assert running.wait(timeout=600) == 0, shown
     shown = shown.decode()
     assert re.search(r"\rmora-dataset score: \d+ of 1000 done \(0 failed\), \d+ running, \d+ pending", shown), shown
-    assert shown.endswith(f"mora-dataset score: all 1000 tasks complete; results in {out}\r\n"), shown
+    # The one-segment files have no cut: their cut discrepancy with a cut file warns.
+    assert shown.endswith(f"mora-dataset score: all 1000 tasks complete, 600 with warnings (see {out}/warnings.csv); "
+                          f"results in {out}\r\n"), shown
     # Elements of several tasks, as many as the node's 4 CPUs can run at once.
     logs = os.listdir(out / "work" / "slurm" / "logs")
     assert 2 <= len(logs) <= 4, logs

@@ -187,6 +187,23 @@ def same_as_reference(root):
             shutil.copy(os.path.join(DATASET, "segs", "human", f"{model}_0.seg"), root / "segs" / source / f"{model}.seg")
 
 
+def test_a_file_without_a_cut_is_a_cut_discrepancy_warning_of_its_tasks(tool, dataset_copy, tmp_path):
+    # sdf5's hand file made one segment: its cut discrepancy with each human
+    # file is 0 by the formula alone, and each of its three tasks says so.
+    seg = dataset_copy / "segs" / "sdf5" / "hand.seg"
+    seg.write_text("0\n" * 1602)
+    out = tmp_path / "out"
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--measures", "CD")
+    assert (finished.returncode, finished.stderr.splitlines()[-1]) == (
+        0, f"mora-dataset score: all 35 tasks complete, 3 with warnings (see {out}/warnings.csv); results in {out}")
+    human = dataset_copy / "segs" / "human"
+    rows = read_csv(out / "warnings.csv")[1:]
+    assert [(row[1], row[3], row[5]) for row in rows] == [
+        ("hand", "sdf5", f"Cut discrepancy of {seg} and {human / f'hand_{i}.seg'}: {seg} has no cut (no edge lies "
+                         "between two of its segments), so the score is 0") for i in range(3)]
+    assert {row[6] for row in read_csv(out / "scores.csv")[1:] if row[:3] == ["hand", "body", "sdf5"]} == {"0"}
+
+
 def test_tables_show_no_negative_zero(tool, tmp_path):
     # Equal labellings score 0, or a rounding error either side of it.
     same_as_reference(tmp_path / "data")
@@ -466,3 +483,33 @@ def test_a_detached_run_from_python_holds_the_folder_until_collected(tool, slurm
     again = mora_dataset.score(DATASET, out, engine="slurm", detach=True, measures="RI", plots=False)
     pandas.testing.assert_frame_equal(again, scores)
     assert not mora_dataset.stats(DATASET, out, statistics="numSegments", plots=False, jobs=4).empty
+
+
+def test_the_readme_synopsis_names_each_command_once_in_the_order_of_help(tool):
+    # A merge once left two rows of the Install table in it and lost the
+    # score line.
+    with open(os.path.join(SOURCE_ROOT, "README.md"), encoding="utf-8") as readme:
+        section = readme.read().split("## Data-set runs: mora-dataset\n", 1)[1]
+    lines = section.split("```\n", 2)[1].splitlines()
+    assert all(line.startswith("mora-dataset ") for line in lines), lines
+    commands = re.search(r"\{([a-z,]+)\}", tool("--help").stdout).group(1).split(",")
+    assert [line.split()[1] for line in lines] == commands
+
+
+def test_the_readme_python_example_runs_as_written_from_a_source_tree(region_score, tmp_path):
+    # In a folder laid out as the source tree with its build folder "build",
+    # without the programs named in the environment, as a user runs it.
+    with open(os.path.join(SOURCE_ROOT, "README.md"), encoding="utf-8") as readme:
+        section = readme.read().split("### From Python\n", 1)[1]
+    example = section.split("```python\n", 1)[1].split("```\n", 1)[0]
+    build = os.path.dirname(os.path.dirname(os.path.dirname(region_score)))
+    os.makedirs(tmp_path / "tests")
+    os.symlink(os.path.join(SOURCE_ROOT, "python"), tmp_path / "python")
+    os.symlink(os.path.dirname(DATASET), tmp_path / "tests" / "data")
+    os.symlink(build, tmp_path / "build")
+    environment = {name: value for name, value in os.environ.items() if not name.startswith("MORA_REGION")}
+    run = subprocess.run([sys.executable, "-c", example], capture_output=True, text=True, cwd=tmp_path,
+                         env=dict(environment, PYTHONPATH="python", MORA_THREADS="1"))
+    assert run.returncode == 0, run.stderr
+    printed = [line[2:] for line in example.splitlines() if line.startswith("# ")]
+    assert run.stdout.splitlines() == printed
