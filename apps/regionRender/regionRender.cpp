@@ -587,6 +587,7 @@ int main(int argc, char **argv)
   int status = 0;
   try {
     const Options options = ParseArguments(words, true);
+    WarnOfUnusableThreadSetting();  // once, also for a list of runs
     if (options.jobsPath.empty()) Run(options, session, false);
     else status = RunList(words, options.jobsPath, session);
   } catch (const RunFailed &failure) {
