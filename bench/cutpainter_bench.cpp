@@ -45,6 +45,7 @@
 
 #include <mora/GLDrawing.h>
 #include <mora/R3Viewer.h>
+#include <mora/SegmentColours.h>
 #include <mora/Segmentation.h>
 
 #include "Anchors.h"
@@ -244,7 +245,7 @@ struct FloorBuffer {
     glNormalPointer(GL_FLOAT, 6 * sizeof(float), nullptr);
     glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void *>(3 * sizeof(float)));
     for (size_t s = 0; s < first.size(); s++) {
-      const GLfloat *c = SEGMENT_COLOURS[s % 30];
+      const float *c = SEGMENT_COLOUR_TABLE[s % SEGMENT_COLOUR_COUNT];
       const GLfloat colour[4] = {c[0], c[1], c[2], 1};
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
       glDrawArrays(GL_TRIANGLES, first[s], count[s]);
@@ -307,7 +308,7 @@ int Run(int argc, char **argv)
   // the mesh's face drawing is first described.
   const auto polygons = [&] {
     for (int s = 0; s < segmentation.NSegments(); s++) {
-      const GLfloat *c = SEGMENT_COLOURS[s % 30];
+      const float *c = SEGMENT_COLOUR_TABLE[s % SEGMENT_COLOUR_COUNT];
       const GLfloat colour[4] = {c[0], c[1], c[2], 1};
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
       for (int k = segmentation.segmentStart[s]; k < segmentation.segmentStart[s + 1]; k++) {

@@ -44,7 +44,7 @@ def idle(cluster):
 def run(dataset, out, *words, env):
     shutil.rmtree(out, ignore_errors=True)
     start = time.perf_counter()
-    finished = subprocess.run(["/usr/bin/python3", LAUNCHER, "score", dataset, "--out", out, "--no-progress",
+    finished = subprocess.run(["/usr/bin/python3", LAUNCHER, "score", dataset, "--out", out, "--no-progress", "--no-report",
                                "--bin", build, *words], env=env, capture_output=True, text=True)
     whole = time.perf_counter() - start
     if finished.returncode != 0:

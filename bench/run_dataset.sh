@@ -4,7 +4,10 @@
 # region-grown segmentations: 3 human files and 1 algorithm file a model,
 # 800 regionScore tasks). Prints the engine's wall time over the programs' own
 # run times (summed over the tasks, as timed around each program in the same
-# run) divided by the cores used; target <= 1.25. Best of three runs.
+# run) divided by the cores used; target <= 1.25. Best of three runs. After
+# each score run, mora-dataset report of it (its pictures drawn by
+# regionRender, three.js for the 3D views), its wall time against the score
+# run's whole command; target <= 0.5.
 # Then the slurm engine on a one-node Slurm of as many CPUs with the default
 # grouping, the same ratio (target <= 1.5), and 1,000 tiny tasks on it against
 # the local engine (target <= 2): see dataset_engines.py.
@@ -38,13 +41,14 @@ if [ ! -s "$data/segs/algo/m6_49.seg" ]; then
   rm -rf "$data/raw"
 fi
 
-best=""
+best="" best_report=""
+export MORA_THREEJS="$MORA_BENCH_BUILD/python/mora_dataset/three/three.min.js"
 for run in 1 2 3; do
   out=$data/out
   rm -rf "$out"
   start=$(date +%s.%N)
   /usr/bin/python3 "$root/python/mora_dataset/mora-dataset" score "$data" --out "$out" --jobs "$cores" \
-    --no-progress --bin "$MORA_BENCH_BUILD" 2>"$data/log.txt"
+    --no-progress --no-report --bin "$MORA_BENCH_BUILD" 2>"$data/log.txt"
   end=$(date +%s.%N)
   line=$(/usr/bin/python3 - "$out/work/score-timing.json" "$start" "$end" <<'PY'
 import json, sys
@@ -58,8 +62,20 @@ PY
   read -r ratio tasks jobs engine programs floor whole <<<"$line"
   echo "run $run: $tasks tasks on $jobs cores: engine ${engine} s, programs' own ${programs} s (/ $jobs = ${floor} s), ratio $ratio; whole command with tables and plots ${whole} s"
   if [ -z "$best" ] || awk -v r="$ratio" -v b="$best" 'BEGIN { exit !(r < b) }'; then best=$ratio; fi
+  start=$(date +%s.%N)
+  /usr/bin/python3 "$root/python/mora_dataset/mora-dataset" report "$out" --jobs "$cores" --no-progress \
+    --bin "$MORA_BENCH_BUILD" 2>>"$data/log.txt"
+  end=$(date +%s.%N)
+  report=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", e - s }')
+  size=$(du -sm "$out/report" | cut -f1)
+  report_ratio=$(awk -v r="$report" -v w="$whole" 'BEGIN { printf "%.3f", r / w }')
+  echo "run $run: report of $(ls "$out/report/models" | wc -l) models ($size MB) ${report} s, ratio to the score command $report_ratio"
+  if [ -z "$best_report" ] || awk -v r="$report_ratio" -v b="$best_report" 'BEGIN { exit !(r < b) }'; then
+    best_report=$report_ratio
+  fi
 done
 echo "local engine wall / (programs' own time / cores), best of 3: $best (target <= 1.25)"
+echo "report wall / score command wall, best of 3: $best_report (target <= 0.5)"
 
 # 1,000 tiny tasks: 200 copies of the 12-face cube with two human and two
 # algorithm segmentations each (4 pairs and a baseline a model).

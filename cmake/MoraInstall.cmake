@@ -3,7 +3,8 @@
 #   find_package(mora)
 #   target_link_libraries(app PRIVATE mora::mora)
 # mora::mora is the batch library (no GL); the drawing library is installed,
-# as mora::mora_drawing, only when it was built.
+# as mora::mora_drawing (and mora::mora_drawing_offscreen, which draws
+# through OSMesa), only when it was built.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -17,7 +18,7 @@ function(mora_package_dependencies out)
   set(lines "")
   foreach(target ${ARGN})
     get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
-    foreach(package Threads OpenGL GLUT JPEG)
+    foreach(package Threads OpenGL GLUT JPEG PNG)
       if("${links}" MATCHES "${package}::" AND NOT lines MATCHES "\\(${package}\\)")
         string(APPEND lines "find_dependency(${package})\n")
       endif()
@@ -44,7 +45,11 @@ set(MORA_DRAWING_DEPENDENCIES "")
 if(TARGET mora_drawing)
   set(MORA_DRAWING_INSTALLED ON)
   mora_package_dependencies(MORA_DRAWING_DEPENDENCIES mora_drawing)
-  install(TARGETS mora_drawing EXPORT mora-drawing-targets
+  set(drawing_libraries mora_drawing)
+  if(TARGET mora_drawing_offscreen)
+    list(APPEND drawing_libraries mora_drawing_offscreen)
+  endif()
+  install(TARGETS ${drawing_libraries} EXPORT mora-drawing-targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(EXPORT mora-drawing-targets NAMESPACE mora:: DESTINATION ${MORA_CMAKE_DIR})
@@ -58,7 +63,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/moraConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/moraConfig.cmake ${CMAKE_BINARY_DIR}/moraConfigVersion.cmake
   DESTINATION ${MORA_CMAKE_DIR})
 
-foreach(program regionScore regionStats regionTidy regionSplit cutPainter)
+foreach(program regionScore regionStats regionTidy regionSplit cutPainter regionRender)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -67,6 +72,9 @@ endforeach()
 set(man_pages regionScore regionStats regionTidy regionSplit)
 if(TARGET cutPainter)
   list(APPEND man_pages cutPainter)
+endif()
+if(TARGET regionRender)
+  list(APPEND man_pages regionRender)
 endif()
 if(TARGET regionHullPoints)
   list(APPEND man_pages regionHulls)

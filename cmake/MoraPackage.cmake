@@ -15,8 +15,9 @@ against human ground truth. regionScore compares segmentations (consistency
 error, Hamming distance, Rand index, cut discrepancy), regionStats measures
 them, regionTidy transfers them between meshes, regionSplit exports segments,
 regionHulls makes convex hulls for the convexity statistic, cutPainter cuts
-segments by hand, and mora-dataset runs the programs over whole data sets. The
-package also holds the Python module mora, the static libraries with their
+segments by hand, regionRender draws them into pictures without a display,
+and mora-dataset runs the programs over whole data sets. The package also
+holds the Python module mora, the static libraries with their
 headers and a CMake package (find_package(mora)).")
 set(CPACK_PACKAGE_CONTACT "MORA developers <mora-developers@users.noreply.invalid>")
 set(MORA_PACKAGE_MAINTAINER "" CACHE STRING "The package's Maintainer (\"Name <address>\"); empty: $DEBFULLNAME <$DEBEMAIL> when set, else the MORA developers")

@@ -1,9 +1,13 @@
 # The optional parts of the build and what each needs (Debian packages):
 #   MORA_BUILD_CUTPAINTER    cutPainter and the drawing library: libgl-dev libglu1-mesa-dev freeglut3-dev
-#                            libjpeg62-turbo-dev
+#                            libjpeg62-turbo-dev libpng-dev
+#   MORA_BUILD_REGIONRENDER  regionRender, with the drawing library and Mesa's offscreen renderer: libgl-dev
+#                            libglu1-mesa-dev libjpeg62-turbo-dev libpng-dev libosmesa6-dev
 #   MORA_BUILD_TESTS         the tests: libgtest-dev, and python3-pytest for the tests of the Python parts
 #   MORA_BUILD_PYTHON        the Python module mora: python3-dev pybind11-dev python3-numpy
 #   MORA_BUILD_PYTHON_TOOLS  mora-dataset and regionHulls, Python 3 programs: python3
+#   MORA_BUILD_REPORT_3D     the 3D view of mora-dataset's report: three.js taken from the npm registry when
+#                            building, with npm
 # A part whose option is ON is built when what it needs is found, and left
 # out otherwise; one line of the configure step names every part left out and
 # the packages it lacks. OFF leaves a part out without a word. With
@@ -38,17 +42,38 @@ macro(mora_leave_out_if_missing option part)
   endif()
 endmacro()
 
-# The interactive tool: GL and GLU, GLUT for its window, libjpeg for images.
+# The interactive tool: GL and GLU, GLUT for its window, libjpeg and libpng
+# for images.
 if(MORA_BUILD_CUTPAINTER)
   find_package(OpenGL COMPONENTS OpenGL)
   find_package(GLUT)
   find_package(JPEG)
+  find_package(PNG)
   set(missing "")
   mora_need(OpenGL_OpenGL_FOUND libgl-dev)
   mora_need(OPENGL_GLU_FOUND libglu1-mesa-dev)
   mora_need(GLUT_FOUND freeglut3-dev)
   mora_need(JPEG_FOUND libjpeg62-turbo-dev)
+  mora_need(PNG_FOUND libpng-dev)
   mora_leave_out_if_missing(MORA_BUILD_CUTPAINTER "cutPainter and the drawing library")
+endif()
+
+# Pictures made without a display: the drawing library (no window) and
+# Mesa's offscreen renderer.
+option(MORA_BUILD_REGIONRENDER "Build regionRender, which draws segmentations without a display (needs libgl-dev, libglu1-mesa-dev, libjpeg62-turbo-dev, libpng-dev and libosmesa6-dev)" ON)
+if(MORA_BUILD_REGIONRENDER)
+  list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+  find_package(OpenGL COMPONENTS OpenGL)
+  find_package(JPEG)
+  find_package(PNG)
+  find_package(OSMesa)
+  set(missing "")
+  mora_need(OpenGL_OpenGL_FOUND libgl-dev)
+  mora_need(OPENGL_GLU_FOUND libglu1-mesa-dev)
+  mora_need(JPEG_FOUND libjpeg62-turbo-dev)
+  mora_need(PNG_FOUND libpng-dev)
+  mora_need(OSMesa_FOUND libosmesa6-dev)
+  mora_leave_out_if_missing(MORA_BUILD_REGIONRENDER "regionRender")
 endif()
 
 # The Python parts. Their python3 is the first with numpy (the module's tests
@@ -74,6 +99,15 @@ endif()
 if(MORA_BUILD_PYTHON_TOOLS AND NOT Python3_Interpreter_FOUND)
   set(missing python3)
   mora_leave_out_if_missing(MORA_BUILD_PYTHON_TOOLS "mora-dataset and regionHulls")
+endif()
+# The 3D view of mora-dataset's report: three.js, fetched from the npm
+# registry by the build (python/mora_dataset/FetchThree.cmake).
+option(MORA_BUILD_REPORT_3D "Fetch three.js from the npm registry for the 3D view of mora-dataset's report (needs npm)" ON)
+if(MORA_BUILD_REPORT_3D AND MORA_BUILD_PYTHON_TOOLS)
+  find_program(MORA_NPM npm)
+  set(missing "")
+  mora_need(MORA_NPM npm)
+  mora_leave_out_if_missing(MORA_BUILD_REPORT_3D "the report's 3D view")
 endif()
 if(MORA_BUILD_PYTHON)
   set(missing "")

@@ -113,11 +113,16 @@ CommandLine::Result CommandLine::Start(int argc, char **argv, const ProgramInfo 
   }
   const Result result = Parse(argc, argv);
   if (result.Refused()) std::fprintf(stderr, "Invalid program argument: %s", result.word);
-  else if (const char *setting = UnusableThreadSetting()) {
+  else WarnOfUnusableThreadSetting();
+  return result;
+}
+
+void WarnOfUnusableThreadSetting()
+{
+  if (const char *setting = UnusableThreadSetting()) {
     ConsoleReports reports;
     ReportWarning(reports, "%s", UnusableThreadSettingWarning(setting).c_str());
   }
-  return result;
 }
 
 bool AnswerHelpOrVersion(const CommandLine::Result &result, const ProgramInfo &info)

@@ -84,4 +84,8 @@ struct ProgramInfo {
 // standard output (the program then ends with status 0); false for others.
 bool AnswerHelpOrVersion(const CommandLine::Result &result, const ProgramInfo &info);
 
+// The warning of a MORA_THREADS the programs cannot use, once a command line
+// is accepted (Start gives it); nothing for a usable one or none.
+void WarnOfUnusableThreadSetting();
+
 }  // namespace mora

@@ -8,23 +8,15 @@
 
 #include <mora/MeshRendering.h>
 #include <mora/Parallel.h>
+#include <mora/SegmentColours.h>
 
 namespace mora {
-
-const GLfloat SEGMENT_COLOURS[30][3] = {
-  {0.5f, 0.5f, 0.5f}, {0.7f, 0, 0},       {0, 0.7f, 0},       {0, 0, 0.7f},       {0.7f, 0, 0.7f},
-  {0, 0.7f, 0.7f},    {1, 0.3f, 0.7f},    {1, 0.7f, 0.3f},    {0.7f, 1, 0.3f},    {0.3f, 1, 0.7f},
-  {0.7f, 0.3f, 1},    {0.3f, 0.7f, 1},    {1, 0, 0},          {0, 1, 0},          {0, 0, 1},
-  {1, 0, 1},          {0, 1, 1},          {1, 1, 0},          {0.5f, 0, 0},       {0, 0.5f, 0},
-  {0, 0, 0.5f},       {0.5f, 0, 0.5f},    {0, 0.5f, 0.5f},    {0.5f, 0.5f, 0},    {1, 0.5f, 0.5f},
-  {0.5f, 1, 0.5f},    {0.5f, 0.5f, 1},    {1, 0.5f, 1},       {0.5f, 1, 1},       {1, 1, 0.5f},
-};
 
 namespace {
 
 void SetSegmentMaterial(int i)
 {
-  const GLfloat *c = SEGMENT_COLOURS[i % 30];
+  const float *c = SEGMENT_COLOUR_TABLE[i % SEGMENT_COLOUR_COUNT];
   const GLfloat colour[4] = {c[0], c[1], c[2], 1};
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
 }

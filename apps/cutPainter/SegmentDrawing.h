@@ -12,8 +12,8 @@
 
 namespace mora {
 
-// The colour of segment position i is entry i mod 30 (red, green, blue).
-extern const GLfloat SEGMENT_COLOURS[30][3];
+// The colour of segment position i is entry i mod SEGMENT_COLOUR_COUNT of
+// the library's SEGMENT_COLOUR_TABLE.
 
 // The tool's fixed GL state, set once after the window opens: the grey
 // clear colour, global ambient light, local viewer, one directional light

@@ -1,13 +1,16 @@
 """The command line of mora-dataset.
 
   mora-dataset score DATASET --out OUT [options]   the measures of every algorithm
-                                                   segmentation against every human one
+                                                   segmentation against every human one,
+                                                   and the report OUT/report/index.html
   mora-dataset stats DATASET --out OUT [options]   regionStats per model and source
   mora-dataset collect OUT                         gathers a detached Slurm run
   mora-dataset status OUT                          where each task of OUT is
+  mora-dataset report OUT [options]                the report of the score run in OUT
 
 Exit status: 0 when every task is complete (or a detached job is submitted),
-1 when some failed (they are listed in OUT/failures.csv), 2 for a bad command
+1 when some failed (they are listed in OUT/failures.csv) or pictures of the
+report could not be drawn, 2 for a bad command
 line, a data set that cannot be read, a missing Python package, an engine that
 cannot start or an output folder another run holds; 128 + the signal's number
 when an interrupt stopped the run.
@@ -22,7 +25,7 @@ import json
 import os
 import sys
 
-from mora_dataset import __version__, engines, programs, runs
+from mora_dataset import __version__, engines, pages, programs, runs
 from mora_dataset.dataset import DataSetError
 
 DESCRIPTION = """Runs regionScore and regionStats over every model of a data set, on this machine's
@@ -53,7 +56,7 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     parser = parser_class(prog="mora-dataset", description=DESCRIPTION,
                           formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"mora-dataset {__version__}")
-    commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats,collect,status}")
+    commands = parser.add_subparsers(dest="command", required=True, metavar="{score,stats,collect,status,report}")
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument("dataset", help="data set folder (meshes/, segs/<source>/, categories.csv; an algorithm's "
                                         "own meshes/<source>/, labelled points/<source>/) or manifest CSV (model, "
@@ -67,9 +70,9 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
                         help="MORA_THREADS of every program run (default 1: the engine spreads the tasks)")
     common.add_argument("--human", default="human", help="the source of the reference segmentations")
     common.add_argument("--categories", help="CSV of model, category (default: DATASET/categories.csv)")
-    common.add_argument("--bin", help="folder of regionScore, regionStats and regionTidy (default: "
-                                      "$MORA_REGIONSCORE, $MORA_REGIONSTATS and $MORA_REGIONTIDY, then beside "
-                                      "mora-dataset, then PATH)")
+    common.add_argument("--bin", help="folder of regionScore, regionStats, regionTidy and regionRender (default: "
+                                      "$MORA_REGIONSCORE, $MORA_REGIONSTATS, $MORA_REGIONTIDY and $MORA_REGIONRENDER, "
+                                      "then beside mora-dataset, then PATH)")
     common.add_argument("--sshloginfile", help="parallel engine: spread the tasks over these machines")
     common.add_argument("--sbatch-arg", action="append", default=[], metavar="ARG",
                         help="slurm engine: an argument for sbatch (repeatable, e.g. --sbatch-arg=--partition=cpu)")
@@ -95,6 +98,19 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     score.add_argument("--measures", default=",".join(programs.DEFAULT_SCORE_MEASURES),
                        help=f"regionScore measures to compute, of {','.join(programs.SCORE_MEASURE_OPTIONS)}, "
                             f"or all for every one (default {','.join(programs.DEFAULT_SCORE_MEASURES)})")
+    score.add_argument("--no-report", action="store_true", help="write no report (OUT/report/) at the end")
+    report = commands.add_parser("report", help="the report of the score run in OUT: OUT/report/index.html, "
+                                                "pages that a browser opens from the file system")
+    for command in (score, report):
+        command.add_argument("--sort-by", metavar="MEASURE",
+                             help="the measure whose worst models the report lists first, one the run "
+                                  f"scores (of {','.join(programs.MEASURES)}; default RI, or the first scored "
+                                  "without it)")
+    report.add_argument("out", help="the --out folder of a score run")
+    report.add_argument("--jobs", type=int, default=usable_cores(), help="pictures drawn at once (default: the cores)")
+    report.add_argument("--bin", help="folder of regionRender (default: $MORA_REGIONRENDER, then beside "
+                                      "mora-dataset, then PATH)")
+    report.add_argument("--no-progress", action="store_true")
     stats = commands.add_parser("stats", parents=[common], help="regionStats per model and source")
     stats.add_argument("--statistics", default=",".join(programs.DEFAULT_STATISTICS),
                        help=f"regionStats statistics (of {','.join(programs.STATISTICS)}; "
@@ -125,9 +141,18 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     # A refused option is shown with its command's usage, as argparse shows
     # the options it refuses itself.
     command = commands.choices[args.command]
+    if args.command in ("score", "report") and args.sort_by is not None and args.sort_by not in programs.MEASURES:
+        command.error(f"--sort-by: choose from {','.join(programs.MEASURES)}")
+    if args.command == "report":
+        if args.jobs < 1:
+            command.error("--jobs must be at least 1")
+        return args
     if args.command == "score":
         args.selected = split_choice(command, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
                                      every="all")
+        if args.sort_by is not None and args.sort_by not in programs.measure_names(args.selected):
+            command.error(f"--sort-by {args.sort_by}: not one of the measures scored "
+                         f"({','.join(programs.measure_names(args.selected))}); add it to --measures")
     elif args.command == "stats":
         args.selected = split_choice(command, args.statistics, tuple(programs.STATISTICS), "--statistics")
     if args.jobs < 1:
@@ -179,8 +204,10 @@ def main(argv=None):
             return runs.collect_run(args.out, not args.no_progress)[1]
         if args.command == "status":
             return runs.show_status(os.path.abspath(args.out))
+        if args.command == "report":
+            return runs.run_report(args)
         return runs.run(args)
-    except (DataSetError, engines.EngineError, runs.MissingPackageError) as error:
+    except (DataSetError, engines.EngineError, runs.MissingPackageError, pages.ReportError) as error:
         print(f"mora-dataset: error: {error}", file=sys.stderr)
         return 2
     except KeyboardInterrupt as interrupt:

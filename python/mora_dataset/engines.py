@@ -45,10 +45,12 @@ class EngineError(Exception):
     """An engine that cannot be started (a missing command, a refused job)."""
 
 
-def write_task_file(path, work, task_list, threads, run_id):
+def write_task_file(path, work, task_list, threads, run_id, **about):
+    """The task file of a run; `about` adds what a later step wants to know
+    of the run (its data set and human source, for the report)."""
     temporary = path + ".part"
     with open(temporary, "w") as stream:
-        json.dump(dict(work=work, threads=str(threads), run=run_id, tasks=task_list), stream)
+        json.dump(dict(about, work=work, threads=str(threads), run=run_id, tasks=task_list), stream)
     os.replace(temporary, path)
 
 

@@ -34,12 +34,12 @@ import sys
 import threading
 import time
 
-from mora_dataset import engines, messages, programs, report
+from mora_dataset import engines, messages, pages, programs, report
 from mora_dataset import tasks as tasklist
 from mora_dataset.dataset import DataSet, DataSetError, Model, check_output_folder, read_dataset
 
 PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS",
-                       "regionTidy": "MORA_REGIONTIDY"}
+                       "regionTidy": "MORA_REGIONTIDY", "regionRender": "MORA_REGIONRENDER"}
 # The Python packages a run needs, with the Debian package of each; matplotlib
 # only when it draws plots.
 PACKAGES = (("pandas", "python3-pandas"), ("matplotlib", "python3-matplotlib"))
@@ -356,7 +356,9 @@ def clear_runs(work, previous):
 def settings_of(args):
     """What gathering the results needs of the command line."""
     return dict(command=args.command, digits=args.digits, no_plots=args.no_plots, strict=args.strict,
-                engine=args.engine, jobs=args.jobs, poll=args.poll)
+                engine=args.engine, jobs=args.jobs, poll=args.poll, dataset=args.dataset, bin=args.bin,
+                no_report=getattr(args, "no_report", True), sort_by=getattr(args, "sort_by", None),
+                no_progress=args.no_progress)
 
 
 def dataset_record(dataset):
@@ -436,7 +438,8 @@ def execute(lock, args, dataset, task_list, gather):
     tasklist.plan_tasks(task_list, args.task_timeout)
     pending = tasklist.pending_tasks(work, task_list)
     task_file = os.path.join(folder, "tasks.json")
-    engines.write_task_file(task_file, work, task_list, args.threads, run_id)
+    engines.write_task_file(task_file, work, task_list, args.threads, run_id, human=dataset.human,
+                            dataset=args.dataset)
     record = dict(run=run_id, settings=settings_of(args), dataset=dataset_record(dataset), pending=pending,
                   started=time.time(), job=None)
     write_record(folder, record)
@@ -718,6 +721,17 @@ def write_results(args, dataset, out, work, task_list, notes):
             failures += [[args.command, "", "", "", os.path.relpath(path, out), "", f"cannot draw the plot: {error}"]
                          for path, error in plot_failures]
             report.write_failures(os.path.join(out, "failures.csv"), args.command, failures)
+    if args.command == "score" and not getattr(args, "no_report", True):
+        # A picture of the report that could not be drawn fails the run, as a
+        # plot that cannot be drawn does, unless a failed task already tells
+        # of its files.
+        failed_files = {path for row in failures for path in row[4].split()}
+        problems = [problem for problem in make_report(out, args, (task_list, dataset.human))
+                    if not failed_files.intersection(problem[2])]
+        if problems:
+            failures += [["score", name, "", "", os.path.join(pages.REPORT, "index.html"), "", f"report: {text}"]
+                         for name, text, _ in problems]
+            report.write_failures(os.path.join(out, "failures.csv"), "score", failures)
     unreached_line(args.command, out, transfers)
     return closing_line(args.command, out, len(task_list), failures, warned)
 
@@ -733,6 +747,35 @@ def unreached_line(command, out, transfers):
           f"faces that no point reached, which took the label of the point closest to them (at most "
           f"{100 * float(worst[8]):.2f} % of the faces, model {worst[0]} of {worst[2]}); see "
           f"{os.path.join(out, 'transfers.csv')}", file=sys.stderr)
+
+
+def make_report(out, args, run=None):
+    """Writes OUT/report after a score run (`run`: its task list and human
+    source), or for the report command (from OUT's files); returns the
+    pictures that could not be drawn, as (model, text, files) triples.
+    Without regionRender the report has no pictures, which a warning says."""
+    try:
+        region_render = find_program("regionRender", getattr(args, "bin", None))
+    except DataSetError as error:
+        warn(f"the report has no pictures: {error}")
+        region_render = None
+    start = time.perf_counter()
+    problems = pages.write_report(out, region_render, getattr(args, "sort_by", None), args.jobs,
+                                  not args.no_progress and sys.stderr.isatty(), run, getattr(args, "dataset", None))
+    if not pages.find_threejs():
+        warn("the report has no 3D views: three.js was not installed with mora-dataset")
+    problems = [problem for problem in problems if region_render]
+    print(f"mora-dataset report: {os.path.join(out, pages.REPORT, 'index.html')}"
+          f"{f' ({len(problems)} problems, listed there)' if problems else ''}", file=sys.stderr)
+    report.write_text(os.path.join(out, "work", "report-timing.json"),
+                      json.dumps(dict(seconds=time.perf_counter() - start), indent=1) + "\n")
+    return problems
+
+
+def run_report(args):
+    """The report command: OUT/report of the score run in OUT. Exit status 0,
+    or 1 when pictures could not be drawn."""
+    return 1 if make_report(os.path.abspath(args.out), args) else 0
 
 
 def closing_line(command, out, tasks, failures, warned):

@@ -7,7 +7,7 @@
 # missing part stops the configure step.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(none)
-foreach(package GTest OpenGL GLUT JPEG Python3 pybind11)
+foreach(package GTest OpenGL GLUT JPEG PNG OSMesa Python3 pybind11)
   list(APPEND none -DCMAKE_DISABLE_FIND_PACKAGE_${package}=ON)
 endforeach()
 
@@ -19,7 +19,7 @@ function(configure dir)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
 
-set(line "Left out, for want of packages: cutPainter and the drawing library (needs libgl-dev libglu1-mesa-dev freeglut3-dev libjpeg62-turbo-dev); mora-dataset and regionHulls (needs python3); the Python module (needs python3-dev pybind11-dev python3-numpy); the tests (needs libgtest-dev). Install them and run cmake again to build these parts, or turn the parts off to build without this line: -DMORA_BUILD_CUTPAINTER=OFF -DMORA_BUILD_PYTHON_TOOLS=OFF -DMORA_BUILD_PYTHON=OFF -DMORA_BUILD_TESTS=OFF\n")
+set(line "Left out, for want of packages: cutPainter and the drawing library (needs libgl-dev libglu1-mesa-dev freeglut3-dev libjpeg62-turbo-dev libpng-dev); regionRender (needs libgl-dev libglu1-mesa-dev libjpeg62-turbo-dev libpng-dev libosmesa6-dev); mora-dataset and regionHulls (needs python3); the Python module (needs python3-dev pybind11-dev python3-numpy); the tests (needs libgtest-dev). Install them and run cmake again to build these parts, or turn the parts off to build without this line: -DMORA_BUILD_CUTPAINTER=OFF -DMORA_BUILD_REGIONRENDER=OFF -DMORA_BUILD_PYTHON_TOOLS=OFF -DMORA_BUILD_PYTHON=OFF -DMORA_BUILD_TESTS=OFF\n")
 configure(bare)
 if(NOT status EQUAL 0 OR NOT err STREQUAL line)
   message(FATAL_ERROR "configure without the optional packages: status ${status}, said\n[${err}]\nnot\n[${line}]")
@@ -49,7 +49,7 @@ if(NOT out STREQUAL "regionScore ${VERSION}\n")
   message(FATAL_ERROR "the installed regionScore --version printed [${out}]")
 endif()
 
-configure(off -DMORA_BUILD_CUTPAINTER=OFF -DMORA_BUILD_PYTHON_TOOLS=OFF -DMORA_BUILD_PYTHON=OFF -DMORA_BUILD_TESTS=OFF)
+configure(off -DMORA_BUILD_CUTPAINTER=OFF -DMORA_BUILD_REGIONRENDER=OFF -DMORA_BUILD_PYTHON_TOOLS=OFF -DMORA_BUILD_PYTHON=OFF -DMORA_BUILD_TESTS=OFF)
 if(NOT status EQUAL 0 OR NOT err STREQUAL "")
   message(FATAL_ERROR "configure with the parts turned off: status ${status}, said [${err}]")
 endif()

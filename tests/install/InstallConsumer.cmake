@@ -22,9 +22,10 @@ endfunction()
 run(${CMAKE_COMMAND} --install ${MORA_BUILD_DIR} --prefix ${prefix})
 
 # A program and its man page are installed together, or neither (cutPainter,
-# and the Python tools regionHulls and mora-dataset, are built when what they
-# need is there).
+# regionRender, and the Python tools regionHulls and mora-dataset, are built
+# when what they need is there).
 set(cutpainter ${CMAKE_INSTALL_BINDIR}/cutPainter ${CMAKE_INSTALL_MANDIR}/man1/cutPainter.1)
+set(regionrender ${CMAKE_INSTALL_BINDIR}/regionRender ${CMAKE_INSTALL_MANDIR}/man1/regionRender.1)
 set(hulls ${CMAKE_INSTALL_BINDIR}/regionHulls ${CMAKE_INSTALL_LIBEXECDIR}/mora/regionHullPoints
           ${CMAKE_INSTALL_MANDIR}/man1/regionHulls.1 ${CMAKE_INSTALL_MANDIR}/man1/mora-dataset.1)
 foreach(file
@@ -39,7 +40,7 @@ foreach(file
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-foreach(part cutpainter hulls)
+foreach(part cutpainter regionrender hulls)
   string(TOUPPER ${part} built)
   foreach(file ${${part}})
     if(WITH_${built} AND NOT EXISTS ${prefix}/${file})

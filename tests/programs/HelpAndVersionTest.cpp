@@ -1,5 +1,6 @@
-// -h, --help and --version of the four batch programs: the full usage or the
-// version on standard output, status 0, whatever else the command line holds.
+// -h, --help and --version of the batch programs and regionRender: the full
+// usage or the version on standard output, status 0, whatever else the
+// command line holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,13 @@ const Program programs[] = {
     {"regionSplit", REGIONSPLIT, "Usage: regionSplit fnMesh [-seg fnSeg] dirOutput [-v]",
      {"-seg", "-v", "-h, --help", "--version"},
      {"spot.off", "-seg", "spot.seg", "out"}},
+#ifdef REGIONRENDER
+    {"regionRender", REGIONRENDER,
+     "Usage: regionRender mesh segfile out.png [-views N|front,side,top,iso] [-size WxH] [-compare other.seg] [-cuts] "
+     "[-ply out.ply] [-v]",
+     {"-views", "-size", "-compare", "-cuts", "-ply", "-v", "-h, --help", "--version"},
+     {"spot.off", "spot.seg", "out.png", "-ply", "out.ply"}},
+#endif
 };
 
 std::string FirstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
@@ -66,8 +74,7 @@ TEST(HelpAndVersion, HelpPrintsTheFullUsageAndExitsZero)
       for (const std::string &option : program.options) EXPECT_TRUE(StartsALine(run.out, option)) << option;
     }
     // Help reads and writes nothing.
-    EXPECT_FALSE(FileExists(scratch / "out.seg"));
-    EXPECT_FALSE(FileExists(scratch / "out"));
+    for (const char *name : {"out.seg", "out", "out.png", "out.ply"}) EXPECT_FALSE(FileExists(scratch / name));
   }
 }
 
@@ -94,6 +101,12 @@ TEST(HelpAndVersion, AnOptionValueSpelledLikeHelpIsOnlyAValue)
   ProgramResult split = RunProgram(REGIONSPLIT, {DataPath("spot.off"), "-seg", "--help", scratch.path()});
   EXPECT_EQ(split.status, 1);
   EXPECT_EQ(split.out, "Cannot read seg info from --help\n");
+#ifdef REGIONRENDER
+  ProgramResult render =
+    RunProgram(REGIONRENDER, {DataPath("spot.off"), DataPath("spot_1.seg"), scratch / "o.png", "-compare", "--help"});
+  EXPECT_EQ(render.status, 1);
+  EXPECT_EQ(render.out, "Cannot read seg info from --help\n");
+#endif
 }
 
 TEST(HelpAndVersion, LookalikesKeepTheirOldMeaning)

@@ -76,6 +76,7 @@ def test_a_folder_per_model_gives_the_same_scores(tool, shipped_scores, dataset_
     assert finished.stderr == (
         "mora-dataset: warning: segs/sdf5/chair/ is named after no model of meshes/; left out\n"
         "mora-dataset score: 40 tasks, 0 complete, running 40 on the local engine\n"
+        f"mora-dataset report: {out}/report/index.html\n"
         f"mora-dataset score: all 40 tasks complete; results in {out}\n")
     # File names in the results are those of the folder per model.
     names = {}

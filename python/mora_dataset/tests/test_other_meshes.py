@@ -111,6 +111,7 @@ def test_a_subdivided_copy_with_its_labels_scores_as_the_original(tool, shipped_
     finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots")
     assert finished.returncode == 0, finished.stderr
     assert finished.stderr == ("mora-dataset score: 37 tasks, 0 complete, running 37 on the local engine\n"
+                               f"mora-dataset report: {out}/report/index.html\n"
                                f"mora-dataset score: all 37 tasks complete; results in {out}\n")
     for name in ("scores.csv", "summary.csv", "summary.tex", "summary.md"):
         assert filecmp.cmp(shipped_scores / name, out / name, shallow=False), name

@@ -219,6 +219,7 @@ def test_tables_show_no_negative_zero(tool, tmp_path):
         "mora-dataset: warning: 5 models have one 'ref' segmentation, so no human-against-human baseline: "
         f"{', '.join(MODELS)}\n"
         "mora-dataset score: 5 tasks, 0 complete, running 5 on the local engine\n"
+        f"mora-dataset report: {out}/report/index.html\n"
         f"mora-dataset score: all 5 tasks complete; results in {out}\n"))
     assert (out / "summary.md").read_text() == (
         "| Source | " + " | ".join(MEASURES).replace("RI", RI_LABEL) + " |\n|" + " --- |" + " ---: |" * 9 + "\n"
