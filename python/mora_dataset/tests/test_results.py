@@ -172,8 +172,14 @@ def test_every_warning_of_the_library_is_known():
     assert len(found) >= 10
     for literal in found:
         format_text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)).replace('\\"', '"').replace("\\n", "")
+        # "%s" alone reports a text a function makes: the one of the
+        # programs' thread setting (UnusableThreadSettingWarning), below.
+        if format_text == "%s":
+            continue
         sample = re.sub(r"%l*d", "7", format_text).replace("%s", "x")
         assert messages.is_known(sample), sample
+    assert messages.is_known("MORA_THREADS is 'x', not a positive whole number: it is ignored and the 7 hardware "
+                             "threads are used")
 
 
 def same_as_reference(root):
