@@ -470,7 +470,17 @@ def land_result(folder, attempt, result, carried=None):
     earlier runs of the task left. A complete result that another run made
     from the same inputs meanwhile is kept. A transfer's labels (`carried`,
     in the run's folder) are put in place before its result, and go when
-    it failed."""
+    it failed. A signal that ends the worker waits until the result and the
+    mark are both in place: a result of this run is always one of a task
+    that ended in it."""
+    held = signal.pthread_sigmask(signal.SIG_BLOCK, ENDING_SIGNALS)
+    try:
+        _land_result(folder, attempt, result, carried)
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
+
+
+def _land_result(folder, attempt, result, carried):
     current = None
     try:
         with open(os.path.join(folder, RESULT)) as stream:
