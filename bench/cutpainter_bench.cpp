@@ -59,6 +59,7 @@
 
 #include <mora/GLDrawing.h>
 #include <mora/R3Viewer.h>
+#include <mora/SegmentColours.h>
 #include <mora/Segmentation.h>
 
 #include "Anchors.h"

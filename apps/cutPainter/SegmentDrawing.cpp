@@ -13,6 +13,7 @@
 
 #include <mora/MeshRendering.h>
 #include <mora/Parallel.h>
+#include <mora/SegmentColours.h>
 
 namespace mora {
 

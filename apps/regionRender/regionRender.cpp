@@ -243,8 +243,10 @@ std::vector<Rgb> SegmentFaceColours(const MeshGraph &graph, const SegmentLabels 
 {
   const std::vector<int> colours =
     AssignSegmentColours(TouchingSegments(graph, labels.faceSegment, labels.NSegments()));
+  std::vector<Rgb> segmentColour(labels.NSegments());
+  for (int s = 0; s < labels.NSegments(); s++) segmentColour[s] = TableColour(colours[s]);
   std::vector<Rgb> faceColour(labels.NFaces());
-  for (int f = 0; f < labels.NFaces(); f++) faceColour[f] = TableColour(colours[labels.faceSegment[f]]);
+  for (int f = 0; f < labels.NFaces(); f++) faceColour[f] = segmentColour[labels.faceSegment[f]];
   return faceColour;
 }
 
@@ -262,10 +264,11 @@ std::vector<int> BoundaryEdges(const MeshGraph &graph, const SegmentLabels &labe
   return edges;
 }
 
-void Put(std::vector<unsigned char> &bytes, const void *data, size_t size)
+// Copies the bytes to at, and returns the place after them.
+unsigned char *Put(unsigned char *at, const void *data, size_t size)
 {
-  const unsigned char *p = static_cast<const unsigned char *>(data);
-  bytes.insert(bytes.end(), p, p + size);
+  std::memcpy(at, data, size);
+  return at + size;
 }
 
 // Little-endian, as the header says (the machines we build for are).
@@ -283,23 +286,23 @@ std::vector<unsigned char> PlyBytes(const R3Mesh &mesh, const std::vector<Rgb> &
                              std::to_string(nfaces) +
                              "\nproperty list uchar int vertex_indices\nproperty uchar red\nproperty uchar green\n"
                              "property uchar blue\nproperty int segment_id\nend_header\n";
-  std::vector<unsigned char> bytes;
-  bytes.reserve(header.size() + static_cast<size_t>(nvertices) * 12 + static_cast<size_t>(nfaces) * 20);
-  Put(bytes, header.data(), header.size());
+  std::vector<unsigned char> bytes(header.size() + static_cast<size_t>(nvertices) * 12 +
+                                   static_cast<size_t>(nfaces) * 20);
+  unsigned char *at = Put(bytes.data(), header.data(), header.size());
   for (int v = 0; v < nvertices; v++) {
     const R3Point &p = mesh.vertices.Kth(v)->position;
     const float xyz[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-    Put(bytes, xyz, sizeof(xyz));
+    at = Put(at, xyz, sizeof(xyz));
   }
   for (int f = 0; f < nfaces; f++) {
     const R3MeshFace *face = mesh.faces.Kth(f);
     const unsigned char corners = 3;
     const int ids[3] = {face->vertex[0]->id, face->vertex[1]->id, face->vertex[2]->id};
     const int segment = labels.FaceId(f);
-    Put(bytes, &corners, 1);
-    Put(bytes, ids, sizeof(ids));
-    Put(bytes, faceColour[f].data(), 3);
-    Put(bytes, &segment, sizeof(segment));
+    at = Put(at, &corners, 1);
+    at = Put(at, ids, sizeof(ids));
+    at = Put(at, faceColour[f].data(), 3);
+    at = Put(at, &segment, sizeof(segment));
   }
   return bytes;
 }

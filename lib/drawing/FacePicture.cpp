@@ -361,6 +361,11 @@ struct FacePicturePainter::Faces {
   const R3Mesh *mesh;
   R3Point origin;  // the box's centre, which positions are sent relative to
   CornerBuffer corners;
+  // The faces each view of the layout numbered keptLayout is given: they
+  // depend on the positions and the cameras only, so the pictures of one
+  // mesh in one layout (its segmentations, their disagreement) share them.
+  std::vector<KeptCorners> kept;
+  int keptLayout = 0;
   Faces(const R3Mesh &mesh, const R3Point &origin)
       : mesh(&mesh), origin(origin), corners(static_cast<size_t>(mesh.faces.NEntries()) * 3)
   {
@@ -368,6 +373,7 @@ struct FacePicturePainter::Faces {
 };
 
 struct FacePicturePainter::Prepared {
+  int layout = 0;  // a number of its own among the painter's preparations
   std::vector<PictureView> views;
   std::vector<PictureTile> tiles;
   int width = 0, height = 0;
@@ -382,6 +388,7 @@ bool FacePicturePainter::Prepare(const std::vector<PictureView> &views, int widt
 {
   prepared.reset();
   auto made = std::make_unique<Prepared>();
+  made->layout = ++layouts;
   made->views = views;
   made->width = width;
   made->height = height;
@@ -469,15 +476,18 @@ bool FacePicturePainter::Draw(const FacePictureScene &scene, const PictureStyle 
   std::vector<OrthoCamera> cameras;
   for (int v = 0; v < nviews; v++)
     cameras.push_back(FitOrthoCamera(mesh.bbox, p.views[v], static_cast<double>(p.tiles[v].width) / p.tiles[v].height));
-  // The faces each view is given, worked out on all threads.
-  const int nchunks = (nfaces + KEEP_CHUNK - 1) / KEEP_CHUNK;
-  std::vector<KeptCorners> kept(style.allFaces ? 0 : nviews, KeptCorners(nchunks));
-  if (!style.allFaces) {
+  // The faces each view is given, worked out on all threads once for the
+  // mesh and the layout.
+  std::vector<KeptCorners> &kept = faces->kept;
+  if (!style.allFaces && faces->keptLayout != p.layout) {
+    const int nchunks = (nfaces + KEEP_CHUNK - 1) / KEEP_CHUNK;
+    kept.assign(nviews, KeptCorners(nchunks));
     ParallelFor(nviews * nchunks, [&](int k) {
       const int v = k / nchunks, c = k % nchunks;
       KeepCoveringFaces(corners.Data(), c * KEEP_CHUNK, std::min(nfaces, (c + 1) * KEEP_CHUNK), cameras[v],
                         faces->origin, p.tiles[v].width, p.tiles[v].height, kept[v][c]);
     });
+    faces->keptLayout = p.layout;
   }
   std::vector<std::string> errors(p.views.size());
   ParallelFor(nviews, [&](int v) {

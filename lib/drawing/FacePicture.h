@@ -132,6 +132,7 @@ private:
   struct Faces;
   std::unique_ptr<Prepared> prepared;
   std::unique_ptr<Faces> faces;
+  int layouts = 0;  // the preparations made
 };
 
 // Prepare and Draw in one.

@@ -1,6 +1,6 @@
 // Where two labellings of one mesh disagree: the segments of the two are
 // paired one to one so that the paired segments share as much area as
-// possible (the Hungarian method on the areas the segments share), and a
+// possible (MaximumWeightMatching on the areas the segments share), and a
 // face disagrees when its segments in the two are not a pair.
 #pragma once
 
@@ -20,9 +20,7 @@ struct SegmentMatching {
 
 // The one-to-one pairing of the segments of a and b (labellings of the same
 // faces) that maximises the area the paired segments share. Segments that
-// share no face are never paired. Segments fall apart into groups that
-// share faces only among themselves; each group is solved on its own, its
-// cost the cube of its size.
+// share no face are never paired.
 SegmentMatching MatchSegments(const std::vector<double> &faceArea, const SegmentLabels &a, const SegmentLabels &b);
 
 // One byte per face: 1 where the face's segment in a is not paired with its
@@ -33,12 +31,5 @@ std::vector<unsigned char> DisagreeingFaces(const SegmentLabels &a, const Segmen
 // The area of the disagreeing faces (added in face order) over the area of
 // all faces; 0 for a mesh without area.
 double DisagreeingShare(const std::vector<double> &faceArea, const std::vector<unsigned char> &disagreeing);
-
-// The assignment at the heart of MatchSegments, for a dense rows x columns
-// table of values (row-major): a distinct column for every row, or -1, so
-// that the sum of the values of the pairs is the largest there is. Values
-// must be finite and at least 0; a row is only left without a column when
-// there are more rows than columns.
-std::vector<int> MaximumAssignment(const std::vector<double> &value, int rows, int columns);
 
 }  // namespace mora

@@ -61,7 +61,8 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
     common.add_argument("dataset", help="data set folder (meshes/, segs/<source>/, categories.csv; an algorithm's "
                                         "own meshes/<source>/, labelled points/<source>/) or manifest CSV (model, "
                                         "mesh, source, segmentation[, category][, labels])")
-    common.add_argument("--out", required=True, help="output folder (created; a rerun resumes in it)")
+    common.add_argument("--out", required=True, help="output folder (created; a rerun resumes in it; not in DATASET's "
+                                                     "meshes/, segs/ or points/)")
     common.add_argument("--engine", choices=engines.ENGINES, default="local")
     common.add_argument("--jobs", type=int, default=usable_cores(),
                         help="tasks run at once by the local and parallel engines (default: the cores)")
@@ -102,8 +103,9 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
                                                 "pages that a browser opens from the file system")
     for command in (score, report):
         command.add_argument("--sort-by", metavar="MEASURE",
-                             help="the measure whose worst models the report lists first "
-                                  f"(of {','.join(programs.MEASURES)}; default RI)")
+                             help="the measure whose worst models the report lists first, one the run "
+                                  f"scores (of {','.join(programs.MEASURES)}; default RI, or the first scored "
+                                  "without it)")
     report.add_argument("out", help="the --out folder of a score run")
     report.add_argument("--jobs", type=int, default=usable_cores(), help="pictures drawn at once (default: the cores)")
     report.add_argument("--bin", help="folder of regionRender (default: $MORA_REGIONRENDER, then beside "
@@ -130,31 +132,41 @@ def parse_args(argv, parser_class=argparse.ArgumentParser):
         args.command = "_task"
         return args
     args = parser.parse_args(argv)
+    if not args.out:
+        # An unset variable: the working folder is no output folder.
+        commands.choices[args.command].error(
+            f"{'--out' if args.command in ('score', 'stats') else 'OUT'} names no folder (an empty name)")
     if args.command in ("collect", "status"):
         return args
+    # A refused option is shown with its command's usage, as argparse shows
+    # the options it refuses itself.
+    command = commands.choices[args.command]
     if args.command in ("score", "report") and args.sort_by is not None and args.sort_by not in programs.MEASURES:
-        parser.error(f"--sort-by: choose from {','.join(programs.MEASURES)}")
+        command.error(f"--sort-by: choose from {','.join(programs.MEASURES)}")
     if args.command == "report":
         if args.jobs < 1:
-            parser.error("--jobs must be at least 1")
+            command.error("--jobs must be at least 1")
         return args
     if args.command == "score":
-        args.selected = split_choice(parser, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
+        args.selected = split_choice(command, args.measures, programs.SCORE_MEASURE_OPTIONS, "--measures",
                                      every="all")
+        if args.sort_by is not None and args.sort_by not in programs.measure_names(args.selected):
+            command.error(f"--sort-by {args.sort_by}: not one of the measures scored "
+                         f"({','.join(programs.measure_names(args.selected))}); add it to --measures")
     elif args.command == "stats":
-        args.selected = split_choice(parser, args.statistics, tuple(programs.STATISTICS), "--statistics")
+        args.selected = split_choice(command, args.statistics, tuple(programs.STATISTICS), "--statistics")
     if args.jobs < 1:
-        parser.error("--jobs must be at least 1")
+        command.error("--jobs must be at least 1")
     if args.digits < 0:
-        parser.error("--digits must be at least 0")
+        command.error("--digits must be at least 0")
     if not args.poll > 0:
-        parser.error("--poll must be more than 0 seconds")
+        command.error("--poll must be more than 0 seconds")
     if args.array_size is not None and args.array_size < 1:
-        parser.error("--array-size must be at least 1")
+        command.error("--array-size must be at least 1")
     if args.task_timeout is not None and not args.task_timeout > 0:
-        parser.error("--task-timeout must be more than 0 seconds")
+        command.error("--task-timeout must be more than 0 seconds")
     if args.detach and (args.engine != "slurm" or args.wait):
-        parser.error("--detach needs --engine slurm and no --wait")
+        command.error("--detach needs --engine slurm and no --wait")
     return args
 
 

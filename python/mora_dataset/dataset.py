@@ -20,6 +20,7 @@ import contextlib
 import csv
 import os
 import re
+import stat
 from dataclasses import dataclass, field
 
 # The extensions the programs read meshes from (any letter case).
@@ -27,6 +28,8 @@ MESH_EXTENSIONS = (".off", ".obj", ".ply", ".stl", ".wrl", ".ray", ".cat", ".ifs
 # Those of point files, and the kinds of carried segmentations.
 POINT_EXTENSIONS = (".ply", ".npy")
 ON_MESH, ON_POINTS = "mesh", "points"
+# The folders of a data set's layout that a run reads.
+MESHES, SEGS, POINTS = "meshes", "segs", "points"
 # The category the summaries give the rows of the whole data set.
 WHOLE_DATA_SET = "all"
 
@@ -63,16 +66,30 @@ def natural_key(text):
     return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", text)]
 
 
+def check_output_folder(path, out):
+    """Refuses an output folder in a folder of the layout at `path` (not for
+    a manifest), where a rerun would read it as a source of segmentations,
+    meshes or points."""
+    if not os.path.isdir(path):
+        return
+    inside = os.path.realpath(out)
+    for name in (MESHES, SEGS, POINTS):
+        folder = os.path.realpath(os.path.join(path, name))
+        if inside == folder or inside.startswith(folder + os.sep):
+            raise DataSetError(f"the output folder {out} is in the data set's {name}/ folder, where a rerun would "
+                               "read it as part of the data set")
+
+
 def read_dataset(path, human="human", categories=None):
     """Reads the data set at `path` (a folder or a manifest CSV file)."""
     if os.path.isdir(path):
         dataset = read_layout(path, human)
-        if categories is None and os.path.isfile(os.path.join(path, "categories.csv")):
+        if categories is None and os.path.lexists(os.path.join(path, "categories.csv")):
             categories = os.path.join(path, "categories.csv")
     elif os.path.isfile(path):
         dataset = read_manifest(path, human)
     else:
-        raise DataSetError(f"no data set folder or manifest at {path}")
+        raise DataSetError(irregular_file(path) or f"no data set folder or manifest at {path}")
     if categories is not None:
         apply_categories(dataset, categories)
     if human not in dataset.segs:
@@ -81,8 +98,8 @@ def read_dataset(path, human="human", categories=None):
 
 
 def read_layout(root, human):
-    mesh_dir = os.path.join(root, "meshes")
-    seg_dir = os.path.join(root, "segs")
+    mesh_dir = os.path.join(root, MESHES)
+    seg_dir = os.path.join(root, SEGS)
     for folder in (mesh_dir, seg_dir):
         if not os.path.isdir(folder):
             raise DataSetError(f"missing folder {folder}")
@@ -149,7 +166,7 @@ def read_own_meshes(mesh_dir, dataset):
 def read_point_sources(root, dataset):
     """points/<source>/<model>.ply, or <model>.npy with <model>.seg: one
     point file per model, labels carried onto the model's mesh."""
-    point_dir = os.path.join(root, "points")
+    point_dir = os.path.join(root, POINTS)
     if not os.path.isdir(point_dir):
         return
     for source in sorted(os.listdir(point_dir), key=natural_key):
@@ -229,6 +246,16 @@ def models_of_file(name, models):
             if stem == model or (stem.startswith(model) and stem[len(model)] in "_-.")]
 
 
+def missing_columns(path, header, missing):
+    """Why the manifest's header does not do, quoting it: a header of one
+    column holding a ";" or a tab was saved with other separators."""
+    if not header:
+        return f"manifest {path} is empty"
+    separated = len(header) == 1 and any(mark in header[0] for mark in ";\t")
+    return (f"manifest {path} lacks the column(s) {', '.join(missing)}; its header reads {','.join(header)}"
+            + (" (columns are separated by commas)" if separated else ""))
+
+
 def read_manifest(path, human):
     """The rows of a manifest. The model's mesh is the one its rows of the
     reference source name; a row of another source on another mesh is
@@ -242,7 +269,7 @@ def read_manifest(path, human):
         columns = [name.strip().lower() for name in (reader.fieldnames or [])]
         missing = [name for name in ("model", "mesh", "source", "segmentation") if name not in columns]
         if missing:
-            raise DataSetError(f"manifest {path} lacks the column(s) {', '.join(missing)}")
+            raise DataSetError(missing_columns(path, reader.fieldnames, missing))
         reader.fieldnames = columns
         models, segs, has_categories, rows = {}, {}, "category" in columns, []
         for line, row in enumerate(reader, start=2):
@@ -305,15 +332,41 @@ def read_manifest(path, human):
     return dataset
 
 
+FILE_KINDS = ((stat.S_ISFIFO, "a named pipe"), (stat.S_ISCHR, "a character device"),
+              (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket"), (stat.S_ISDIR, "a directory"))
+
+
+def irregular_file(path):
+    """Why the file at path cannot be read as one, if it is no regular file
+    once links are followed (a pipe or a device would keep its reader
+    waiting or reading for ever); None when it is one or cannot be found."""
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return None
+    if stat.S_ISREG(mode):
+        return None
+    kind = next((name for test, name in FILE_KINDS if test(mode)), "something else")
+    if os.path.islink(path):
+        return f"{path} is a link to {os.path.realpath(path)}, {kind}, not a regular file"
+    return f"{path} is {kind}, not a regular file"
+
+
 @contextlib.contextmanager
 def open_text(path):
     """A CSV file as UTF-8 text; a byte-order mark that some editors write
-    first is no part of the first column's name."""
+    first is no part of the first column's name. A file that is no regular
+    one (a named pipe would block the run for ever) is refused."""
+    why = irregular_file(path)
+    if why is not None:
+        raise DataSetError(why)
     try:
         with open(path, newline="", encoding="utf-8-sig") as stream:
             yield stream
     except UnicodeDecodeError:
         raise DataSetError(f"{path} is not UTF-8 text; save it as UTF-8") from None
+    except OSError as error:
+        raise DataSetError(f"cannot read {path}: {error.strerror}") from None
 
 
 def check_category(path, model, category):

@@ -59,6 +59,25 @@ def load_task_file(path):
         return json.load(stream)
 
 
+def ended_with_runner():
+    """The `preexec_fn` of a process the runner starts to work for it (a
+    worker, GNU parallel): SIGTERM reaches it when the runner ends, as it
+    does on an interrupt, so that a runner killed outright (SIGKILL, its
+    machine's out-of-memory killer) leaves none of its work running. Linux
+    only (PR_SET_PDEATHSIG); elsewhere None. The C library is loaded here,
+    before the fork: the child calls it and nothing else."""
+    prctl = linux_prctl()
+    if prctl is None:
+        return None
+    runner = os.getpid()
+
+    def child():
+        prctl(1, int(signal.SIGTERM), 0, 0, 0)  # PR_SET_PDEATHSIG
+        if os.getppid() != runner:  # the runner ended before the call
+            os.kill(os.getpid(), signal.SIGTERM)
+    return child
+
+
 def worker_command(task_file):
     """The command that runs tasks of `task_file` named by the words after it."""
     return [sys.executable, LAUNCHER, "_task", task_file]
@@ -114,7 +133,7 @@ class Local:
     def spawn(self):
         # The workers hold the lock of the output folder as long as they run.
         worker = subprocess.Popen(worker_command(self.task_file) + ["--stream"], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, pass_fds=self.keep_fds)
+                                  stdout=subprocess.PIPE, pass_fds=self.keep_fds, preexec_fn=ended_with_runner())
         self.workers[worker] = None
         self.selector.register(worker.stdout, selectors.EVENT_READ, worker)
         self.feed(worker)
@@ -196,8 +215,10 @@ class Parallel:
         adopt_orphans()
         try:
             # The workers hold the lock of the output folder as long as they run.
+            # parallel ends its workers at the SIGTERM of the runner's end.
             self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True,
-                                            env=environment, pass_fds=self.keep_fds)
+                                            env=environment, pass_fds=self.keep_fds,
+                                            preexec_fn=ended_with_runner())
         except FileNotFoundError:
             raise EngineError("GNU parallel is not installed (Debian: parallel)") from None
         self.process.stdin.write("".join(f"{i}\n" for i in self.pending))
@@ -236,14 +257,21 @@ class Parallel:
         return unended_notes(work, run_id, task_list, self.pending)
 
 
+def linux_prctl():
+    """The C library's prctl, or None where there is none."""
+    try:
+        import ctypes
+        return ctypes.CDLL(None, use_errno=True).prctl
+    except (OSError, AttributeError):
+        return None
+
+
 def adopt_orphans():
     """Makes this process the parent of its descendants whose parent ends
     first (Linux's child subreaper); elsewhere a no-op."""
-    try:
-        import ctypes
-        ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
-    except (OSError, AttributeError):
-        pass
+    prctl = linux_prctl()
+    if prctl is not None:
+        prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
 
 
 def end_orphans():

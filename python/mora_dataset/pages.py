@@ -362,10 +362,23 @@ def page(title, body, depth, threejs=False):
             f"<link rel=\"stylesheet\" href=\"{up}report.css\">\n{scripts}</head>\n<body>\n{body}</body>\n</html>\n")
 
 
+def measure_head(measure):
+    """A column head naming a measure; the page's style marks which way is
+    better (an arrow before the name)."""
+    better = "higher" if measure in programs.HIGHER_IS_BETTER else "lower"
+    # Long names may break after an underscore, so that many columns fit.
+    name = escape(measure).replace("_", "_<wbr>")
+    return f'<th data-better="{better}" title="{better} is better">{name}</th>'
+
+
+DIRECTIONS = ("\u2193 marks a dissimilarity, lower is better (0 for identical segmentations), \u2191 a similarity, "
+              "higher is better (1 for identical segmentations).")
+
+
 def summary_tables(summary, human):
     """One sortable table per category: a row per source, a column per
-    measure, the algorithms' lowest mean of each measure marked (every
-    measure is a dissimilarity: 0 for identical segmentations)."""
+    measure, the algorithms' best mean of each measure marked (the lowest
+    of a dissimilarity, the highest of a similarity)."""
     measures = [m for m in programs.MEASURES if any(row[2] == m for row in summary)]
     parts = []
     categories = []
@@ -384,12 +397,12 @@ def summary_tables(summary, human):
             values = [(float(cell[(s, measure)][5]), s) for s in sources
                       if s != human and (s, measure) in cell and cell[(s, measure)][5]]
             if values:
-                best[measure] = min(values)[1]
+                best[measure] = (max if measure in programs.HIGHER_IS_BETTER else min)(values)[1]
         heading = "the whole data set" if category == report.ALL else f"category {category}"
         lines = [f"<h3>{escape(heading)}</h3>",
                  f'<table class="sortable summary" data-category="{escape(category)}">',
                  "<thead><tr><th class=\"text\">source</th><th>models</th>" +
-                 "".join(f"<th>{escape(m)}</th>" for m in measures) + "</tr></thead>", "<tbody>"]
+                 "".join(measure_head(m) for m in measures) + "</tr></thead>", "<tbody>"]
         for source in sources:
             models = next((cell[(source, m)][3] for m in measures if (source, m) in cell), "")
             css = ' class="baseline"' if source == human else ""
@@ -400,10 +413,10 @@ def summary_tables(summary, human):
                     tds.append('<td data-value=""></td>')
                     continue
                 value, std = float(row[5]), row[6]
-                text = report.unsigned_zero(f"{value:.3f}") + (f" ± {report.unsigned_zero(f'{float(std):.3f}')}"
-                                                             if std else "")
+                # The deviation under the mean, so that many columns fit.
+                spread = f'<span class="std">± {report.unsigned_zero(f"{float(std):.3f}")}</span>' if std else ""
                 mark = ' class="best" title="the best of the algorithms"' if best.get(measure) == source else ""
-                tds.append(f'<td data-value="{value!r}"{mark}>{escape(text)}</td>')
+                tds.append(f'<td data-value="{value!r}"{mark}>{report.unsigned_zero(f"{value:.3f}")}{spread}</td>')
             lines.append(f'<tr{css}><td class="text">{escape(source)}</td><td data-value="{escape(models)}">'
                          f'{escape(models)}</td>' + "".join(tds) + "</tr>")
         lines += ["</tbody>", "</table>"]
@@ -421,15 +434,15 @@ def index_page(models, human, dataset, summary, plots, measure, problems, three)
     body = ["<h1>mora-dataset report</h1>",
             f'<p class="note">{len(models)} models of {escape(dataset) if dataset else "the data set"}; '
             f'algorithms: {escape(", ".join(sources)) or "none"}; human segmentations: {escape(human)}. '
-            "Every measure is a dissimilarity (0 for identical segmentations); means weigh every model alike, "
-            "± the standard deviation over the models.</p>",
+            f"{DIRECTIONS} Means weigh every model alike, ± the standard deviation over the models.</p>",
             "<h2>Summary</h2>",
             "<p class=\"note\">Click a column's head to sort by it. The best algorithm of each measure is marked; "
             f"the {escape(human)} row is the human segmentations against each other.</p>",
             tables or "<p>No scores.</p>"]
+    first = "lowest" if measure in programs.HIGHER_IS_BETTER else "highest"
     body += [f"<h2>Models, worst first by {escape(measure)}</h2>",
              f"<p class=\"note\">Each model's {escape(measure)}: the mean over its pairs of each source; the models "
-             f"are listed by the mean over the algorithms, highest first. Click a model for its page.</p>",
+             f"are listed by the mean over the algorithms, {first} first. Click a model for its page.</p>",
              '<div class="wide"><table class="sortable models">',
              "<thead><tr><th class=\"text\">model</th><th class=\"text\">category</th>" +
              f"<th>algorithms' {escape(measure)}</th>" +
@@ -493,9 +506,10 @@ def model_page(model, human, measure, measures, three, problems):
             share = "" if s.share is None else f"<br>disagreeing share of the area: {report.number(s.share)}"
             body.append(f"<figure>{picture(s.map, 'disagreement of ' + s.label, s.mapped)}"
                         f"<figcaption>{escape(s.label)}{share}</figcaption></figure>")
-    body += ["<h2>Scores of every pair</h2>", '<div class="wide"><table class="sortable pairs">',
+    body += ["<h2>Scores of every pair</h2>", f'<p class="note">{DIRECTIONS}</p>',
+             '<div class="wide"><table class="sortable pairs">',
              "<thead><tr><th class=\"text\">source</th><th class=\"text\">pair</th>" +
-             "".join(f"<th>{escape(m)}</th>" for m in measures) + "</tr></thead>", "<tbody>"]
+             "".join(measure_head(m) for m in measures) + "</tr></thead>", "<tbody>"]
     for (source, scored, reference), values in model.pairs.items():
         css = ' class="baseline"' if source == human else ""
         body.append(f'<tr{css}><td class="text">{escape(source)}</td><td class="text">{escape(scored)} vs '
@@ -547,10 +561,15 @@ def write_report(out, region_render, measure=None, jobs=1, progress=False, run=N
     present = [m for m in programs.MEASURES if any(m in v for model in models for v in model.pairs.values())]
     if measure is None:
         measure = "RI" if "RI" in present else (present[0] if present else "RI")
+    elif present and measure not in present:
+        raise ReportError(f"the score run in {out} has no {measure} scores (it has {','.join(present)}); "
+                          "score it with the measure, or choose another --sort-by")
     for model in models:
         model.order_value = mean([source_value(model, s, measure) for s in {a.source for a in model.algorithms()}])
-    # Worst first; models without a value last, in name order.
-    models.sort(key=lambda m: (math.isnan(m.order_value), -m.order_value if not math.isnan(m.order_value) else 0))
+    # Worst first (the highest of a dissimilarity, the lowest of a
+    # similarity); models without a value last, in name order.
+    sign = 1 if measure in programs.HIGHER_IS_BETTER else -1
+    models.sort(key=lambda m: (math.isnan(m.order_value), 0 if math.isnan(m.order_value) else sign * m.order_value))
 
     folder = os.path.join(out, REPORT + ".part")
     shutil.rmtree(folder, ignore_errors=True)

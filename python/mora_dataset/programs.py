@@ -35,7 +35,20 @@ SCORE_FILES = {
 SCORE_MEASURE_OPTIONS = tuple(SCORE_FILES)
 # regionScore's own choice when no measure is named.
 DEFAULT_SCORE_MEASURES = ("CE", "HD", "RI", "CD")
-MEASURES = tuple(name for option in SCORE_FILES for name in SCORE_FILES[option][1])
+# The similarities, higher is better (1 for labellings that group the faces
+# alike, FMI but where no pair of faces lies together); every other measure
+# is a dissimilarity, lower is better (0 for those).
+HIGHER_IS_BETTER = frozenset(("ARI", "ARI_area", "NMI", "NMI_area", "FMI", "FMI_area", "IoU_best", "IoU_best_area",
+                              "IoU_matched", "IoU_matched_area", "mIoU", "mIoU_area", "accuracy", "accuracy_area",
+                              "BF_precision", "BF_recall", "BF"))
+
+
+def measure_names(options):
+    """The measures regionScore writes for the options (without the "-")."""
+    return tuple(name for option in options for name in SCORE_FILES[option][1])
+
+
+MEASURES = measure_names(SCORE_FILES)
 
 # regionStats' statistics: option, and the files it writes with the name each
 # file's values get in stats.csv and how many numbers one of its lines holds.

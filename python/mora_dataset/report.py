@@ -285,7 +285,8 @@ ROW_HEIGHT = 2.6            # inches per row of boxes or bars
 ROWS_PER_PAGE = 3
 LEGEND_HEIGHT = 0.35        # inches above the rows for the sources' legend
 LABEL_CHARACTERS = 24       # longer labels are shortened with "…"
-PLOT_NAME = re.compile(r"(?P<name>.+)_(bars|boxes)(_p[0-9]+)?\.(png|pdf)")
+# A plot's file, or the ".part" file of one whose drawing was interrupted.
+PLOT_NAME = re.compile(r"(?P<name>.+)_(bars|boxes)(_p[0-9]+)?\.(png|pdf)(\.part)?")
 
 
 def remove_plots(folder, prefix, names):

@@ -36,7 +36,7 @@ import time
 
 from mora_dataset import engines, messages, pages, programs, report
 from mora_dataset import tasks as tasklist
-from mora_dataset.dataset import DataSet, DataSetError, Model, read_dataset
+from mora_dataset.dataset import DataSet, DataSetError, Model, check_output_folder, read_dataset
 
 PROGRAM_ENVIRONMENT = {"regionScore": "MORA_REGIONSCORE", "regionStats": "MORA_REGIONSTATS",
                        "regionTidy": "MORA_REGIONTIDY", "regionRender": "MORA_REGIONRENDER"}
@@ -122,10 +122,11 @@ def run(args):
     MissingPackageError for what is status 2 on the command line, and
     KeyboardInterrupt once an interrupt has stopped what the run started."""
     check_packages(not args.no_plots)
+    out = os.path.abspath(args.out)
+    check_output_folder(args.dataset, out)
     dataset = read_dataset(args.dataset, args.human, args.categories)
     for warning in dataset.warnings:
         warn(warning)
-    out = os.path.abspath(args.out)
     if args.command == "score":
         alone = [model for model in dataset.models if len(dataset.segs[dataset.human].get(model, [])) == 1]
         if len(alone) == 1:
@@ -250,7 +251,12 @@ class OutputLock:
         self.previous = {}
 
     def __enter__(self):
-        os.makedirs(self.work, exist_ok=True)
+        if os.path.exists(self.out) and not os.path.isdir(self.out):
+            raise engines.EngineError(f"the output folder {self.out} is a file")
+        try:
+            os.makedirs(self.work, exist_ok=True)
+        except OSError as error:
+            raise engines.EngineError(f"cannot make the output folder {self.out}: {error.strerror}") from None
         self.fd = os.open(self.path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
         try:
             fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -264,7 +270,8 @@ class OutputLock:
             queued, reason = engines.slurm_queued(jobs)
             if queued is not False:
                 os.close(self.fd)
-                raise Busy(describe_holder(self.out, self.previous, reason))
+                # The lock was free: the run that submitted the job has ended.
+                raise Busy(describe_holder(self.out, self.previous, reason, runner_ended=True))
         self.write(command=self.command, pid=os.getpid(), host=socket.gethostname(),
                    since=time.strftime("%Y-%m-%d %H:%M:%S"), state="running", jobs=jobs if self.collecting else [],
                    run=self.previous.get("run") if self.collecting else None)
@@ -302,8 +309,9 @@ class OutputLock:
         return False
 
 
-def describe_holder(out, record, reason=""):
-    """What holds the output folder, for the message that refuses a run."""
+def describe_holder(out, record, reason="", runner_ended=False):
+    """What holds the output folder, for the message that refuses a run:
+    `runner_ended` when the process in `record` no longer holds the lock."""
     command = record.get("command", "")
     jobs = " ".join(record.get("jobs") or [])
     unsure = f" (squeue cannot tell whether it still runs: {reason})" if reason else ""
@@ -313,6 +321,10 @@ def describe_holder(out, record, reason=""):
     if jobs and record.get("state") == "ending":
         return (f"{out} is in use by Slurm job {jobs} of an interrupted mora-dataset {command} run, still "
                 f"ending{unsure}; try again once it has left the queue")
+    if jobs and runner_ended:
+        return (f"{out} is in use by Slurm job {jobs} of a mora-dataset {command} run whose process "
+                f"{record.get('pid')} has ended{unsure}; scancel {jobs} cancels it, or try again once it has left "
+                "the queue")
     if record.get("pid"):
         return (f"{out} is in use by mora-dataset {command} (process {record['pid']} on {record.get('host')} "
                 f"since {record.get('since')}); wait for it to end")
@@ -592,6 +604,7 @@ def show_status(out):
             kind = f"run of process {record.get('pid')} on the {settings['engine']} engine"
         else:
             kind = f"run on the {settings['engine']} engine that ended without gathering its results"
+            kind += f", its Slurm job {' '.join(jobs)} still queued" if queued else ""
         pending = set(run["pending"])
         states = [tasklist.run_state(work, task, run["run"]) if i in pending else "done"
                   for i, task in enumerate(task_list)]

@@ -31,6 +31,7 @@ import subprocess
 import time
 
 from mora_dataset import messages, programs
+from mora_dataset.dataset import irregular_file
 
 RESULT = "result.json"
 # Written in a run's folder of a task once its result is in place: "ok" or
@@ -238,17 +239,20 @@ def is_complete(work, task):
 
 def run_state(work, task, run_id):
     """Where the task is in run `run_id`: "done" or "failed" once it has
-    ended, "running" once its folder of the run exists, else "pending"."""
+    ended, "running" once its folder of the run exists, else "pending". A
+    result of the run in place has ended the task, marked or not: its worker
+    may have ended between the two (an interrupt or SIGKILL)."""
     attempt = os.path.join(task_folder(work, task), run_id)
     try:
         with open(os.path.join(attempt, ENDED)) as stream:
             return "done" if stream.read().strip() == "ok" else "failed"
     except OSError:
-        return "running" if os.path.isdir(attempt) else "pending"
-
-
-FILE_KINDS = ((stat.S_ISFIFO, "a named pipe"), (stat.S_ISCHR, "a character device"),
-              (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket"), (stat.S_ISDIR, "a directory"))
+        if not os.path.isdir(attempt):
+            return "pending"
+    result = read_result(work, task)
+    if result is not None and result.get("run") == run_id:
+        return "done" if result.get("status") == "ok" else "failed"
+    return "running"
 
 
 def irregular_input(task):
@@ -257,16 +261,9 @@ def irregular_input(task):
     reading for ever); None when they all are. A file that cannot be found is
     left to the program, which says so."""
     for label, path in [("the mesh ", task["mesh"])] + [("", path) for path in task["files"]]:
-        try:
-            mode = os.stat(path).st_mode
-        except OSError:
-            continue
-        if stat.S_ISREG(mode):
-            continue
-        kind = next((name for test, name in FILE_KINDS if test(mode)), "something else")
-        if os.path.islink(path):
-            return f"{label}{path} is a link to {os.path.realpath(path)}, {kind}, not a regular file"
-        return f"{label}{path} is {kind}, not a regular file"
+        why = irregular_file(path)
+        if why is not None:
+            return label + why
     return None
 
 
@@ -473,7 +470,17 @@ def land_result(folder, attempt, result, carried=None):
     earlier runs of the task left. A complete result that another run made
     from the same inputs meanwhile is kept. A transfer's labels (`carried`,
     in the run's folder) are put in place before its result, and go when
-    it failed."""
+    it failed. A signal that ends the worker waits until the result and the
+    mark are both in place: a result of this run is always one of a task
+    that ended in it."""
+    held = signal.pthread_sigmask(signal.SIG_BLOCK, ENDING_SIGNALS)
+    try:
+        _land_result(folder, attempt, result, carried)
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
+
+
+def _land_result(folder, attempt, result, carried):
     current = None
     try:
         with open(os.path.join(folder, RESULT)) as stream:

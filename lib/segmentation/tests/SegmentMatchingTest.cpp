@@ -1,16 +1,11 @@
 // The pairing of two labellings' segments for the most shared area, and the
-// faces where they disagree: the assignment against every permutation on
-// small tables and against scipy's linear_sum_assignment on larger ones;
-// labellings of a real mesh against themselves, renumbered and shifted.
+// faces where they disagree: labellings of a real mesh against themselves,
+// renumbered and shifted (the matching itself is checked with the
+// measures).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
-#include <numeric>
-#include <random>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include <mora/SegmentMatching.h>
@@ -27,51 +22,6 @@ ConsoleReports printed;
 }  // namespace
 
 namespace {
-
-double AssignedValue(const std::vector<double> &value, int rows, int columns, const std::vector<int> &assigned)
-{
-  EXPECT_EQ(static_cast<int>(assigned.size()), rows);
-  std::vector<char> used(columns, 0);
-  double sum = 0;
-  int matched = 0;
-  for (int i = 0; i < rows; i++) {
-    if (assigned[i] < 0) continue;
-    EXPECT_LT(assigned[i], columns);
-    EXPECT_FALSE(used[assigned[i]]) << "column " << assigned[i] << " twice";
-    used[assigned[i]] = 1;
-    sum += value[static_cast<size_t>(i) * columns + assigned[i]];
-    matched++;
-  }
-  EXPECT_EQ(matched, std::min(rows, columns));
-  return sum;
-}
-
-// The best sum over every way of giving the rows distinct columns.
-double BestByPermutation(const std::vector<double> &value, int rows, int columns)
-{
-  const bool transposed = rows > columns;
-  const int small = std::min(rows, columns), large = std::max(rows, columns);
-  auto at = [&](int i, int j) {
-    return transposed ? value[static_cast<size_t>(j) * columns + i] : value[static_cast<size_t>(i) * columns + j];
-  };
-  std::vector<int> order(large);
-  std::iota(order.begin(), order.end(), 0);
-  double best = -1;
-  do {
-    double sum = 0;
-    for (int i = 0; i < small; i++) sum += at(i, order[i]);
-    best = std::max(best, sum);
-  } while (std::next_permutation(order.begin(), order.end()));
-  return best;
-}
-
-std::vector<double> RandomTable(std::mt19937 &random, int rows, int columns, bool sparse)
-{
-  std::uniform_real_distribution<double> area(0, 1);
-  std::vector<double> value(static_cast<size_t>(rows) * columns);
-  for (double &v : value) v = (sparse && random() % 3 != 0) ? 0 : area(random);
-  return value;
-}
 
 struct LabelledMesh {
   std::unique_ptr<R3Mesh> mesh;
@@ -90,49 +40,6 @@ LabelledMesh Load(const char *meshName, const char *segName)
 }
 
 }  // namespace
-
-TEST(SegmentMatching, AssignmentIsTheBestOfEveryPermutation)
-{
-  std::mt19937 random(26);
-  for (int rows = 1; rows <= 6; rows++) {
-    for (int columns = 1; columns <= 6; columns++) {
-      for (bool sparse : {false, true}) {
-        const std::vector<double> value = RandomTable(random, rows, columns, sparse);
-        const double got = AssignedValue(value, rows, columns, MaximumAssignment(value, rows, columns));
-        EXPECT_NEAR(got, BestByPermutation(value, rows, columns), 1e-12) << rows << " x " << columns;
-      }
-    }
-  }
-}
-
-TEST(SegmentMatching, AssignmentMatchesScipyOnLargerTables)
-{
-  const std::string python = MORA_TEST_PYTHON;
-  if (RunProgram(python, {"-c", "import scipy.optimize"}).status != 0)
-    GTEST_SKIP() << python << " has no scipy (Debian's python3-scipy)";
-  std::mt19937 random(27);
-  const int shapes[][2] = {{40, 60}, {60, 40}, {75, 75}};
-  for (const auto &shape : shapes) {
-    const int rows = shape[0], columns = shape[1];
-    const std::vector<double> value = RandomTable(random, rows, columns, true);
-    ScratchDir scratch;
-    std::ostringstream text;
-    text.precision(17);
-    for (int i = 0; i < rows; i++) {
-      for (int j = 0; j < columns; j++) text << value[static_cast<size_t>(i) * columns + j] << (j + 1 < columns ? " " : "\n");
-    }
-    WriteFile(scratch / "table.txt", text.str());
-    const ProgramResult scipy = RunProgram(
-      python, {"-c",
-               "import sys, numpy\nfrom scipy.optimize import linear_sum_assignment\n"
-               "v = numpy.loadtxt(sys.argv[1], ndmin=2)\nr, c = linear_sum_assignment(v, maximize=True)\n"
-               "print(repr(float(v[r, c].sum())))",
-               scratch / "table.txt"});
-    ASSERT_EQ(scipy.status, 0) << scipy.err;
-    const double got = AssignedValue(value, rows, columns, MaximumAssignment(value, rows, columns));
-    EXPECT_NEAR(got, std::stod(scipy.out), 1e-9) << rows << " x " << columns;
-  }
-}
 
 TEST(SegmentMatching, ALabellingAgreesWithItselfAndWithItsSegmentsRenumbered)
 {

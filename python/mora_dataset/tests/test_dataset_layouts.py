@@ -130,3 +130,49 @@ def test_a_manifest_in_another_encoding_is_refused(tool, tmp_path):
     finished = tool("score", str(manifest), "--out", str(tmp_path / "out"))
     assert (finished.returncode, finished.stderr) == (
         2, f"mora-dataset: error: {manifest} is not UTF-8 text; save it as UTF-8\n")
+
+
+def categories_fifo(root, tmp_path):
+    os.remove(root / "categories.csv")
+    os.mkfifo(root / "categories.csv")
+    return [], f"{root}/categories.csv is a named pipe, not a regular file"
+
+
+def categories_link_to_fifo(root, tmp_path):
+    os.mkfifo(tmp_path / "pipe")
+    os.remove(root / "categories.csv")
+    os.symlink(tmp_path / "pipe", root / "categories.csv")
+    return [], f"{root}/categories.csv is a link to {tmp_path}/pipe, a named pipe, not a regular file"
+
+
+def categories_option_fifo(root, tmp_path):
+    os.mkfifo(tmp_path / "pipe")
+    return ["--categories", str(tmp_path / "pipe")], f"{tmp_path}/pipe is a named pipe, not a regular file"
+
+
+def categories_dangling(root, tmp_path):
+    os.remove(root / "categories.csv")
+    os.symlink(tmp_path / "none.csv", root / "categories.csv")
+    return [], f"cannot read {root}/categories.csv: No such file or directory"
+
+
+def categories_option_missing(root, tmp_path):
+    return ["--categories", str(tmp_path / "none.csv")], f"cannot read {tmp_path}/none.csv: No such file or directory"
+
+
+def manifest_fifo(root, tmp_path):
+    os.mkfifo(tmp_path / "manifest.csv")
+    return None, f"{tmp_path}/manifest.csv is a named pipe, not a regular file"
+
+
+@pytest.mark.parametrize("change", [categories_fifo, categories_link_to_fifo, categories_option_fifo,
+                                    categories_dangling, categories_option_missing, manifest_fifo],
+                         ids=lambda change: change.__name__)
+def test_a_data_set_file_that_cannot_be_read_is_refused_at_once(tool, dataset_copy, tmp_path, change):
+    """A category file or manifest that is a named pipe would block the run
+    for ever, one that is missing ended it in a traceback."""
+    extra, message = change(dataset_copy, tmp_path)
+    given = [str(tmp_path / "manifest.csv")] if extra is None else [str(dataset_copy)] + extra
+    finished = tool("score", *given, "--out", str(tmp_path / "out"), "--no-plots", timeout=60)
+    assert (finished.returncode, finished.stdout, finished.stderr) == (2, "", f"mora-dataset: error: {message}\n")
+    assert not (tmp_path / "out").exists()

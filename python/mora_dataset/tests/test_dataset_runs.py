@@ -289,17 +289,26 @@ def test_a_manifest_gives_the_same_scores(local_run, tool, tmp_path):
     (["score", "{data}", "--out", "{out}", "--human", "experts"],
      "mora-dataset: error: no segmentations of the reference source 'experts' in {data}"),
     (["score", "{data}", "--out", "{out}", "--measures", "CE,XX"],
-     "--measures: choose from CE,HD,RI,CD,ARI,VI,NMI,FMI,IoU,semantic,BF, or all"),
+     "mora-dataset score: error: --measures: choose from CE,HD,RI,CD,ARI,VI,NMI,FMI,IoU,semantic,BF, or all"),
     (["stats", "{data}", "--out", "{out}", "--statistics", "convexity"],
-     "--statistics: choose from area,numSegments,length,angle"),
-    (["score", "{data}", "--out", "{out}", "--digits", "-1"], "--digits must be at least 0"),
-    (["score", "{data}", "--out", "{out}", "--engine", "slurm", "--poll", "0"], "--poll must be more than 0 seconds"),
+     "mora-dataset stats: error: --statistics: choose from area,numSegments,length,angle"),
+    (["score", "{data}", "--out", "{out}", "--digits", "-1"], "mora-dataset score: error: --digits must be at least 0"),
+    (["score", "{data}", "--out", "{out}", "--engine", "slurm", "--poll", "0"], "mora-dataset score: error: --poll must be more than 0 seconds"),
+    # An empty --out (an unset variable) would be the working folder.
+    (["score", "{data}", "--out", ""], "mora-dataset score: error: --out names no folder (an empty name)"),
+    (["status", ""], "mora-dataset status: error: OUT names no folder (an empty name)"),
+    (["collect", ""], "mora-dataset collect: error: OUT names no folder (an empty name)"),
+    (["stats", "{data}", "--out", "{file}"], "mora-dataset: error: the output folder {file} is a file"),
+    (["score", "{data}", "--out", "{file}/out"],
+     "mora-dataset: error: cannot make the output folder {file}/out: Not a directory"),
 ])
 def test_refused_command_lines(tool, tmp_path, words, message):
-    fill = dict(data=DATASET, out=tmp_path / "out")
-    finished = tool(*[word.format(**fill) for word in words])
+    fill = dict(data=DATASET, out=tmp_path / "out", file=tmp_path / "file")
+    (tmp_path / "file").write_text("not a folder\n")
+    finished = tool(*[word.format(**fill) for word in words], cwd=tmp_path)
     assert finished.returncode == 2
-    assert message.format(**fill) in finished.stderr
+    assert message.format(**fill) + "\n" in finished.stderr, finished.stderr
+    assert sorted(os.listdir(tmp_path)) == ["file"]
 
 
 @pytest.mark.parametrize("row, column", [
@@ -313,6 +322,37 @@ def test_a_manifest_row_without_a_value_is_refused(tool, tmp_path, row, column):
     finished = tool("score", str(manifest), "--out", str(tmp_path / "out"))
     assert finished.returncode == 2
     assert f"mora-dataset: error: {manifest} line 3: no {column}\n" in finished.stderr
+
+
+@pytest.mark.parametrize("header, message", [
+    ("model,mesh,source\n", "lacks the column(s) segmentation; its header reads model,mesh,source"),
+    # Saved with semicolons or tabs, as spreadsheets of some locales do.
+    ("Model;Mesh;Source;Segmentation\n", "lacks the column(s) model, mesh, source, segmentation; its header reads "
+                                          "Model;Mesh;Source;Segmentation (columns are separated by commas)"),
+    ("model\tmesh\tsource\tsegmentation\n", "lacks the column(s) model, mesh, source, segmentation; its header "
+                                              "reads model\tmesh\tsource\tsegmentation (columns are separated by "
+                                              "commas)"),
+    ("", "is empty"),
+])
+def test_a_manifest_without_its_columns_is_refused(tool, tmp_path, header, message):
+    manifest = tmp_path / "manifest.csv"
+    manifest.write_text(header)
+    finished = tool("score", str(manifest), "--out", str(tmp_path / "out"))
+    assert finished.returncode == 2
+    assert finished.stderr == f"mora-dataset: error: manifest {manifest} {message}\n"
+
+
+@pytest.mark.parametrize("inside", ["segs/results", "meshes/results", "points", "segs"])
+def test_an_output_folder_where_the_data_set_is_read_is_refused(tool, dataset_copy, inside):
+    # A rerun would read it as a source of segmentations, meshes or points.
+    out = dataset_copy / inside
+    finished = tool("score", str(dataset_copy), "--out", str(out))
+    assert finished.returncode == 2
+    folder = inside.split("/")[0]
+    assert finished.stderr.endswith(
+        f"mora-dataset: error: the output folder {out} is in the data set's {folder}/ folder, where a rerun would "
+        "read it as part of the data set\n"), finished.stderr
+    assert not os.path.exists(out / "work")
 
 
 def test_a_category_named_like_the_whole_data_set_is_refused(tool, tmp_path):

@@ -105,7 +105,8 @@ def test_inputs_that_are_no_regular_files_fail_their_tasks(tool, tmp_path):
         + [("blub_open", "human", "", reasons["blub_open"])])
 
 
-def test_a_task_past_its_time_limit_is_killed_and_failed(tool, tmp_path):
+@pytest.mark.parametrize("engine", ["local", "parallel", "slurm"])
+def test_a_task_past_its_time_limit_is_killed_and_failed(tool, slurm, tmp_path, engine):
     # 300 human files of one model make a baseline of 44,850 pairs: seconds
     # of regionScore, past a limit of 0.3 s.
     lines = ["model,mesh,source,segmentation"]
@@ -114,7 +115,8 @@ def test_a_task_past_its_time_limit_is_killed_and_failed(tool, tmp_path):
     manifest = tmp_path / "manifest.csv"
     manifest.write_text("\n".join(lines) + "\n")
     out = tmp_path / "out"
-    finished = tool("score", str(manifest), "--out", str(out), "--no-plots", "--task-timeout", "0.3")
+    finished = tool("score", str(manifest), "--out", str(out), "--no-plots", "--task-timeout", "0.3",
+                    "--engine", engine, "--poll", "0.2", env=slurm.environment)
     assert finished.returncode == 1
     failures = read_csv(out / "failures.csv")[1:]
     assert [row[:4] + row[5:] for row in failures] == [
@@ -272,6 +274,70 @@ def test_an_interrupt_stops_the_running_tasks(tiny, tool, slurm, region_score, r
     assert filecmp.cmp(local / "scores.csv", out / "scores.csv", shallow=False)
 
 
+@pytest.mark.parametrize("engine", ["local", "parallel"])
+def test_a_runner_killed_outright_leaves_no_worker_running(tiny, tool, slurm, region_score, region_stats, tmp_path,
+                                                           engine):
+    # SIGKILL: the runner can stop nothing itself; its workers (GNU parallel
+    # and the tasks it starts) end with it, and a rerun resumes.
+    data, local = tiny
+    out = tmp_path / "out"
+    running = start(region_score, region_stats, "score", str(data), "--out", str(out), "--engine", engine,
+                    "--no-plots", "--no-progress", "--jobs", "2")
+    tasks = out / "work" / "tasks" / "score"
+    wait_for(lambda: len([1 for folder, _, names in os.walk(tasks) if "result.json" in names]) >= 20,
+             what="results")
+    running.kill()
+    running.wait()
+    wait_for(lambda: not our_processes(out), seconds=30, what="end of the workers")
+    done = len([1 for folder, _, names in os.walk(tasks) if "result.json" in names])
+    assert done < 1000
+    finished = tool("score", str(data), "--out", str(out), "--no-plots")
+    assert finished.returncode == 0, finished.stderr
+    assert f"1000 tasks, {done} complete, running {1000 - done}" in finished.stderr
+    assert filecmp.cmp(local / "scores.csv", out / "scores.csv", shallow=False)
+
+
+def test_the_job_of_a_runner_killed_outright_holds_the_folder(tool, slurm, region_score, region_stats, tmp_path):
+    # The job goes on without its runner: a rerun names it, not the process
+    # that has ended.
+    out = tmp_path / "out"
+    running = start(region_score, region_stats, "score", DATASET, "--out", str(out), "--engine", "slurm",
+                    "--no-plots", "--no-progress", "--sbatch-arg=--begin=now+3600", env=slurm.environment)
+    job = wait_for(lambda: our_jobs(slurm, out), what="job in the queue")[0]
+    running.kill()
+    running.wait()
+    refused = tool("score", DATASET, "--out", str(out), env=slurm.environment)
+    assert refused.returncode == 2
+    assert refused.stderr == (f"mora-dataset: error: {out} is in use by Slurm job {job} of a mora-dataset score "
+                              f"run whose process {running.pid} has ended; scancel {job} cancels it, or try again "
+                              "once it has left the queue\n")
+    status = tool("status", str(out), env=slurm.environment)
+    assert status.stdout.splitlines()[0] == (
+        f"mora-dataset score: run on the slurm engine that ended without gathering its results, its Slurm job {job} "
+        "still queued: 35 tasks, 0 done, 0 failed, 0 running, 35 pending")
+    assert slurm.command("scancel", job).returncode == 0
+    wait_for(lambda: not our_jobs(slurm, out), what="cancelled job to leave the queue")
+    finished = tool("score", DATASET, "--out", str(out), "--no-plots", env=slurm.environment)
+    assert finished.returncode == 0, finished.stderr
+
+
+def test_a_result_in_place_ends_its_task_for_the_run(tool, tmp_path):
+    # A worker ended (an interrupt, SIGKILL) between putting a task's result
+    # in place and marking the task's run folder ended: the task has run,
+    # and is counted so (in <command>-ran.txt, the counts and the polling).
+    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+    from mora_dataset import tasks as tasklist
+    out = tmp_path / "out"
+    finished = tool("score", DATASET, "--out", str(out), "--no-plots", "--measures", "RI")
+    assert finished.returncode == 0, finished.stderr
+    work = str(out / "work")
+    task = json.loads((out / "work" / "score-tasks.json").read_text())["tasks"][0]
+    run = tasklist.read_result(work, task)["run"]
+    os.remove(os.path.join(tasklist.task_folder(work, task), run, tasklist.ENDED))
+    assert tasklist.run_state(work, task, run) == "done"
+    assert tasklist.run_state(work, task, "another-run") == "pending"
+
+
 def test_a_detached_run_is_collected_later(tool, slurm, tmp_path):
     waited = tmp_path / "waited"
     finished = tool("score", DATASET, "--out", str(waited), "--engine", "slurm", "--wait", env=slurm.environment)
@@ -371,5 +437,6 @@ def test_array_elements_stay_within_the_clusters_limit(tool, slurm, tmp_path):
 def test_refused_execution_options(tool, tmp_path, words, message):
     finished = tool("score", DATASET, "--out", str(tmp_path / "out"), *words)
     assert finished.returncode == 2
-    assert finished.stderr.endswith(f"mora-dataset: error: {message}\n"), finished.stderr
+    assert finished.stderr.startswith("usage: mora-dataset score [-h] --out OUT"), finished.stderr
+    assert finished.stderr.endswith(f"mora-dataset score: error: {message}\n"), finished.stderr
     assert not (tmp_path / "out").exists()

@@ -18,6 +18,7 @@ from conftest import DATASET, read_csv
 
 MODELS = ["blub_open", "hand", "human_woman", "penguin", "spot"]
 ARTEFACTS = os.environ.get("MORA_TEST_ARTEFACTS")
+SCORED = "CE,HD,RI,CD,ARI,IoU"
 
 
 def built(variable, what):
@@ -34,9 +35,10 @@ def region_render():
 
 @pytest.fixture(scope="module")
 def run(tool, region_render, tmp_path_factory):
-    """A score run of the shipped data set, with its report."""
+    """A score run of the shipped data set, with its report: the four
+    measures of the default and similarities beside them."""
     out = tmp_path_factory.mktemp("report") / "out"
-    finished = tool("score", DATASET, "--out", str(out), "--sort-by", "CD")
+    finished = tool("score", DATASET, "--out", str(out), "--sort-by", "CD", "--measures", SCORED)
     assert finished.returncode == 0, finished.stderr
     assert f"mora-dataset report: {out}/report/index.html\n" in finished.stderr
     return out
@@ -124,33 +126,65 @@ def test_sorting_a_column_reorders_the_rows(run, chromium):
     assert rows() == ["human", "sdf8", "sdf5"]
 
 
-def test_models_come_worst_first_and_the_best_algorithm_is_marked(run, chromium):
-    from selenium.webdriver.common.by import By
-
-    # The order by the mean CD of the algorithms, each the mean over its pairs.
+def model_order(out, measure):
+    """The models by the mean of the measure over the algorithms, each the
+    mean over its pairs, worst first: the highest of a dissimilarity, the
+    lowest of a similarity."""
     values = {}
-    for row in read_csv(run / "scores.csv")[1:]:
-        if row[5] == "CD" and row[2] != "human":
+    for row in read_csv(out / "scores.csv")[1:]:
+        if row[5] == measure and row[2] != "human":
             values.setdefault(row[0], {}).setdefault(row[2], []).append(float(row[6]))
     mean = lambda xs: sum(xs) / len(xs)
-    order = sorted(MODELS, key=lambda m: -mean([mean(v) for v in values[m].values()]))
+    sign = 1 if measure in SIMILARITIES else -1
+    return sorted(MODELS, key=lambda m: sign * mean([mean(v) for v in values[m].values()]))
+
+
+SIMILARITIES = ("ARI", "ARI_area", "IoU_best", "IoU_best_area", "IoU_matched", "IoU_matched_area")
+
+
+def test_models_come_worst_first_and_the_best_algorithm_is_marked(run, tool, chromium, tmp_path):
+    from selenium.webdriver.common.by import By
+
     chromium.open(run / "report" / "index.html")
     models = chromium.driver.find_element(By.CSS_SELECTOR, "table.models")
-    assert [row.text.split()[0] for row in models.find_elements(By.CSS_SELECTOR, "tbody tr")] == order
-    assert "worst first by CD" in chromium.driver.find_element(By.TAG_NAME, "body").text
+    listed = lambda: [row.text.split()[0] for row in
+                      chromium.driver.find_elements(By.CSS_SELECTOR, "table.models tbody tr")]
+    assert listed() == model_order(run, "CD")
+    body = chromium.driver.find_element(By.TAG_NAME, "body").text
+    assert "worst first by CD" in body and "highest first" in body
 
+    # Every head says which way is better; the best mean is the lowest of a
+    # dissimilarity and the highest of a similarity.
     summary = read_csv(run / "summary.csv")[1:]
     for table in chromium.driver.find_elements(By.CSS_SELECTOR, "table.summary"):
         category = table.get_attribute("data-category")
-        heads = [head.text for head in table.find_elements(By.CSS_SELECTOR, "thead th")]
+        heads = table.find_elements(By.CSS_SELECTOR, "thead th")
+        names = [head.text for head in heads]
+        assert [head.get_attribute("data-better") for head in heads[2:]] == \
+            ["higher" if name in SIMILARITIES else "lower" for name in names[2:]]
+        arrows = [chromium.run("return getComputedStyle(arguments[0], '::before').content", head) for head in heads[2:]]
+        assert arrows == ['"\u2191\u00a0"' if name in SIMILARITIES else '"\u2193\u00a0"' for name in names[2:]]
         for cell in table.find_elements(By.CSS_SELECTOR, "td.best"):
             row = cell.find_element(By.XPATH, "..")
             column = row.find_elements(By.TAG_NAME, "td").index(cell)
-            measure, source = heads[column], row.text.split()[0]
+            measure, source = names[column], row.text.split()[0]
             means = {r[1]: float(r[5]) for r in summary if r[0] == category and r[2] == measure and r[1] != "human"}
-            assert means[source] == min(means.values()), (category, measure)
+            best = max if measure in SIMILARITIES else min
+            assert means[source] == best(means.values()), (category, measure)
         marked = len(table.find_elements(By.CSS_SELECTOR, "td.best"))
-        assert marked == len(heads) - 2, category  # one per measure
+        assert marked == len(names) - 2, category  # one per measure
+    assert "ARI" in names and "IoU_matched_area" in names
+
+    # By a similarity, the lowest come first.
+    out = tmp_path / "out"
+    shutil.copytree(run, out, symlinks=True, ignore=shutil.ignore_patterns("report"))
+    finished = tool("report", str(out), "--sort-by", "IoU_matched")
+    assert finished.returncode == 0, finished.stderr
+    assert chromium.open(out / "report" / "index.html") == []
+    assert listed() == model_order(out, "IoU_matched")
+    assert listed() != model_order(out, "CD")
+    body = chromium.driver.find_element(By.TAG_NAME, "body").text
+    assert "worst first by IoU_matched" in body and "lowest first" in body
 
 
 def canvas_pixels(chromium):
@@ -218,6 +252,16 @@ def test_report_command_messages_and_statuses(tool, run, tmp_path, dataset_copy)
         2, f"mora-dataset: error: no score run in {empty} (run mora-dataset score with --out {empty} first)\n")
     finished = tool("report", str(run), "--sort-by", "XX")
     assert finished.returncode == 2 and "--sort-by: choose from GCE,LCE" in finished.stderr
+    # A measure the run did not score: an error, before anything is written.
+    finished = tool("report", str(run), "--sort-by", "NMI")
+    assert (finished.returncode, finished.stderr) == (
+        2, f"mora-dataset: error: the score run in {run} has no NMI scores (it has GCE,LCE,GCE_area,LCE_area,HD,"
+           "HD_missing,HD_false_alarm,RI,CD,ARI,ARI_area,IoU_best,IoU_best_area,IoU_matched,IoU_matched_area); "
+           "score it with the measure, or choose another --sort-by\n")
+    finished = tool("score", DATASET, "--out", str(tmp_path / "unsorted"), "--measures", "RI,CD", "--sort-by", "ARI")
+    assert finished.returncode == 2
+    assert "--sort-by ARI: not one of the measures scored (RI,CD); add it to --measures" in finished.stderr
+    assert not (tmp_path / "unsorted").exists()
 
     # --no-report writes none; without regionRender the report has no
     # pictures, which a warning says.
@@ -276,7 +320,8 @@ def test_labels_carried_onto_the_model_mesh_are_drawn_there(tool, run, chromium,
     (points / "hand.ply").write_text("ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\n"
                                      "property float y\nproperty float z\nend_header\n0 0 0\n")
     out = tmp_path / "out"
-    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--sort-by", "CD")
+    finished = tool("score", str(dataset_copy), "--out", str(out), "--no-plots", "--sort-by", "CD",
+                    "--measures", SCORED)
     assert finished.returncode == 1, finished.stderr
     assert f"mora-dataset report: {out}/report/index.html (2 problems, listed there)\n" in finished.stderr
     assert not [row for row in read_csv(out / "failures.csv") if row[6].startswith("report: ")]

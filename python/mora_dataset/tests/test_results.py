@@ -370,6 +370,8 @@ def test_the_output_folder_holds_what_the_last_run_made(tool, dataset_copy, tmp_
     assert plot_files(out) == sorted(f"{name}_{kind}.{ext}" for name in MEASURES for kind in ("bars", "boxes")
                                      for ext in ("pdf", "png")) + stats_plots
     (out / "plots" / "notes.txt").write_text("mine\n")
+    # A plot the run was drawing when it was interrupted.
+    (out / "plots" / "CD_boxes.pdf.part").write_bytes(b"%PDF-1.4 cut short")
     os.rename(kept, dataset_copy / "segs" / "sdf8" / "spot.seg")
     finished = tool("score", str(dataset_copy), "--out", str(out), "--measures", "RI")
     assert finished.returncode == 0, finished.stderr

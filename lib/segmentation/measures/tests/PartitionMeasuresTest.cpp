@@ -1,16 +1,20 @@
 // The measures of one weighted table: hand-worked tables of the degenerate
 // cases, counts far beyond an int's square, and the matching of part IoU
-// against every matching there is.
+// (and of regionRender's -compare) against every matching there is and
+// against scipy's linear_sum_assignment.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <mora/MaximumWeightMatching.h>
 #include <mora/Measures.h>
+
+#include "TestSupport.h"
 
 using namespace mora;
 
@@ -208,5 +212,57 @@ TEST(PartitionMeasures, MatchingHasTheLargestTotalOfAnyMatching)
     };
     search(0, 0);
     EXPECT_NEAR(total, best, 1e-12) << "trial " << trial;
+  }
+}
+
+TEST(PartitionMeasures, MatchingMatchesScipyOnLargerTables)
+{
+  // Sparse random tables of both shapes, and a band where every row meets
+  // its five nearest columns (one chain of overlaps, as neighbouring
+  // segments give): scipy's best assignment on the dense table, zeros where
+  // there is no edge, has the same total.
+  const std::string python = MORA_TEST_PYTHON;
+  if (RunProgram(python, {"-c", "import scipy.optimize"}).status != 0)
+    GTEST_SKIP() << python << " has no scipy (Debian's python3-scipy)";
+  std::mt19937 random(27);
+  std::uniform_real_distribution<double> area(0, 1);
+  const struct {
+    int nrows, ncolumns;
+    bool band;
+  } shapes[] = {{40, 60, false}, {60, 40, false}, {75, 75, false}, {300, 300, true}};
+  ScratchDir scratch;
+  for (const auto &shape : shapes) {
+    std::vector<MatchingEdge> edges;
+    std::vector<double> table(static_cast<size_t>(shape.nrows) * shape.ncolumns, 0);
+    for (int r = 0; r < shape.nrows; r++)
+      for (int c = 0; c < shape.ncolumns; c++)
+        if (shape.band ? std::abs(r - c) <= 2 : random() % 3 == 0) {
+          const double w = area(random);
+          table[static_cast<size_t>(r) * shape.ncolumns + c] = w;
+          edges.push_back({r, c, w});
+        }
+    std::ostringstream text;
+    text.precision(17);
+    for (int r = 0; r < shape.nrows; r++)
+      for (int c = 0; c < shape.ncolumns; c++)
+        text << table[static_cast<size_t>(r) * shape.ncolumns + c] << (c + 1 < shape.ncolumns ? " " : "\n");
+    WriteFile(scratch / "table.txt", text.str());
+    const ProgramResult scipy = RunProgram(
+      python, {"-c",
+               "import sys, numpy\nfrom scipy.optimize import linear_sum_assignment\n"
+               "v = numpy.loadtxt(sys.argv[1], ndmin=2)\nr, c = linear_sum_assignment(v, maximize=True)\n"
+               "print(repr(float(v[r, c].sum())))",
+               scratch / "table.txt"});
+    ASSERT_EQ(scipy.status, 0) << scipy.err;
+    const std::vector<int> match = MaximumWeightMatching(shape.nrows, shape.ncolumns, edges);
+    double total = 0;
+    std::vector<bool> used(shape.ncolumns, false);
+    for (int r = 0; r < shape.nrows; r++) {
+      if (match[r] < 0) continue;
+      ASSERT_FALSE(used[match[r]]) << "column matched twice";
+      used[match[r]] = true;
+      total += table[static_cast<size_t>(r) * shape.ncolumns + match[r]];
+    }
+    EXPECT_NEAR(total, std::stod(scipy.out), 1e-9) << shape.nrows << " x " << shape.ncolumns;
   }
 }
