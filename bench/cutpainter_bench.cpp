@@ -5,6 +5,8 @@
 //   cutpainter_bench run <mesh.ply> <cutPainter>
 //     prints one line of figures (seconds unless named otherwise):
 //       load startup frame floor immediate first pick anchor cut undo pixels_equal floor_equal split freshload
+//       vertices_first vertices_frame vertices_bytes status_frame plain_frame
+//       new_status_frame empty_frame status_alone new_status_alone autosave
 //     load: LoadMesh + BuildSegmentation of the file in this process (best
 //       of 3); freshload: the same, each in a process of its own (best of 3);
 //     startup: cutPainter started until its first frame is written (-image;
@@ -20,7 +22,19 @@
 //       UndoCut (medians of 5);
 //     pixels_equal: the tool's frame, the RenderFace frame and a frame of
 //       one GL_POLYGON per face have identical pixels (1/0); floor_equal: the same for the floor's frame; split: the
-//       loop cut its segment (1/0).
+//       loop cut its segment (1/0);
+//     vertices_first: the first frame with the vertex spheres on (V), which
+//       makes their buffers and shader; vertices_frame: a later one (median
+//       of 5); vertices_bytes: what the process's resident memory grew by
+//       over those frames, per vertex;
+//     status_frame: a frame with the status line drawn over it (median of 9,
+//       interleaved with the frames without it, plain_frame); the same
+//       lines as the frame before, as most frames show them, come from the
+//       band's pixels kept; new_status_frame: a frame whose lines differ
+//       from the frame before's (the pointer's vertex), drawn anew (medians
+//       of 15); empty_frame, status_alone, new_status_alone: a frame of no
+//       faces, without and with the status line (medians of 41);
+//     autosave: the autosave written after the cut (median of 5).
 #define GL_GLEXT_PROTOTYPES 1
 #include <algorithm>
 #include <chrono>
@@ -51,8 +65,10 @@
 #include "Anchors.h"
 #include "CutPainterState.h"
 #include "CutSegment.h"
+#include "Overlay.h"
 #include "PickVertex.h"
 #include "SegmentDrawing.h"
+#include "StatusLine.h"
 
 #include "ConsoleReports.h"
 
@@ -245,7 +261,7 @@ struct FloorBuffer {
     glNormalPointer(GL_FLOAT, 6 * sizeof(float), nullptr);
     glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void *>(3 * sizeof(float)));
     for (size_t s = 0; s < first.size(); s++) {
-      const float *c = SEGMENT_COLOUR_TABLE[s % SEGMENT_COLOUR_COUNT];
+      const GLfloat *c = SEGMENT_COLOUR_TABLE[s % 30];
       const GLfloat colour[4] = {c[0], c[1], c[2], 1};
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
       glDrawArrays(GL_TRIANGLES, first[s], count[s]);
@@ -272,8 +288,23 @@ template <typename Draw> double Frame(const R3Viewer &viewer, Draw draw)
   StartFrame(viewer.camera, true);
   StartFaces();
   draw();
+  EndFaces();
   glFinish();
   return Now() - start;
+}
+
+// The process's resident memory, in bytes.
+long long ResidentBytes()
+{
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmRSS:") {
+      long long kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+  return 0;
 }
 
 int Run(int argc, char **argv)
@@ -295,20 +326,23 @@ int Run(int argc, char **argv)
   glReadBuffer(GL_BACK);
 
   CutPainterState state;
-  if (!LoadCutPainterMesh(state, meshPath)) return 1;
+  if (LoadCutPainterMesh(state, meshPath) != 0) return 1;
   R3Point centre;
   std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*state.mesh, WIDTH, HEIGHT, &centre);
   R3Mesh &mesh = *state.mesh;
   const SegmentLabels &segmentation = state.segmentation;
 
+  // Colours by position, as the floor and the polygons draw them.
+  std::vector<int> colours(static_cast<size_t>(segmentation.NSegments()));
+  for (size_t s = 0; s < colours.size(); s++) colours[s] = static_cast<int>(s % 30);
   SegmentFaceBuffer faces;
-  const auto ours = [&] { faces.Draw(mesh, segmentation, true); };
-  const auto immediate = [&] { DrawSegmentFaces(mesh, segmentation, true); };
+  const auto ours = [&] { faces.Draw(mesh, segmentation, &colours); };
+  const auto immediate = [&] { DrawSegmentFaces(mesh, segmentation, &colours); };
   // The faces as polygons, each with its plane normal: the drawing calls as
   // the mesh's face drawing is first described.
   const auto polygons = [&] {
     for (int s = 0; s < segmentation.NSegments(); s++) {
-      const float *c = SEGMENT_COLOUR_TABLE[s % SEGMENT_COLOUR_COUNT];
+      const GLfloat *c = SEGMENT_COLOUR_TABLE[colours[s]];
       const GLfloat colour[4] = {c[0], c[1], c[2], 1};
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
       for (int k = segmentation.segmentStart[s]; k < segmentation.segmentStart[s + 1]; k++) {
@@ -339,6 +373,61 @@ int Run(int argc, char **argv)
     if (run < 3) immediateTimes.push_back(Frame(*viewer, immediate));
   }
   const double frame = Median(ourTimes);
+
+  // The vertex spheres: the first frame with them, later ones, and the
+  // memory they take.
+  VertexSpheres spheres;
+  const double radius = 0.002 * (mesh.bbox.max - mesh.bbox.min).Length();
+  const auto withVertices = [&] {
+    ours();
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+    spheres.Draw(mesh, radius, viewer->camera, HEIGHT);
+  };
+  const long long before = ResidentBytes();
+  const double verticesFirst = Frame(*viewer, withVertices);
+  std::vector<double> vertexTimes;
+  for (int run = 0; run < 5; run++) vertexTimes.push_back(Frame(*viewer, withVertices));
+  const double vertexBytes = static_cast<double>(ResidentBytes() - before) / mesh.vertices.NEntries();
+
+  // The status line over the frame, as the tool draws it.
+  const DisplaySwitches switches;
+  PointerInfo pointer;
+  pointer.segment = 0;
+  pointer.vertex = 12345;
+  const auto withStatus = [&] {
+    ours();
+    DrawStatusLines(StatusLines(state, switches, pointer, false, "Segment is not split by cut"), WIDTH, HEIGHT);
+  };
+  // Lines that change from frame to frame (the pointer's vertex, as while
+  // the pointer moves) are drawn anew, character by character.
+  const auto withNewStatus = [&] {
+    pointer.vertex++;
+    withStatus();
+  };
+  std::vector<double> statusTimes, newStatusTimes, plainTimes;
+  for (int run = 0; run < 15; run++) {
+    statusTimes.push_back(Frame(*viewer, withStatus));
+    plainTimes.push_back(Frame(*viewer, ours));
+    newStatusTimes.push_back(Frame(*viewer, withNewStatus));
+  }
+  // The status line is drawn after the scene, over it, whatever the scene
+  // holds: what it adds to a frame is also what it adds to a frame of no
+  // faces, which is short enough to time well on a noisy machine (the
+  // difference of two whole frames is within their noise).
+  const auto statusAlone = [&] {
+    DrawStatusLines(StatusLines(state, switches, pointer, false, "Segment is not split by cut"), WIDTH, HEIGHT);
+  };
+  const auto newStatusAlone = [&] {
+    pointer.vertex++;
+    statusAlone();
+  };
+  std::vector<double> emptyTimes, aloneTimes, newAloneTimes;
+  for (int run = 0; run < 41; run++) {
+    emptyTimes.push_back(Frame(*viewer, [] {}));
+    aloneTimes.push_back(Frame(*viewer, statusAlone));
+    newAloneTimes.push_back(Frame(*viewer, newStatusAlone));
+  }
   PrepareSearchAndCut(state);
 
   std::vector<double> pickTimes;
@@ -354,7 +443,14 @@ int Run(int argc, char **argv)
   }
 
   // A loop of 4 anchors around the centre, then a fifth anchor.
-  std::vector<double> anchorTimes, cutTimes, undoTimes;
+  std::vector<double> anchorTimes, cutTimes, undoTimes, autosaveTimes;
+  // The autosave the tool writes after every cut, into a folder of its own.
+  char folder[] = "/tmp/cutpainter_bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  state.segmentPath = std::string(folder) + "/out.seg";
   int split = 0;
   for (int run = 0; run < 5; run++) {
     ClearCuts(state);
@@ -375,17 +471,25 @@ int Run(int argc, char **argv)
     split = cut ? 1 : 0;
     if (cut) {
       start = Now();
+      Autosave(state);
+      autosaveTimes.push_back(Now() - start);
+      start = Now();
       UndoCut(state);
       undoTimes.push_back(Now() - start);
     }
   }
   if (undoTimes.empty()) undoTimes.push_back(0);
+  if (autosaveTimes.empty()) autosaveTimes.push_back(0);
+  unlink(AutosavePath(state.segmentPath).c_str());
+  rmdir(folder);
 
-  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f\n", load, startup, frame,
-              Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes), Median(anchorTimes),
-              Median(cutTimes), Median(undoTimes),
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %d %d %d %.6f %.6f %.6f %.1f %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", load,
+              startup, frame, Median(floorTimes), Median(immediateTimes), firstFrame, Median(pickTimes),
+              Median(anchorTimes), Median(cutTimes), Median(undoTimes),
               ourPixels == immediatePixels && ourPixels == polygonPixels ? 1 : 0, ourPixels == floorPixels ? 1 : 0,
-              split, freshLoad);
+              split, freshLoad, verticesFirst, Median(vertexTimes), vertexBytes, Median(statusTimes),
+              Median(plainTimes), Median(newStatusTimes), Median(emptyTimes), Median(aloneTimes),
+              Median(newAloneTimes), Median(autosaveTimes));
   return 0;
 }
 

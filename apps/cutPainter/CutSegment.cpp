@@ -1,200 +1,148 @@
 #include "CutSegment.h"
 
-#include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <vector>
+#include <string>
+#include <utility>
 
-#include "Anchors.h"
+#include "SegmentColouring.h"
 
 namespace mora {
 
 namespace {
 
-// The segment whose faces lie beside the most path vertices: each
-// occurrence of a vertex counts, for each of its edges, the face in which
-// the edge runs towards it. -1 when no path touches a face.
-int SegmentUnderPaths(const CutPainterState &state)
+// The segment's id as the status line names it.
+std::string SegmentName(const CutPainterState &state, int position)
 {
-  const SegmentLabels &segmentation = state.segmentation;
-  const int nsegments = segmentation.NSegments();
-  std::vector<int> counters(static_cast<size_t>(nsegments), 0);
-  for (int c = 0; c < state.ncuts; c++) {
-    const CutRecord &cut = state.cuts[c];
-    for (const std::unique_ptr<VertexPath> &owned : cut.paths) {
-      const VertexPath &path = *owned;
-      for (int k = 0; k < path.vertices.NEntries(); k++) {
-        const R3MeshVertex *v = path.vertices.Kth(k);
-        for (int e = 0; e < v->edges.NEntries(); e++) {
-          const R3MeshEdge *edge = v->edges.Kth(e);
-          const R3MeshFace *face = (v == edge->vertex[0]) ? edge->face[1] : edge->face[0];
-          if (face) counters[static_cast<size_t>(segmentation.faceSegment[face->id])]++;
-        }
-      }
-    }
-  }
-  int best = -1;
-  for (int s = 0; s < nsegments; s++)
-    if (counters[static_cast<size_t>(s)] > 0 && (best < 0 || counters[static_cast<size_t>(s)] > counters[static_cast<size_t>(best)])) best = s;
-  return best;
+  return "segment " + std::to_string(state.segmentation.segmentId[position]);
 }
 
-// Stamps the edge between every two consecutive vertices of every path.
-void MarkPathEdges(CutPainterState &state)
+// Shows the loops the step keeps and keeps the ones shown.
+void SwapLoops(CutPainterState &state, UndoStep &step)
 {
-  for (int c = 0; c < state.ncuts; c++) {
-    const CutRecord &cut = state.cuts[c];
-    for (const std::unique_ptr<VertexPath> &owned : cut.paths) {
-      const VertexPath &path = *owned;
-      for (int k = 0; k + 1 < path.vertices.NEntries(); k++) {
-        R3MeshEdge *edge = state.mesh->EdgeBetween(path.vertices.Kth(k), path.vertices.Kth(k + 1));
-        if (edge) state.edgeMark[static_cast<size_t>(edge->id)] = state.stamp;
-      }
-    }
-  }
+  CutTableCopy shown = CopyCutTable(state);
+  RestoreCutTable(state, step.loops);
+  step.loops = std::move(shown);
+}
+
+void ApplyCut(CutPainterState &state, const UndoStep &step)
+{
+  SplitOffSegment(state.segmentation, step.parent, step.faces, step.id, state.Graph().faceArea);
+  state.colours.push_back(step.colour);
+  state.parents.push_back(step.parent);
+  state.changes++;
+}
+
+void TakeCutBack(CutPainterState &state, const UndoStep &step)
+{
+  MergeLastSegment(state.segmentation, step.parent, step.parentArea);
+  state.colours.pop_back();
+  state.parents.pop_back();
+  state.changes++;
 }
 
 }  // namespace
 
 bool CutSegment(CutPainterState &state)
 {
-  SegmentLabels &segmentation = state.segmentation;
-  const int index = SegmentUnderPaths(state);
-  if (index < 0) {
-    PrintDebug(state, "No segment selected\n");
-    return false;
-  }
-  if (state.debug) std::printf("Cutting segment %d\n", index);
-
   const MeshGraph &graph = state.Graph();
-  state.stamp++;
-  const int stamp = state.stamp;
-  MarkPathEdges(state);
-
-  // Flood fill the segment's faces across unstamped edges. Every face that
-  // is reached goes once into visited, each piece as one run of it, so the
-  // largest piece is a range and no piece is copied.
-  std::vector<int> &face_mark = state.faceMark;
-  const std::vector<int> &face_segment = segmentation.faceSegment;
-  const int nold = segmentation.segmentFaceCount[index];
-  std::vector<int> visited, stack;
-  visited.reserve(static_cast<size_t>(nold));
-  size_t bestBegin = 0, bestEnd = 0;
-  double bestArea = 0;
-  std::vector<int> &faces = segmentation.segmentFaces;
-  std::vector<int> &start = segmentation.segmentStart;
-  for (int k = start[index]; k < start[index + 1]; k++) {
-    const int f = faces[k];
-    if (face_mark[f] == stamp) continue;
-    face_mark[f] = stamp;
-    stack.push_back(f);
-    const size_t begin = visited.size();
-    double area = 0;
-    while (!stack.empty()) {
-      const size_t g = static_cast<size_t>(stack.back());
-      stack.pop_back();
-      visited.push_back(static_cast<int>(g));
-      area += graph.faceArea[g];
-      for (size_t k = 3 * g; k < 3 * g + 3; k++) {
-        if (state.edgeMark[static_cast<size_t>(graph.faceEdge[k])] == stamp) continue;
-        const int h = graph.across[k];
-        if (h >= 0 && face_mark[h] != stamp && face_segment[h] == index) {
-          face_mark[h] = stamp;
-          stack.push_back(h);
-        }
-      }
-    }
-    if (bestArea < area) {
-      bestBegin = begin;
-      bestEnd = visited.size();
-      bestArea = area;
-    }
+  const CutResult cut = FindCut(*state.mesh, graph, state.segmentation, state, state.marks);
+  if (cut.outcome == CutResult::NO_SEGMENT) {
+    PrintDebug(state, "No segment selected\n");
+    state.Say("No segment selected");
+    return false;
   }
-
-  if (bestArea == 0) {
+  if (state.debug) std::printf("Cutting segment %d\n", cut.segment);
+  if (cut.outcome == CutResult::NO_COMPONENT) {
     PrintDebug(state, "No connected component found\n");
+    state.Say("No connected component found");
     return false;
   }
-  const int bestCount = static_cast<int>(bestEnd - bestBegin);
-  if (bestCount == 0 || bestCount == nold) {
+  if (cut.outcome == CutResult::NOT_SPLIT) {
     PrintDebug(state, "Segment is not split by cut\n");
+    state.Say("Segment is not split by cut");
     return false;
   }
-  if (state.debug) std::printf("Biggest component has %d out of %d faces\n", bestCount, nold);
-
-  state.stamp++;
-  for (size_t k = bestBegin; k < bestEnd; k++) face_mark[visited[k]] = state.stamp;
-
-  // The faces outside the largest piece go to a new last segment; both areas
-  // are added in face order. The segment's list keeps the largest piece (in
-  // place: it only shrinks), the lists after it move down over the rest, and
-  // the rest becomes the last list.
-  const int piece = segmentation.NSegments();
-  state.parentAreas.push_back(segmentation.segmentArea[index]);
-  double kept_area = 0, piece_area = 0;
-  std::vector<int> piece_faces;
-  piece_faces.reserve(static_cast<size_t>(nold - bestCount));
-  int kept_end = start[index];
-  for (int k = start[index]; k < start[index + 1]; k++) {
-    const int f = faces[k];
-    if (face_mark[f] == state.stamp) {
-      kept_area += graph.faceArea[f];
-      faces[kept_end++] = f;
-    } else {
-      segmentation.faceSegment[f] = piece;
-      piece_area += graph.faceArea[f];
-      piece_faces.push_back(f);
-    }
+  UndoStep step;
+  if (!NextSegmentId(state.segmentation, step.id)) {
+    state.Say("No segment id is left above " + std::to_string(INT_MAX) + ": not cut");
+    return false;
   }
-  std::move(faces.begin() + start[index + 1], faces.end(), faces.begin() + kept_end);
-  std::copy(piece_faces.begin(), piece_faces.end(), faces.end() - static_cast<long>(piece_faces.size()));
-  for (size_t s = static_cast<size_t>(index) + 1; s < start.size(); s++) start[s] -= nold - bestCount;
-  start.push_back(segmentation.NFaces());
-  segmentation.segmentArea[index] = kept_area;
-  segmentation.segmentFaceCount[index] = bestCount;
-  segmentation.segmentId.push_back(piece);
-  segmentation.segmentFaceCount.push_back(nold - bestCount);
-  segmentation.segmentArea.push_back(piece_area);
-  state.parents.push_back(index);
+  if (state.debug) std::printf("Biggest component has %d out of %d faces\n", cut.keptFaces, cut.pieceFaces);
 
+  step.kind = UndoStep::CUT;
+  step.parent = cut.segment;
+  step.parentArea = state.segmentation.segmentArea[cut.segment];
+  step.faces = cut.movedFaces;
+  SplitOffSegment(state.segmentation, step.parent, step.faces, step.id, graph.faceArea);
+  step.colour = ColourNewSegment(graph, state.segmentation, state.colours);
+  state.colours.push_back(step.colour);
+  state.parents.push_back(step.parent);
+  state.changes++;
+  step.loops = CopyCutTable(state);
+  ClearCuts(static_cast<CutTable &>(state));
+  state.Say("Cut " + SegmentName(state, step.parent) + ": " + std::to_string(step.faces.size()) + " faces form " +
+            SegmentName(state, state.segmentation.NSegments() - 1));
+  state.undoSteps.push_back(std::move(step));
+  state.redoSteps.clear();
   PrintDebug(state, "Finished cut\n");
-  ClearCuts(state);
   return true;
 }
 
 bool UndoCut(CutPainterState &state)
 {
-  SegmentLabels &segmentation = state.segmentation;
-  const int nsegments = segmentation.NSegments();
-  if (nsegments < 2) return false;
-  const int last = nsegments - 1;
-  const int p = state.parents[last];
-  if (p < 0 || p >= last) return false;
-
-  // The parent's faces and the last segment's, together in face order: the
-  // parent's list as it was before the cut. The lists between them move up
-  // by the last one's length; the last list goes.
-  std::vector<int> &faces = segmentation.segmentFaces;
-  std::vector<int> &start = segmentation.segmentStart;
-  const int nlast = start[last + 1] - start[last];
-  for (int k = start[last]; k < start[last + 1]; k++) segmentation.faceSegment[faces[k]] = p;
-  std::vector<int> merged(static_cast<size_t>(start[p + 1] - start[p] + nlast));
-  std::merge(faces.begin() + start[p], faces.begin() + start[p + 1], faces.begin() + start[last],
-             faces.begin() + start[last + 1], merged.begin());
-  std::move_backward(faces.begin() + start[p + 1], faces.begin() + start[last], faces.begin() + start[last + 1]);
-  std::copy(merged.begin(), merged.end(), faces.begin() + start[p]);
-  for (int s = p + 1; s <= last; s++) start[s] += nlast;
-  start.pop_back();
-  segmentation.segmentFaceCount[p] += segmentation.segmentFaceCount[last];
-  if (!state.parentAreas.empty()) {
-    segmentation.segmentArea[p] = state.parentAreas.back();
-    state.parentAreas.pop_back();
-  } else {
-    segmentation.segmentArea[p] += segmentation.segmentArea[last];
+  if (state.undoSteps.empty()) {
+    state.Say("Nothing to undo");
+    return false;
   }
-  segmentation.segmentId.pop_back();
-  segmentation.segmentFaceCount.pop_back();
-  segmentation.segmentArea.pop_back();
-  state.parents.pop_back();
+  UndoStep step = std::move(state.undoSteps.back());
+  state.undoSteps.pop_back();
+  if (step.kind == UndoStep::CUT) {
+    const std::string merged = SegmentName(state, state.segmentation.NSegments() - 1);
+    TakeCutBack(state, step);
+    state.Say("Undone: " + merged + " is part of " + SegmentName(state, step.parent) + " again");
+  } else {
+    state.Say("Undone: the anchor loops are back");
+  }
+  SwapLoops(state, step);
+  state.redoSteps.push_back(std::move(step));
+  return true;
+}
+
+bool RedoCut(CutPainterState &state)
+{
+  if (state.redoSteps.empty()) {
+    state.Say("Nothing to redo");
+    return false;
+  }
+  UndoStep step = std::move(state.redoSteps.back());
+  state.redoSteps.pop_back();
+  if (step.kind == UndoStep::CUT) {
+    ApplyCut(state, step);
+    state.Say("Redone: " + std::to_string(step.faces.size()) + " faces of " + SegmentName(state, step.parent) +
+              " form " + SegmentName(state, state.segmentation.NSegments() - 1));
+  } else {
+    state.Say("Redone: the anchor loops are forgotten");
+  }
+  SwapLoops(state, step);
+  state.undoSteps.push_back(std::move(step));
+  return true;
+}
+
+bool ClearLoops(CutPainterState &state)
+{
+  if (!state.HasAnchors()) {
+    ClearCuts(static_cast<CutTable &>(state));
+    state.Say("No anchors to forget");
+    return false;
+  }
+  UndoStep step;
+  step.kind = UndoStep::CLEAR;
+  step.loops = CopyCutTable(state);
+  ClearCuts(static_cast<CutTable &>(state));
+  state.undoSteps.push_back(std::move(step));
+  state.redoSteps.clear();
+  state.Say("Anchor loops forgotten (u brings them back)");
   return true;
 }
 

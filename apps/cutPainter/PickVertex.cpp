@@ -59,8 +59,10 @@ void StartPickSelection(unsigned int *buffer, int bufferSize, const R3Viewer &vi
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int width, int height)
+R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int width, int height,
+                         R3MeshFace **pickedFace)
 {
+  if (pickedFace) *pickedFace = nullptr;
   if (!PickPointInsideWindow(x, y, width, height)) return nullptr;
 
   GLuint buffer[SELECTION_BUFFER_SIZE];
@@ -99,6 +101,7 @@ R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int
 
   R3MeshFace *face = PickedFace(mesh, ChooseSelectionHit(buffer, SELECTION_BUFFER_SIZE, nhits));
   if (!face) return nullptr;
+  if (pickedFace) *pickedFace = face;
 
   return CornerNearestOnScreen(face, viewer, viewport, x, y);
 }

@@ -10,8 +10,10 @@ namespace mora {
 // nearest to the viewer under that pixel; null when the pixel is outside the
 // width x height window ("Pick point outside viewport" on stdout) or no face
 // lies under it. Leaves the viewport at the window and the projection with
-// the pick matrix in it: the next frame loads its camera afresh.
-R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int width, int height);
+// the pick matrix in it: the next frame loads its camera afresh. pickedFace,
+// when given, receives the face (null with the vertex).
+R3MeshVertex *PickVertex(R3Mesh &mesh, const R3Viewer &viewer, int x, int y, int width, int height,
+                         R3MeshFace **pickedFace = nullptr);
 
 // Selection mode over the pixel (x, y) of the width x height window: the
 // buffer of bufferSize entries, an empty name stack under name 0, the pick

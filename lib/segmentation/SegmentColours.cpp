@@ -14,16 +14,12 @@ const float SEGMENT_COLOUR_TABLE[SEGMENT_COLOUR_COUNT][3] = {
   {0.5f, 1, 0.5f},    {0.5f, 0.5f, 1},    {1, 0.5f, 1},       {0.5f, 1, 1},       {1, 1, 0.5f},
 };
 
-SegmentNeighbours TouchingSegments(const MeshGraph &graph, const std::vector<int> &faceSegment, int nsegments)
+namespace {
+
+// The neighbour lists of the touching pairs (each as smaller << 32 |
+// larger).
+SegmentNeighbours NeighboursOfPairs(std::vector<uint64_t> &pairs, int nsegments)
 {
-  // Each touching pair once, as (smaller << 32 | larger), sorted.
-  std::vector<uint64_t> pairs;
-  for (const MeshGraph::Edge &edge : graph.edges) {
-    if (!edge.Inner()) continue;
-    const int a = faceSegment[edge.face[0]], b = faceSegment[edge.face[1]];
-    if (a == b) continue;
-    pairs.push_back(static_cast<uint64_t>(std::min(a, b)) << 32 | static_cast<uint32_t>(std::max(a, b)));
-  }
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 
@@ -42,6 +38,32 @@ SegmentNeighbours TouchingSegments(const MeshGraph &graph, const std::vector<int
   for (uint64_t pair : pairs) neighbours.neighbour[next[pair & 0xffffffffu]++] = static_cast<int>(pair >> 32);
   for (uint64_t pair : pairs) neighbours.neighbour[next[pair >> 32]++] = static_cast<int>(pair & 0xffffffffu);
   return neighbours;
+}
+
+void AddPair(std::vector<uint64_t> &pairs, int a, int b)
+{
+  if (a != b) pairs.push_back(static_cast<uint64_t>(std::min(a, b)) << 32 | static_cast<uint32_t>(std::max(a, b)));
+}
+
+}  // namespace
+
+SegmentNeighbours TouchingSegments(const MeshGraph &graph, const std::vector<int> &faceSegment, int nsegments)
+{
+  std::vector<uint64_t> pairs;
+  for (const MeshGraph::Edge &edge : graph.edges)
+    if (edge.Inner()) AddPair(pairs, faceSegment[edge.face[0]], faceSegment[edge.face[1]]);
+  return NeighboursOfPairs(pairs, nsegments);
+}
+
+SegmentNeighbours TouchingSegments(const R3Mesh &mesh, const std::vector<int> &faceSegment, int nsegments)
+{
+  // The same edges in the same order as the graph's, so the same pairs.
+  std::vector<uint64_t> pairs;
+  for (int e = 0; e < mesh.edges.NEntries(); e++) {
+    const R3MeshEdge *edge = mesh.edges.Kth(e);
+    if (edge->face[0] && edge->face[1]) AddPair(pairs, faceSegment[edge->face[0]->id], faceSegment[edge->face[1]->id]);
+  }
+  return NeighboursOfPairs(pairs, nsegments);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <mora/MeshGraph.h>
+#include <mora/R3Mesh.h>
 
 namespace mora {
 
@@ -42,6 +43,9 @@ struct SegmentNeighbours {
 // has its EDGES) that have a face on both sides, for the segment positions
 // of the faces (faceSegment of SegmentLabels, one per face in face order).
 SegmentNeighbours TouchingSegments(const MeshGraph &graph, const std::vector<int> &faceSegment, int nsegments);
+// The same from the mesh's own edges, for a caller that has no graph with
+// EDGES yet (the cutting tool colours its segments before its first frame).
+SegmentNeighbours TouchingSegments(const R3Mesh &mesh, const std::vector<int> &faceSegment, int nsegments);
 
 // The table entry of every segment position, by the rule above.
 std::vector<int> AssignSegmentColours(const SegmentNeighbours &neighbours);

@@ -40,6 +40,16 @@ KNOWN_WARNINGS = (
     r"(Circle|Sphere) transformed by anisotropic transformation",
     r"Unable to invert matrix with zero determinant",
     r"Unable to write segment file .*",
+    # cutPainter's, about the files a session writes beside its segment file.
+    r"Unable to keep .* as .*~; (the segmentation was not saved|no autosave was written|the session log is not "
+    r"written)",
+    r"Unable to write the (autosave|session log) .*",
+    r".* exists: saving replaces it with this session's segmentation, which starts from .* \(the old file is kept as "
+    r".*~\)\. To start from .*, run: cutPainter .* -seg .*",
+    r".* is there: a session that did not end saved left its work in it\. To go on from it, run: cutPainter .* -seg "
+    r".* \(this session keeps it as .*~ once it autosaves\)",
+    r"Session log .* is of a session that started from (-seg .*|the mesh file's segment ids); this replay starts from "
+    r"(the mesh file's segment ids|-seg .*)",
     # Of the cut discrepancy, whose score then says less than it seems to.
     r"Cut discrepancy of .* and .*: .* has no cut \(no edge lies between two of its segments\), so the score is 0",
     r"Cut discrepancy of .* and .*: no vertex on either cut is reached from the other cut \(they lie on parts of the "

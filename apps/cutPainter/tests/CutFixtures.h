@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -24,7 +25,7 @@ inline bool LoadFixture(CutPainterState &state, const ScratchDir &dir, const Fix
 {
   WriteFile(dir / name, PlyText(mesh));
   state.segmentPath = dir / "out.seg";
-  return LoadCutPainterMesh(state, (dir / name).c_str());
+  return LoadCutPainterMesh(state, (dir / name).c_str()) == 0;
 }
 
 inline std::vector<int> FaceSegments(const CutPainterState &state) { return FaceIds(state.segmentation); }
@@ -59,18 +60,21 @@ inline void ExpectCutTableConsistent(const CutPainterState &state)
 }
 
 // Every face is listed once, in face order, in the segment its position
-// names, every segment's id is its position, its face count the number of
-// its faces and its area the sum of its faces' areas, and it has a parent
-// record.
+// names, the segments' ids differ, every segment's face count is the number
+// of its faces and its area the sum of its faces' areas, and it has a
+// parent record and a colour.
 inline void ExpectSegmentationConsistent(const CutPainterState &state)
 {
   const SegmentLabels &segmentation = state.segmentation;
   const int nsegments = segmentation.NSegments();
   ASSERT_EQ(static_cast<int>(state.parents.size()), nsegments);
+  ASSERT_EQ(static_cast<int>(state.colours.size()), nsegments);
+  std::vector<int> ids = segmentation.segmentId;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
   ASSERT_EQ(static_cast<int>(segmentation.segmentStart.size()), nsegments + 1);
   int listed = 0;
   for (int s = 0; s < nsegments; s++) {
-    ASSERT_EQ(segmentation.segmentId[s], s);
     double area = 0;
     const int begin = segmentation.segmentStart[s], end = segmentation.segmentStart[s + 1];
     EXPECT_EQ(end - begin, segmentation.segmentFaceCount[s]) << "segment " << s;

@@ -17,6 +17,7 @@
 #include <mora/Version.h>
 
 #include "ConsoleReports.h"
+#include "CutPainterSession.h"
 #include "InteractiveProgram.h"
 #include "JpegFile.h"
 #include "TestSupport.h"
@@ -28,111 +29,6 @@ namespace {
 
 static auto *const display = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-// The window opens at (100, 100) with 800 x 600 pixels; there is no window
-// manager, so it has no frame.
-constexpr int WINDOW_X = 100, WINDOW_Y = 100, WIDTH = 800, HEIGHT = 600;
-
-// tube.ply: 12 vertices around each of 7 rings; ring j, vertex k is vertex
-// 12 j + k; the faces of row j (between rings j and j + 1) are faces 24 j to
-// 24 j + 23. Rows 0 to 4 carry segment id 7, row 5 id 3, which load as
-// segments 0 and 1. The initial camera looks down the tube's axis.
-constexpr int AROUND = 12;
-int TubeVertex(int ring, int k) { return AROUND * ring + k; }
-
-// The segment file of the tube with each row's segment.
-std::string TubeSegments(const std::vector<int> &rowSegments)
-{
-  std::string text;
-  for (int segment : rowSegments)
-    for (int f = 0; f < 2 * AROUND; f++) text += std::to_string(segment) + "\n";
-  return text;
-}
-
-struct Pixel {
-  int x, y;  // window pixel, y from the bottom
-};
-
-// Where the initial camera shows each vertex of a mesh.
-class InitialView {
-public:
-  explicit InitialView(const std::string &meshPath)
-  {
-    ConsoleReports printed;
-    mesh = LoadMesh(meshPath.c_str(), printed);
-    if (mesh) viewer = CreateInitialViewer(*mesh, WIDTH, HEIGHT, &centre);
-  }
-
-  Pixel Project(int vertex) const
-  {
-    const R3ViewCamera &camera = viewer->camera;
-    const R3Point eye = WorldToFrameMatrix(camera.frame) * mesh->vertices.Kth(vertex)->position;
-    const double nx = eye.x / (-eye.z * std::tan(camera.xfov));
-    const double ny = eye.y / (-eye.z * std::tan(camera.yfov));
-    return {static_cast<int>(std::lround((nx + 1) * WIDTH / 2)), static_cast<int>(std::lround((ny + 1) * HEIGHT / 2))};
-  }
-
-  std::unique_ptr<R3Mesh> mesh;
-  std::unique_ptr<R3Viewer> viewer;
-  R3Point centre;
-};
-
-// The server handles the pointer move before the keys that follow it, so the
-// keys see the new position (waiting for the move with --sync would wait for
-// ever when the pointer is there already).
-std::vector<std::string> PointerAt(const Pixel &p)
-{
-  return {"mousemove", std::to_string(WINDOW_X + p.x), std::to_string(WINDOW_Y + HEIGHT - p.y)};
-}
-
-// One run of the tool on a mesh, its first frame already shown.
-class Session {
-public:
-  Session(const std::string &mesh, std::vector<std::string> options = {})
-    : view(mesh), segmentFile(dir / "out.seg")
-  {
-    std::vector<std::string> args = {mesh, segmentFile, "-image", dir / "first.ppm"};
-    args.insert(args.end(), options.begin(), options.end());
-    program = std::make_unique<InteractiveProgram>(CUTPAINTER, args, dir.path());
-    shown = program->WaitForFile(dir / "first.ppm");
-  }
-
-  // The pointer over the vertex, then the keys.
-  void AtVertex(int vertex, const std::vector<std::string> &keys)
-  {
-    std::vector<std::string> args = PointerAt(view.Project(vertex));
-    args.push_back("key");
-    args.insert(args.end(), keys.begin(), keys.end());
-    ASSERT_TRUE(Xdotool(args));
-  }
-  void Keys(const std::vector<std::string> &keys)
-  {
-    std::vector<std::string> args = {"key"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    ASSERT_TRUE(Xdotool(args));
-  }
-  // Esc saves and ends the program.
-  ProgramResult Quit()
-  {
-    Keys({"Escape"});
-    return program->Wait();
-  }
-
-  ScratchDir dir;
-  InitialView view;
-  std::string segmentFile;
-  std::unique_ptr<InteractiveProgram> program;
-  bool shown = false;
-};
-
-const std::string TUBE = DataPath("tube.ply");
-
-// Anchors at 0, 120 and 240 degrees of ring 2 close a loop of ring edges
-// around the tube.
-void LoopAroundRing2(Session &s)
-{
-  for (int k : {0, 4, 8}) s.AtVertex(TubeVertex(2, k), {"a"});
-}
-
 TEST(CutPainter, LoopAroundTheTubeCutsTheSmallerSideOff)
 {
   Session s(TUBE, {"-debug"});
@@ -143,9 +39,9 @@ TEST(CutPainter, LoopAroundTheTubeCutsTheSmallerSideOff)
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
   EXPECT_EQ(result.err, "");
-  // Rows 2 to 4 (the larger side) keep segment 0; rows 0 and 1 become the
-  // new segment 2; row 5 keeps 1 (renumbered from 3 on loading).
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  // Rows 2 to 4 (the larger side) keep id 7; rows 0 and 1 become the new
+  // segment with the next id, 8; row 5 keeps 3.
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, UndoRestoresTheSegmentAndEnterCuts)
@@ -155,12 +51,12 @@ TEST(CutPainter, UndoRestoresTheSegmentAndEnterCuts)
   LoopAroundRing2(s);
   s.Keys({"Return", "s"});
   ASSERT_TRUE(s.program->WaitForFile(s.segmentFile));
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
   s.Keys({"u"});
   const ProgramResult result = s.Quit();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({7, 7, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, RemovedAnchorIsBridgedAndTheLoopStillCuts)
@@ -181,15 +77,15 @@ TEST(CutPainter, RemovedAnchorIsBridgedAndTheLoopStillCuts)
   EXPECT_EQ(result.out,
             "Vertex is already an anchor\nVertex is not an anchor\nVertex is not an anchor\n"
             "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, LargeIdsAreSegmentsOfTheirOwnAndAFaceLeftOutKeepsItsPlace)
 {
   // spot_1.ply with every segment id i as i * 1000003 + 2000000 and face
   // 2000 made degenerate: the tool loads the 29 segments (none merged) on the
-  // faces that stay, and writes one line per face of the file, the face left
-  // out with the number of the face before it.
+  // faces that stay, and writes their ids as read, one line per face of the
+  // file, the face left out with the id of the face before it.
   ScratchDir dir;
   std::vector<std::string> lines;
   {
@@ -214,9 +110,8 @@ TEST(CutPainter, LargeIdsAreSegmentsOfTheirOwnAndAFaceLeftOutKeepsItsPlace)
   std::string expected;
   for (size_t f = 0; f < ids.size(); f++) {
     const long long id = ids[f == left_out ? f - 1 : f];
-    size_t number = std::find(seen.begin(), seen.end(), id) - seen.begin();
-    if (number == seen.size() && f != left_out) seen.push_back(id);
-    expected += std::to_string(number) + "\n";
+    if (std::find(seen.begin(), seen.end(), id) == seen.end() && f != left_out) seen.push_back(id);
+    expected += std::to_string(id * 1000003 + 2000000) + "\n";
   }
   ASSERT_EQ(seen.size(), 29u);
 
@@ -270,7 +165,7 @@ TEST(CutPainter, DragsTurnZoomAndMoveTheViewAsTheViewerDoes)
   const ProgramResult result = s.Quit();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Cutting segment 0\nBiggest component has 72 out of 120 faces\nFinished cut\n");
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({2, 2, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({8, 8, 7, 7, 7, 3}));
 }
 
 struct Counts {
@@ -331,8 +226,9 @@ TEST(CutPainter, ImagesFollowTheDisplaySwitches)
   EXPECT_LT(shown.white, shown.total);
   EXPECT_EQ(shown.yellow, 0);
   EXPECT_GT(anchors.yellow, 10);
-  EXPECT_EQ(shown.red, 0);
-  EXPECT_GT(edges.red, 100);
+  // The edges, over the tube's two greys (colour entries 0 and 1, by the
+  // colouring rule), are drawn in white over the grey and the dark red.
+  EXPECT_GT(edges.white, shown.white + 500);
   EXPECT_EQ(blank.white, blank.total);
   EXPECT_EQ(cut.yellow, 0);
 }
@@ -371,7 +267,7 @@ TEST(CutPainter, PicksOnTheBackgroundAndOutsideTheWindowChangeNothing)
   const ProgramResult result = s.Quit();
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Pick point outside viewport\nNo segment selected\n");
-  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(s.segmentFile), TubeSegments({7, 7, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, AHundredAndTwentyEightCutsAtMost)
@@ -409,7 +305,7 @@ TEST(CutPainter, VerboseLoadAndImageReports)
             "    1 : 24 (16.67%) 0.93175 (16.67%)\n"
             "Creating image shot.bmp\n");
   EXPECT_EQ(ReadFile(dir / "shot.bmp").size(), 54u + 2400u * 600u);
-  EXPECT_EQ(ReadFile(dir / "out.seg"), TubeSegments({0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(ReadFile(dir / "out.seg"), TubeSegments({7, 7, 7, 7, 7, 3}));
 }
 
 TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
@@ -423,10 +319,15 @@ TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
   const Case cases[] = {
     {{}, "Usage: cutPainter fnMesh fnSeg\n", 1},
     {{TUBE}, "Usage: cutPainter fnMesh fnSeg\n", 1},
-    {{TUBE, "out.seg", "third"}, "Invalid program argument: third", 1},
-    {{TUBE, "out.seg", "-x"}, "Invalid program argument: -x", 1},
-    {{"-verbose", TUBE, "out.seg"}, "Invalid program argument: -verbose", 1},
-    {{TUBE, "out.seg", "-image"}, "Invalid program argument: -image", 1},
+    // The message ends its line, so that what follows starts a line.
+    {{TUBE, "out.seg", "third"}, "Invalid program argument: third\n", 1},
+    {{TUBE, "out.seg", "-x"}, "Invalid program argument: -x\n", 1},
+    {{"-verbose", TUBE, "out.seg"}, "Invalid program argument: -verbose\n", 1},
+    {{TUBE, "out.seg", "-image"}, "Invalid program argument: -image\n", 1},
+    {{TUBE, "out.seg", "-seg"}, "Invalid program argument: -seg\n", 1},
+    {{TUBE, "out.seg", "-replay"}, "Invalid program argument: -replay\n", 1},
+    {{TUBE, "out.seg", "-replay", "log", "-image", "x.bmp"},
+     "cutPainter: -image needs the window, which -replay does not open\n", 1},
   };
   for (const Case &c : cases) {
     const ProgramResult result = RunProgram(CUTPAINTER, c.args, dir.path());
@@ -438,8 +339,9 @@ TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
   for (const std::vector<std::string> &args : {std::vector<std::string>{"-h"}, {TUBE, "out.seg", "--help"}}) {
     const ProgramResult help = RunProgram(CUTPAINTER, args, dir.path());
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Usage: cutPainter fnMesh fnSeg [-v] [-debug] [-image imageFile]");
-    EXPECT_NE(help.out.find("\nExit status: 0 after Esc;"), std::string::npos);
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
+              "Usage: cutPainter fnMesh fnSeg [-seg segFile] [-v] [-debug] [-image imageFile] [-replay logFile]");
+    EXPECT_NE(help.out.find("\nExit status: 0 after Esc"), std::string::npos);
   }
   const ProgramResult version = RunProgram(CUTPAINTER, {"--version"}, dir.path());
   EXPECT_EQ(version.status, 0);

@@ -255,15 +255,24 @@ TEST_F(Cutting, CutAndUndoInAFiveSegmentMesh)
   ExpectSegmentationConsistent(state);
 }
 
-TEST_F(Cutting, SegmentIdsBecomePositionsOnLoading)
+// The ids read are the ids saved, and a cut's new segment takes the
+// smallest id above every id in use.
+TEST_F(Cutting, SavedIdsAreTheIdsReadAndANewSegmentTakesTheNextId)
 {
   FixtureMesh mesh = Strip(3, 1);
-  // Every distinct id is a segment of its own, however large.
-  mesh.segments = {7, -3, 7, 2000000, 1048575, -3};
+  // Large ids too: every distinct id is a segment of its own.
+  mesh.segments = {7, -3, 2000000, 2000000, 2000000, 2000000};
   Load(mesh);
-  EXPECT_EQ(FaceSegments(state), (std::vector<int>{0, 1, 0, 2, 3, 1}));
-  EXPECT_EQ(Saved(), "0\n1\n0\n2\n3\n1\n");
+  EXPECT_EQ(Saved(), "7\n-3\n2000000\n2000000\n2000000\n2000000\n");
   ExpectSegmentationConsistent(state);
+  // The path up x = 2 cuts the two columns of id 2000000 apart; of the
+  // equal halves the one of the earlier face keeps the id.
+  Loop({2, 6});
+  ASSERT_TRUE(CutSegment(state));
+  EXPECT_EQ(FaceSegments(state), (std::vector<int>{7, -3, 2000000, 2000000, 2000001, 2000001}));
+  ExpectSegmentationConsistent(state);
+  EXPECT_TRUE(UndoCut(state));
+  EXPECT_EQ(Saved(), "7\n-3\n2000000\n2000000\n2000000\n2000000\n");
 }
 
 TEST_F(Cutting, UnwritableSegmentFileWarnsAndGoesOn)
@@ -293,7 +302,7 @@ TEST(CutPainterLoading, UnreadableMeshFails)
   ScratchDir dir;
   CutPainterState state;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(LoadCutPainterMesh(state, (dir / "absent.ply").c_str()));
+  EXPECT_EQ(LoadCutPainterMesh(state, (dir / "absent.ply").c_str()), 255);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(state.mesh);
   EXPECT_EQ(state.segmentation.NSegments(), 0);

@@ -1,6 +1,7 @@
 // The tool's face buffer draws the very pixels of the faces' own drawing
 // calls, and its picking finds the vertices of selecting every face, in a
 // real GL context on the tests' private Xvfb.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include <mora/R3Viewer.h>
 #include <mora/Segmentation.h>
 
+#include <mora/MeshFromArrays.h>
+
 #include "ConsoleReports.h"
+#include "FixtureMeshes.h"
 #include "GlutWindow.h"
 #include "PickVertex.h"
 #include "VertexPick.h"
@@ -53,7 +57,9 @@ TEST(SegmentFaceBuffer, DrawsThePixelsOfTheFacesOwnCalls)
   std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*mesh, WIDTH, HEIGHT, nullptr);
 
   SegmentFaceBuffer buffer;
-  for (bool colours : {true, false}) {
+  std::vector<int> table;
+  for (int s = 0; s < segmentation->NSegments(); s++) table.push_back(s % 30);
+  for (const std::vector<int> *colours : {static_cast<const std::vector<int> *>(&table), static_cast<const std::vector<int> *>(nullptr)}) {
     const std::vector<unsigned char> calls = Frame(*viewer, [&] { DrawSegmentFaces(*mesh, *segmentation, colours); });
     const std::vector<unsigned char> drawn = Frame(*viewer, [&] { buffer.Draw(*mesh, *segmentation, colours); });
     EXPECT_TRUE(calls == drawn) << "segment colours " << colours;
@@ -69,8 +75,9 @@ TEST(SegmentFaceBuffer, DrawsThePixelsOfTheFacesOwnCalls)
     if (id == segmentation->segmentId[0]) id = segmentation->segmentId[1];
   const SegmentLabels moved = MakeSegmentLabels(FaceAreas(*mesh), ids);
   buffer.Invalidate();
-  EXPECT_TRUE(Frame(*viewer, [&] { DrawSegmentFaces(*mesh, moved, true); }) ==
-              Frame(*viewer, [&] { buffer.Draw(*mesh, moved, true); }));
+  table.pop_back();
+  EXPECT_TRUE(Frame(*viewer, [&] { DrawSegmentFaces(*mesh, moved, &table); }) ==
+              Frame(*viewer, [&] { buffer.Draw(*mesh, moved, &table); }));
 }
 
 // The pick of every face drawn in selection mode, without leaving any out.
@@ -126,3 +133,82 @@ TEST(PickVertex, FindsTheVertexOfSelectingEveryFace)
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh of the fixture's faces, all one segment.
+struct FlatMesh {
+  std::unique_ptr<R3Mesh> mesh;
+  SegmentLabels labels;
+  explicit FlatMesh(const FixtureMesh &fixture)
+  {
+    std::vector<double> points;
+    for (const FixturePoint &p : fixture.points) points.insert(points.end(), {p.x, p.y, p.z});
+    std::vector<int64_t> corners;
+    for (const std::vector<int> &f : fixture.faces) corners.insert(corners.end(), f.begin(), f.end());
+    ConsoleReports printed;
+    mesh = MeshFromArrays(points.data(), fixture.points.size(), corners.data(), fixture.faces.size(), printed);
+    labels = MakeSegmentLabels(FaceAreas(*mesh), fixture.segments);
+  }
+};
+
+// How far apart two frames are where they differ: the pixels that differ,
+// and their mean largest channel difference.
+struct Change {
+  int pixels = 0;
+  double mean = 0;
+};
+Change Compare(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+{
+  Change change;
+  long long sum = 0;
+  for (size_t i = 0; i < a.size(); i += 3) {
+    int d = 0;
+    for (int k = 0; k < 3; k++) d = std::max(d, std::abs(a[i + k] - b[i + k]));
+    if (d > 0) {
+      change.pixels++;
+      sum += d;
+    }
+  }
+  if (change.pixels) change.mean = static_cast<double>(sum) / change.pixels;
+  return change;
+}
+
+}  // namespace
+
+// Over faces of every colour of the table, and of faces without segment
+// colours, the edges and the vertex spheres stand out.
+TEST(SegmentDrawing, EdgesAndVertexSpheresShowOnEveryColour)
+{
+  SetUpToolGL();
+  glViewport(0, 0, WIDTH, HEIGHT);
+  glReadBuffer(GL_BACK);
+  FlatMesh grid(Strip(4, 4));
+  std::unique_ptr<R3Viewer> viewer = CreateInitialViewer(*grid.mesh, WIDTH, HEIGHT, nullptr);
+  SegmentFaceBuffer buffer;
+  VertexSpheres spheres;
+  const double radius = 0.02 * (grid.mesh->bbox.max - grid.mesh->bbox.min).Length();
+  for (int entry = 0; entry <= 30; entry++) {
+    const std::vector<int> colour = {entry};
+    const std::vector<int> *colours = entry < 30 ? &colour : nullptr;
+    const auto faces = [&] { buffer.Draw(*grid.mesh, grid.labels, colours); };
+    const std::vector<unsigned char> plain = Frame(*viewer, faces);
+    const std::vector<unsigned char> edged = Frame(*viewer, [&] {
+      faces();
+      EndFaces();
+      buffer.DrawEdges(*grid.mesh, grid.labels, colours);
+    });
+    const std::vector<unsigned char> dotted = Frame(*viewer, [&] {
+      faces();
+      EndFaces();
+      const GLfloat white[4] = {1, 1, 1, 1};
+      glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+      spheres.Draw(*grid.mesh, radius, viewer->camera, HEIGHT);
+    });
+    const Change edges = Compare(plain, edged), dots = Compare(plain, dotted);
+    EXPECT_GT(edges.pixels, 500) << "colour " << entry;
+    EXPECT_GT(edges.mean, 60) << "colour " << entry;
+    EXPECT_GT(dots.pixels, 200) << "colour " << entry;
+    EXPECT_GT(dots.mean, 50) << "colour " << entry;
+  }
+}

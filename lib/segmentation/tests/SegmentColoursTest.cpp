@@ -123,6 +123,10 @@ TEST(SegmentColours, TouchingSegmentsOfRealMeshesAreTheirSharedEdgesAndGetColour
     }
     EXPECT_EQ(found, expected);
     EXPECT_EQ(neighbours.neighbour.size(), 2 * expected.size());
+    // From the mesh's own edges without a graph: the same lists.
+    const SegmentNeighbours fromMesh = TouchingSegments(*mesh, labels->faceSegment, n);
+    EXPECT_EQ(fromMesh.first, neighbours.first);
+    EXPECT_EQ(fromMesh.neighbour, neighbours.neighbour);
 
     // Fewer than 30 neighbours each: no two touching segments share a colour.
     const std::vector<int> colours = AssignSegmentColours(neighbours);
