@@ -650,6 +650,14 @@ int main(int argc, char **argv)
   CutPainter &t = instance;
   int status = 0;
   if (!ParseArguments(argc, argv, t.options, status)) return status;
+  // Said before the mesh is read, which can take long; GLUT would end the
+  // program with a line of its own only once the window was asked for.
+  const char *display = std::getenv("DISPLAY");
+  if (t.options.replayLog.empty() && (!display || !*display)) {
+    std::fprintf(stderr, "cutPainter needs a display, and DISPLAY is not set: on a machine without one run it under "
+                         "Xvfb (xvfb-run cutPainter ...), or run a session log without a window with -replay\n");
+    return 1;
+  }
   WarnOfUnusableThreadSetting();  // the face buffer is filled on MORA_THREADS threads
   t.state.reports = ConsoleReports(t.options.verbose);
   ConsoleReports &reports = t.state.reports;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -362,6 +364,36 @@ TEST(CutPainter, CommandLineErrorsAndUnreadableMeshes)
     EXPECT_EQ(result.err.substr(result.err.size() - own.size()), own) << mesh;
     EXPECT_FALSE(FileExists(dir / "out.seg"));
   }
+}
+
+// Without a display the tool says so before it reads the mesh, and writes
+// nothing; -replay needs none.
+TEST(CutPainter, NoDisplayIsSaidAtOnceAndReplayNeedsNone)
+{
+  ScratchDir dir;
+  const std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  const std::string message =
+      "cutPainter needs a display, and DISPLAY is not set: on a machine without one run it under Xvfb (xvfb-run "
+      "cutPainter ...), or run a session log without a window with -replay\n";
+  for (const char *value : {static_cast<const char *>(nullptr), ""}) {
+    SCOPED_TRACE(value ? "DISPLAY empty" : "DISPLAY unset");
+    if (value) setenv("DISPLAY", value, 1);
+    else unsetenv("DISPLAY");
+    // The missing mesh is not read: the display is said first.
+    for (const std::string &mesh : {std::string(TUBE), dir / "missing.off"}) {
+      const ProgramResult result = RunProgram(CUTPAINTER, {mesh, "out.seg"}, dir.path());
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, message);
+    }
+    EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{});
+    WriteFile(dir / "session.log", "a 0\n");
+    const ProgramResult replay = RunProgram(CUTPAINTER, {TUBE, "out.seg", "-replay", "session.log"}, dir.path());
+    EXPECT_EQ(replay.err.find("needs a display"), std::string::npos) << replay.err;
+    std::filesystem::remove(dir / "session.log");
+    std::filesystem::remove(dir / "out.seg");
+  }
+  setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace
