@@ -24,6 +24,9 @@ SCORED = "CE,HD,RI,CD,ARI,IoU"
 def built(variable, what):
     path = os.environ.get(variable, "")
     if not path or not os.path.isfile(path):
+        # The test command says why it left the 3D view out.
+        if variable == "MORA_THREEJS" and os.environ.get("MORA_REPORT_3D_LEFT_OUT"):
+            pytest.skip(f"{what} is not part of this build: {os.environ['MORA_REPORT_3D_LEFT_OUT']}")
         pytest.skip(f"{what} is not part of this build ({variable} is empty)")
     return path
 
