@@ -41,6 +41,9 @@ def region_tidy():
     return program("regionTidy", "MORA_REGIONTIDY")
 
 
+NO_3D_WARNING = "mora-dataset: warning: the report has no 3D views: three.js was not installed with mora-dataset\n"
+
+
 @pytest.fixture(scope="session")
 def tool(region_score, region_stats, region_tidy):
     """Runs mora-dataset with the given words; returns the finished process."""
@@ -51,8 +54,14 @@ def tool(region_score, region_stats, region_tidy):
         extra = []
         if words[:1] in (("score",), ("stats",)):
             extra = ["--no-progress"] + ([] if "--jobs" in words else ["--jobs", "4"])
-        return subprocess.run([sys.executable, LAUNCHER, *words, *extra], capture_output=True,
-                              text=True, env=environment, timeout=timeout, cwd=cwd)
+        finished = subprocess.run([sys.executable, LAUNCHER, *words, *extra], capture_output=True,
+                                  text=True, env=environment, timeout=timeout, cwd=cwd)
+        # Where the test command left the report's 3D view out (no npm
+        # registry), the report's warning of it is no part of what the other
+        # tests compare; the report's own tests ask for it (MORA_THREEJS set).
+        if os.environ.get("MORA_REPORT_3D_LEFT_OUT") and "MORA_THREEJS" not in (env or {}):
+            finished.stderr = finished.stderr.replace(NO_3D_WARNING, "")
+        return finished
     return run
 
 
